@@ -1,0 +1,475 @@
+#include "platform/db/Connection.h"
+
+#include <libpq-fe.h>
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <cstring>
+
+namespace vl::db {
+
+namespace {
+
+struct Fault {
+    QString pattern;
+    QString sqlstate;
+    QString message;
+};
+
+QMutex faultMutex;
+std::vector<Fault>& Faults() {
+    static std::vector<Fault> faults;
+    return faults;
+}
+
+void CheckFault(const QString& sql) {
+    QMutexLocker lock(&faultMutex);
+    auto& faults = Faults();
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (sql.contains(it->pattern, Qt::CaseInsensitive)) {
+            Fault f = *it;
+            faults.erase(it);
+            throw DbError(f.message, f.sqlstate);
+        }
+    }
+}
+
+struct PgResult {
+    PGresult* r = nullptr;
+    explicit PgResult(PGresult* res) : r(res) {}
+    ~PgResult() { if (r) PQclear(r); }
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+};
+
+bool IsPlainIdentifier(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return re.match(s).hasMatch();
+}
+
+// Fast reader of the server's text form of date and timestamp values.
+QDateTime ParseTimestamp(const char* s, int len) {
+    auto num = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (i >= len || s[i] < '0' || s[i] > '9') return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (len < 10) return QDateTime();
+    int y = num(0, 4), mo = num(5, 2), d = num(8, 2);
+    if (y < 0 || mo < 0 || d < 0) return QDateTime();
+    QDate date(y, mo, d);
+    QTime time(0, 0);
+    if (len >= 19) {
+        int h = num(11, 2), mi = num(14, 2), sec = num(17, 2), ms = 0;
+        if (len > 20 && s[19] == '.') {
+            int digits = 0;
+            for (int i = 20; i < len && digits < 3 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
+                ms = ms * 10 + (s[i] - '0');
+            for (; digits < 3; ++digits) ms *= 10;
+        }
+        time = QTime(h, mi, sec, ms);
+    }
+    return QDateTime(date, time);
+}
+
+Value ReadValue(const PGresult* res, int row, int col, Oid type) {
+    if (PQgetisnull(res, row, col)) return Value();
+    const char* s = PQgetvalue(res, row, col);
+    const int len = PQgetlength(res, row, col);
+    switch (type) {
+    case 20: case 21: case 23: case 26:  // int8, int2, int4, oid
+        return Value(static_cast<long long>(std::strtoll(s, nullptr, 10)));
+    case 16:  // bool
+        return Value(s[0] == 't' ? 1 : 0);
+    case 700: case 701: case 1700:  // float4, float8, numeric
+        return Value(std::strtod(s, nullptr));
+    case 1082: case 1114: case 1184: {  // date, timestamp, timestamptz
+        QDateTime dt = ParseTimestamp(s, len);
+        if (dt.isValid()) return Value(dt);
+        return Value(QString::fromUtf8(s, len));  // infinity and the like stay readable
+    }
+    case 17: {  // bytea
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+        QByteArray bytes(reinterpret_cast<const char*>(raw), static_cast<qsizetype>(n));
+        PQfreemem(raw);
+        return Value(bytes);
+    }
+    default:
+        return Value(QString::fromUtf8(s, len));
+    }
+}
+
+QByteArray CopyEscape(const QByteArray& in) {
+    QByteArray out;
+    out.reserve(in.size() + 8);
+    for (char c : in) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ConnectionParams ConnectionParams::Parse(const QString& cs) {
+    ConnectionParams p;
+    const QStringList parts = cs.split(';', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const int eq = part.indexOf('=');
+        if (eq < 0) continue;
+        const QString key = part.left(eq).trimmed().toLower();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == "data source" || key == "server" || key == "address") {
+            QString host = value;
+            // "host:port" or "host,port"; a socket folder keeps its slashes.
+            int sep = host.startsWith('/') ? -1 : host.lastIndexOf(QRegularExpression("[:,]"));
+            if (sep > 0) {
+                p.port = host.mid(sep + 1).trimmed();
+                host = host.left(sep).trimmed();
+            }
+            p.host = host;
+        } else if (key == "initial catalog" || key == "database") {
+            p.database = value;
+        } else if (key == "user id" || key == "uid" || key == "user") {
+            p.user = value;
+        } else if (key == "password" || key == "pwd") {
+            p.password = value;
+        } else if (key == "port") {
+            p.port = value;
+        }
+    }
+    return p;
+}
+
+int TranslateMarkers(const QString& sql, QString* out) {
+    QString r;
+    r.reserve(sql.size() + 16);
+    int n = 0;
+    const int len = sql.size();
+    for (int i = 0; i < len; ++i) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            // Quoted literal or identifier; a doubled quote stays inside.
+            const QChar q = c;
+            const bool backslashes = q == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
+                                     (i < 2 || !sql[i - 2].isLetterOrNumber());
+            r += c;
+            ++i;
+            for (; i < len; ++i) {
+                r += sql[i];
+                if (backslashes && sql[i] == '\\' && i + 1 < len) {
+                    r += sql[++i];
+                    continue;
+                }
+                if (sql[i] == q) {
+                    if (i + 1 < len && sql[i + 1] == q) { r += sql[++i]; continue; }
+                    break;
+                }
+            }
+        } else if (c == '-' && i + 1 < len && sql[i + 1] == '-') {
+            const int end = sql.indexOf('\n', i);
+            const int stop = end < 0 ? len : end;
+            r += sql.mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == '/' && i + 1 < len && sql[i + 1] == '*') {
+            const int end = sql.indexOf("*/", i + 2);
+            const int stop = end < 0 ? len : end + 2;
+            r += sql.mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == '$') {
+            // Dollar quoting: $$...$$ or $tag$...$tag$. A $n parameter is not a tag.
+            int j = i + 1;
+            while (j < len && (sql[j].isLetterOrNumber() || sql[j] == '_')) ++j;
+            const bool tagStartsOk = j == i + 1 || !sql[i + 1].isDigit();
+            if (j < len && sql[j] == '$' && tagStartsOk && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == '_'))) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int end = sql.indexOf(tag, j + 1);
+                const int stop = end < 0 ? len : end + tag.size();
+                r += sql.mid(i, stop - i);
+                i = stop - 1;
+            } else {
+                r += c;
+            }
+        } else if (c == '?') {
+            r += '$';
+            r += QString::number(++n);
+        } else {
+            r += c;
+        }
+    }
+    if (out) *out = r;
+    return n;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Close(); }
+
+void Connection::Open(const QString& connectionString) {
+    Close();
+    const ConnectionParams p = ConnectionParams::Parse(connectionString);
+    const QByteArray host = p.host.toUtf8(), port = p.port.toUtf8(), db = p.database.toUtf8(),
+                     user = p.user.toUtf8(), pw = p.password.toUtf8();
+    std::vector<const char*> keys, vals;
+    auto add = [&](const char* k, const QByteArray& v) {
+        if (!v.isEmpty()) { keys.push_back(k); vals.push_back(v.constData()); }
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", db);
+    add("user", user);
+    add("password", pw);
+    static const QByteArray enc("UTF8"), timeout("10"), app("vlagenda");
+    add("client_encoding", enc);
+    add("connect_timeout", timeout);
+    add("application_name", app);
+    keys.push_back(nullptr);
+    vals.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 0);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        // The server's message; it never repeats the password.
+        QString msg = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+        if (c) PQfinish(c);
+        throw DbError(msg.isEmpty() ? QStringLiteral("Cannot connect to the database server.") : msg, "08001");
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    conn_ = c;
+    connectionString_ = connectionString;
+}
+
+void Connection::Close() {
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+Connection::State Connection::GetState() const {
+    return conn_ && PQstatus(conn_) == CONNECTION_OK ? State::Open : State::Closed;
+}
+
+void Connection::CheckOpen() const {
+    if (!conn_) throw DbError(QStringLiteral("The connection is not open."), "08003");
+}
+
+void Connection::ThrowFromConnection(const QString& context) const {
+    QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    if (msg.isEmpty()) msg = context;
+    throw DbError(msg, PQstatus(conn_) == CONNECTION_BAD ? "08006" : "");
+}
+
+void* Connection::Run(const QString& sql, const Params& params) {
+    CheckOpen();
+    CheckFault(sql);
+    PGresult* res = nullptr;
+    if (params.empty()) {
+        res = PQexec(conn_, sql.toUtf8().constData());
+    } else {
+        QString text;
+        const int markers = TranslateMarkers(sql, &text);
+        if (markers != static_cast<int>(params.size()))
+            throw DbError(QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
+                              .arg(markers).arg(params.size()), "07001");
+        std::vector<QByteArray> buffers(params.size());
+        std::vector<const char*> values(params.size());
+        std::vector<int> lengths(params.size()), formats(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            const Value& v = params[i];
+            if (v.isNull()) {
+                values[i] = nullptr;
+                continue;
+            }
+            buffers[i] = v.toParameterText();
+            values[i] = buffers[i].constData();
+            lengths[i] = static_cast<int>(buffers[i].size());
+            formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
+        }
+        res = PQexecParams(conn_, text.toUtf8().constData(), static_cast<int>(params.size()), nullptr,
+                           values.data(), lengths.data(), formats.data(), 0);
+    }
+    if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
+    const ExecStatusType st = PQresultStatus(res);
+    if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+        QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        QString sqlstate = state ? QString::fromLatin1(state) : QString();
+        if (PQstatus(conn_) == CONNECTION_BAD) sqlstate = "08006";
+        if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
+        PQclear(res);
+        throw DbError(msg.isEmpty() ? QStringLiteral("The statement failed.") : msg, sqlstate);
+    }
+    return res;
+}
+
+long long Connection::Execute(const QString& sql, const Params& params) {
+    PgResult res(static_cast<PGresult*>(Run(sql, params)));
+    const char* n = PQcmdTuples(res.r);
+    return (n && *n) ? std::strtoll(n, nullptr, 10) : 0;
+}
+
+Recordset Connection::Query(const QString& sql, const Params& params) {
+    PgResult res(static_cast<PGresult*>(Run(sql, params)));
+    Recordset rs;
+    const int cols = PQnfields(res.r);
+    const int rows = PQntuples(res.r);
+    QStringList names;
+    names.reserve(cols);
+    std::vector<Oid> types(cols);
+    for (int c = 0; c < cols; ++c) {
+        names << QString::fromUtf8(PQfname(res.r, c));
+        types[c] = PQftype(res.r, c);
+    }
+    rs.SetColumns(std::move(names));
+    rs.Reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<Value> row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c) row.push_back(ReadValue(res.r, r, c, types[c]));
+        rs.AddRow(std::move(row));
+    }
+    return rs;
+}
+
+void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN")); }
+void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
+void Connection::RollbackTrans() { Execute(QStringLiteral("ROLLBACK")); }
+
+bool Connection::InTransaction() const {
+    if (!conn_) return false;
+    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+}
+
+static QString CheckedName(const QString& name) {
+    if (!IsPlainIdentifier(name) || name.contains('.'))
+        throw DbError(QStringLiteral("Invalid savepoint name: %1").arg(name), "42602");
+    return name;
+}
+
+void Connection::Savepoint(const QString& name) { Execute("SAVEPOINT " + CheckedName(name)); }
+void Connection::RollbackToSavepoint(const QString& name) { Execute("ROLLBACK TO SAVEPOINT " + CheckedName(name)); }
+void Connection::ReleaseSavepoint(const QString& name) { Execute("RELEASE SAVEPOINT " + CheckedName(name)); }
+
+long long Connection::CopyRows(const QString& table, const QStringList& columns,
+                               const std::vector<Params>& rows) {
+    CheckOpen();
+    if (!IsPlainIdentifier(table)) throw DbError("Invalid table name: " + table, "42602");
+    for (const QString& c : columns)
+        if (!IsPlainIdentifier(c) || c.contains('.')) throw DbError("Invalid column name: " + c, "42602");
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", "));
+    CheckFault(sql);
+    {
+        PgResult start(PQexec(conn_, sql.toUtf8().constData()));
+        if (!start.r) ThrowFromConnection("COPY could not start.");
+        if (PQresultStatus(start.r) != PGRES_COPY_IN) {
+            const char* state = PQresultErrorField(start.r, PG_DIAG_SQLSTATE);
+            QString msg = QString::fromUtf8(PQresultErrorMessage(start.r)).trimmed();
+            if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
+            throw DbError(msg, state ? QString::fromLatin1(state) : QString());
+        }
+    }
+    QByteArray buf;
+    buf.reserve(1 << 16);
+    bool sendFailed = false;
+    auto flush = [&]() {
+        if (!buf.isEmpty() && PQputCopyData(conn_, buf.constData(), static_cast<int>(buf.size())) != 1)
+            sendFailed = true;
+        buf.clear();
+    };
+    QString badRow;
+    for (size_t r = 0; r < rows.size() && !sendFailed; ++r) {
+        const Params& row = rows[r];
+        if (row.size() != static_cast<size_t>(columns.size())) {
+            badRow = QStringLiteral("Row %1 has %2 values for %3 columns.").arg(r + 1).arg(row.size()).arg(columns.size());
+            break;
+        }
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c) buf += '\t';
+            if (row[c].isNull()) buf += "\\N";
+            else if (row[c].type() == Value::Type::Bytes) {
+                size_t n = 0;
+                unsigned char* hex = PQescapeByteaConn(conn_, reinterpret_cast<const unsigned char*>(row[c].toBytes().constData()),
+                                                       row[c].toBytes().size(), &n);
+                buf += CopyEscape(QByteArray(reinterpret_cast<const char*>(hex)));
+                PQfreemem(hex);
+            } else buf += CopyEscape(row[c].toParameterText());
+        }
+        buf += '\n';
+        if (buf.size() > (1 << 16)) flush();
+    }
+    if (badRow.isEmpty()) flush();
+    PQputCopyEnd(conn_, badRow.isEmpty() ? nullptr : badRow.toUtf8().constData());
+    PgResult end(PQgetResult(conn_));
+    // Drain whatever else the server sends for this command.
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    if (!badRow.isEmpty()) throw DbError(badRow, "22023");
+    if (!end.r) ThrowFromConnection("COPY did not finish.");
+    if (PQresultStatus(end.r) != PGRES_COMMAND_OK) {
+        const char* state = PQresultErrorField(end.r, PG_DIAG_SQLSTATE);
+        QString msg = QString::fromUtf8(PQresultErrorMessage(end.r)).trimmed();
+        if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
+        throw DbError(msg, PQstatus(conn_) == CONNECTION_BAD ? "08006" : (state ? QString::fromLatin1(state) : QString()));
+    }
+    if (sendFailed) ThrowFromConnection("COPY data could not be sent.");
+    const char* n = PQcmdTuples(end.r);
+    return (n && *n) ? std::strtoll(n, nullptr, 10) : static_cast<long long>(rows.size());
+}
+
+QString Connection::QuoteIdentifier(const QString& name) {
+    QString q = name;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+Transaction::Transaction(Connection& c) : conn_(c) { conn_.BeginTrans(); }
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            if (conn_.IsOpen()) conn_.RollbackTrans();
+        } catch (const DbError&) {
+            // The connection is gone; the server has rolled back already.
+        }
+    }
+}
+
+void Transaction::Commit() {
+    conn_.CommitTrans();
+    done_ = true;
+}
+
+bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbError* error) {
+    static int counter = 0;
+    const QString name = QStringLiteral("vl_try_%1").arg(++counter);
+    c.Savepoint(name);
+    try {
+        c.Execute(sql, params);
+        c.ReleaseSavepoint(name);
+        return true;
+    } catch (const DbError& e) {
+        if (error) *error = e;
+        try { c.RollbackToSavepoint(name); c.ReleaseSavepoint(name); } catch (const DbError&) {}
+        return false;
+    }
+}
+
+void FailNextStatement(const QString& pattern, const QString& sqlstate, const QString& message) {
+    QMutexLocker lock(&faultMutex);
+    Faults().push_back({pattern, sqlstate, message});
+}
+
+void ClearStatementFaults() {
+    QMutexLocker lock(&faultMutex);
+    Faults().clear();
+}
+
+}  // namespace vl::db

@@ -1,0 +1,26 @@
+#include "testsupport/TempFolder.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace vl::test {
+
+TempFolder::TempFolder() {
+    if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
+}
+
+QString TempFolder::Write(const QString& name, const QByteArray& bytes) const {
+    const QString path = File(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+    return path;
+}
+
+QByteArray TempFolder::Read(const QString& name) const {
+    QFile f(File(name));
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+}  // namespace vl::test

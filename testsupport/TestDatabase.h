@@ -1,0 +1,56 @@
+#pragma once
+// The run's private PostgreSQL cluster and a fresh database per test.
+//
+// CTest starts one cluster per run (fixture vl_cluster: `vl_testcluster start|stop`)
+// and writes where it lives to a file; a test executable run by hand starts its own
+// cluster on first use and stops it at exit. Templates are built when the cluster starts:
+//   "vl_base"  the base product schema of db/ (a 9.0 database).
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vl::test {
+
+// Connection string (product shape) for a database of the run's cluster.
+QString ClusterConnectionString(const QString& database);
+
+class TestDatabase {
+public:
+    // A new database cloned from `templateName`; dropped again by the destructor.
+    explicit TestDatabase(const QString& templateName = "vl_base");
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& Name() const { return name_; }
+    QString ConnectionString() const { return ClusterConnectionString(name_); }
+    // The test's own connection, opened on construction.
+    vl::db::Connection& Conn() { return *conn_; }
+    // Another user's connection to the same database.
+    std::unique_ptr<vl::db::Connection> OpenSecond() const;
+
+private:
+    QString name_;
+    std::unique_ptr<vl::db::Connection> conn_;
+};
+
+// A fixture for database tests: db() is a fresh clone of the base template,
+// other() a second connection to it ("another user").
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TestDatabase& database() { return *db_; }
+    vl::db::Connection& db() { return db_->Conn(); }
+    vl::db::Connection& other();
+    virtual QString TemplateName() const { return "vl_base"; }
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<vl::db::Connection> other_;
+};
+
+}  // namespace vl::test
