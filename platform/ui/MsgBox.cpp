@@ -1,0 +1,123 @@
+#include "platform/ui/MsgBox.h"
+
+#include "platform/ui/UiScript.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vl::ui {
+
+namespace {
+
+QString g_programTitle;
+bool g_programTitleSet = false;
+
+QMessageBox::StandardButton ToStandard(int answer) {
+    switch (answer) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+int FromStandard(int button) {
+    switch (button) {
+    case QMessageBox::Ok: return vbOK;
+    case QMessageBox::Cancel: return vbCancel;
+    case QMessageBox::Abort: return vbAbort;
+    case QMessageBox::Retry: return vbRetry;
+    case QMessageBox::Ignore: return vbIgnore;
+    case QMessageBox::Yes: return vbYes;
+    case QMessageBox::No: return vbNo;
+    }
+    return 0;
+}
+
+QMessageBox::Icon ToIcon(int icon) {
+    switch (icon) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ShowReal(const MessageCall& call) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(call.title);
+    box.setIcon(ToIcon(call.Icon()));
+    box.setTextFormat(Qt::PlainText);
+    QString shown = call.text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+
+    const QList<int> answers = call.Answers();
+    QList<QAbstractButton*> buttons;
+    for (int answer : answers)
+        buttons.append(box.addButton(ToStandard(answer)));
+    // An out-of-range default falls back to the first button.
+    const int index = call.DefaultButton() / vbDefaultButton2;
+    auto* def = qobject_cast<QPushButton*>(buttons.value(index < buttons.size() ? index : 0));
+    if (def)
+        box.setDefaultButton(def);
+
+    // The pointer over a message is the arrow, even inside a busy stretch.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
+
+    const int index2 = buttons.indexOf(box.clickedButton());
+    if (index2 >= 0)
+        return answers.at(index2);
+    // Closed without a button: the escape answer, as the box would have chosen it.
+    if (answers.contains(vbCancel))
+        return vbCancel;
+    return answers.size() == 1 ? answers.first() : FromStandard(box.standardButton(box.escapeButton()));
+}
+
+}  // namespace
+
+QList<int> MessageCall::Answers() const {
+    switch (Buttons()) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int MsgBox(const QString& text, int style, const QString& title) {
+    MessageCall call;
+    call.text = text;
+    call.style = style;
+    call.title = title.isEmpty() ? ProgramTitle() : title;
+    if (UiScript* script = CurrentUiScript())
+        return script->OnMessage(call);
+    return ShowReal(call);
+}
+
+void SetProgramTitle(const QString& title) {
+    g_programTitle = title;
+    g_programTitleSet = true;
+}
+
+QString ProgramTitle() {
+    return g_programTitleSet ? g_programTitle : QCoreApplication::applicationName();
+}
+
+}  // namespace vl::ui

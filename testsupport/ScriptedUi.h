@@ -1,0 +1,114 @@
+#pragma once
+// Scripted message boxes, dialogs, launches and clock for one test.
+//
+//   vl::test::ScriptedUi ui;
+//   ui.ExpectMessage("Delete this appointment?", "Veltrane", vl::ui::vbYes, vl::ui::vbYesNo)
+//     .ExpectDialog("AppointmentConflict", [](QDialog* d) { ...; return QDialog::Accepted; });
+//   RunTheCommand();
+//   EXPECT_EQ(ui.Launches().size(), 1);
+//
+// Messages and dialogs must come in the order they were expected. Anything that comes
+// unexpected fails the test (saying what came); expectations still pending when the
+// object ends fail it too. Launches, shell opens and help are recorded, not performed.
+
+#include "platform/ui/Launch.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/UiScript.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace vl::test {
+
+class ScriptedUi : public vl::ui::UiScript, public vl::ui::Launcher {
+public:
+    struct LaunchCall {
+        QString program;
+        QStringList args;
+    };
+    struct HelpCall {
+        QString file;
+        int context = 0;
+    };
+
+    ScriptedUi();
+    ~ScriptedUi() override;
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
+    // The next message must have exactly this text and title (the title as shown, i.e.
+    // the program title when the caller gave none) and, unless style is -1, this style;
+    // it is answered with `answer`.
+    ScriptedUi& ExpectMessage(const QString& text, const QString& title, int answer, int style = -1);
+    // The next modal dialog must have this objectName or class name (with or without its
+    // namespace). It is shown (not exec'd), the handler drives it, and the handler's
+    // return value is the dialog's result.
+    ScriptedUi& ExpectDialog(const QString& name, std::function<int(QDialog*)> handler);
+    // The same for a modal window that is not a QDialog (ShowModalWidget); the window is
+    // hidden afterwards if the handler left it open.
+    ScriptedUi& ExpectWindow(const QString& name, std::function<void(QWidget*)> handler);
+
+    // Expectations not yet consumed.
+    int Pending() const { return static_cast<int>(expected_.size()); }
+
+    // Everything that was shown, in order.
+    const QList<vl::ui::MessageCall>& Messages() const { return messages_; }
+    const QStringList& Dialogs() const { return dialogs_; }
+
+    // Recorded launches, shell opens and help calls.
+    const QList<LaunchCall>& Launches() const { return launches_; }
+    const QStringList& Opened() const { return opened_; }
+    const QList<HelpCall>& Helps() const { return helps_; }
+    // Makes every later launch (or shell open) fail with this error text; an empty text
+    // lets them succeed again. Failed calls are recorded too.
+    void FailLaunches(const QString& error) { launchError_ = error; }
+    void FailOpens(const QString& error) { openError_ = error; }
+
+    // A fixed clock for vl::ui::Now()/Today(); the system clock returns when the object ends.
+    void SetNow(const QDateTime& now);
+    void AdvanceClock(qint64 seconds);
+
+    // UiScript and Launcher.
+    int OnMessage(const vl::ui::MessageCall& call) override;
+    int OnModal(QDialog* dialog) override;
+    void OnModalWidget(QWidget* widget) override;
+    bool Launch(const QString& program, const QStringList& args, QString* error) override;
+    bool Open(const QString& target, QString* error) override;
+    void Help(const QString& helpFile, int contextId) override;
+
+private:
+    struct Expected {
+        enum Kind { Message, Dialog, Window } kind;
+        QString text;   // message text, or the dialog's name
+        QString title;
+        int answer = 0;
+        int style = -1;
+        std::function<int(QDialog*)> dialogHandler;
+        std::function<void(QWidget*)> windowHandler;
+        QString Describe() const;
+    };
+
+    std::deque<Expected> expected_;
+    QList<vl::ui::MessageCall> messages_;
+    QStringList dialogs_;
+    QList<LaunchCall> launches_;
+    QStringList opened_;
+    QList<HelpCall> helps_;
+    QString launchError_;
+    QString openError_;
+    bool clockSet_ = false;
+    QDateTime now_;
+
+    vl::ui::UiScript* previousScript_;
+    vl::ui::Launcher* previousLauncher_;
+    QString previousTitle_;
+};
+
+}  // namespace vl::test
