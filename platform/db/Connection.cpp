@@ -274,8 +274,16 @@ void* Connection::Run(const QString& sql, const Params& params) {
     if (params.empty()) {
         res = PQexec(conn_, sql.toUtf8().constData());
     } else {
-        QString text;
-        const int markers = TranslateMarkers(sql, &text);
+        // Callers repeat the same fixed statements: translate each text once.
+        auto cached = translated_.constFind(sql);
+        if (cached == translated_.constEnd()) {
+            QString text;
+            const int count = TranslateMarkers(sql, &text);
+            if (translated_.size() > 512) translated_.clear();
+            cached = translated_.insert(sql, {text.toUtf8(), count});
+        }
+        const QByteArray& text = cached->first;
+        const int markers = cached->second;
         if (markers != static_cast<int>(params.size()))
             throw DbError(QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
                               .arg(markers).arg(params.size()), "07001");
@@ -293,7 +301,7 @@ void* Connection::Run(const QString& sql, const Params& params) {
             lengths[i] = static_cast<int>(buffers[i].size());
             formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
         }
-        res = PQexecParams(conn_, text.toUtf8().constData(), static_cast<int>(params.size()), nullptr,
+        res = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), nullptr,
                            values.data(), lengths.data(), formats.data(), 0);
     }
     if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));

@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Value.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -85,6 +86,7 @@ private:
 
     pg_conn* conn_ = nullptr;
     QString connectionString_;
+    QHash<QString, std::pair<QByteArray, int>> translated_;
 };
 
 // Rolls back unless Commit() was called. Nested use is not supported: use savepoints.
