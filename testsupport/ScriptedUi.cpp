@@ -2,7 +2,11 @@
 
 #include "platform/ui/Clock.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -97,6 +101,60 @@ ScriptedUi& ScriptedUi::ExpectWindow(const QString& name, std::function<void(QWi
     Expected e{Expected::Window, name, QString(), 0, -1, {}, std::move(handler)};
     expected_.push_back(std::move(e));
     return *this;
+}
+
+namespace {
+// Answers a file dialog as a user would who typed the path and pressed OK.
+std::function<int(QDialog*)> AnswerFile(const QString& path) {
+    return [path](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        if (!dialog) {
+            ADD_FAILURE() << "Expected a file dialog";
+            return int(QDialog::Rejected);
+        }
+        if (path.isEmpty()) {
+            d->done(QDialog::Rejected);
+            return int(QDialog::Rejected);
+        }
+        const QFileInfo info(path);
+        dialog->setDirectory(info.absolutePath());
+        dialog->selectFile(info.fileName());
+        d->done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    };
+}
+}  // namespace
+
+ScriptedUi& ScriptedUi::ExpectSaveFile(const QString& path) { return ExpectDialog("SaveFileDialog", AnswerFile(path)); }
+
+ScriptedUi& ScriptedUi::ExpectOpenFile(const QString& path) { return ExpectDialog("OpenFileDialog", AnswerFile(path)); }
+
+ScriptedUi& ScriptedUi::ExpectFont(const QFont& font) {
+    return ExpectDialog("QFontDialog", [font](QDialog* d) {
+        auto* dialog = qobject_cast<QFontDialog*>(d);
+        if (!dialog) {
+            ADD_FAILURE() << "Expected a font dialog";
+            return int(QDialog::Rejected);
+        }
+        dialog->setCurrentFont(font);
+        d->done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    });
+}
+
+ScriptedUi& ScriptedUi::ExpectColor(const QColor& color) {
+    return ExpectDialog("QColorDialog", [color](QDialog* d) {
+        auto* dialog = qobject_cast<QColorDialog*>(d);
+        if (!dialog) {
+            ADD_FAILURE() << "Expected a colour dialog";
+            return int(QDialog::Rejected);
+        }
+        const int result = color.isValid() ? QDialog::Accepted : QDialog::Rejected;
+        if (color.isValid())
+            dialog->setCurrentColor(color);
+        d->done(result);
+        return result;
+    });
 }
 
 int ScriptedUi::OnMessage(const vl::ui::MessageCall& call) {

@@ -15,7 +15,9 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/UiScript.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,14 @@ public:
     // The same for a modal window that is not a QDialog (ShowModalWidget); the window is
     // hidden afterwards if the handler left it open.
     ScriptedUi& ExpectWindow(const QString& name, std::function<void(QWidget*)> handler);
+
+    // The standard dialogs of vl/ui/CommonDialogs.h: the next one must be of that kind
+    // and is answered with the value, as if chosen and confirmed with OK; an empty path or
+    // an invalid colour answers Cancel.
+    ScriptedUi& ExpectSaveFile(const QString& path);
+    ScriptedUi& ExpectOpenFile(const QString& path);
+    ScriptedUi& ExpectFont(const QFont& font);
+    ScriptedUi& ExpectColor(const QColor& color);
 
     // Expectations not yet consumed.
     int Pending() const { return static_cast<int>(expected_.size()); }

@@ -29,19 +29,6 @@ QMessageBox::StandardButton ToStandard(int answer) {
     return QMessageBox::NoButton;
 }
 
-int FromStandard(int button) {
-    switch (button) {
-    case QMessageBox::Ok: return vbOK;
-    case QMessageBox::Cancel: return vbCancel;
-    case QMessageBox::Abort: return vbAbort;
-    case QMessageBox::Retry: return vbRetry;
-    case QMessageBox::Ignore: return vbIgnore;
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    }
-    return 0;
-}
-
 QMessageBox::Icon ToIcon(int icon) {
     switch (icon) {
     case vbCritical: return QMessageBox::Critical;
@@ -82,10 +69,12 @@ int ShowReal(const MessageCall& call) {
     const int index2 = buttons.indexOf(box.clickedButton());
     if (index2 >= 0)
         return answers.at(index2);
-    // Closed without a button: the escape answer, as the box would have chosen it.
+    // Closed without any button (the application quitting): the answer that does least.
     if (answers.contains(vbCancel))
         return vbCancel;
-    return answers.size() == 1 ? answers.first() : FromStandard(box.standardButton(box.escapeButton()));
+    if (answers.contains(vbNo))
+        return vbNo;
+    return answers.first();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
