@@ -1,0 +1,74 @@
+-- Demo data for tables and columns that the update chain adds. Each part runs only when its
+-- table or column is there, so the demo still loads on a chain that lacks some steps.
+
+CREATE FUNCTION pg_temp.demo_has(tbl text, col text DEFAULT NULL) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT EXISTS (
+        SELECT 1
+        FROM pg_class c
+        JOIN pg_namespace n ON n.oid = c.relnamespace
+        LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+                                AND lower(a.attname) = lower(col)
+        WHERE n.nspname = current_schema()
+          AND c.relkind = 'r'
+          AND lower(c.relname) = lower(tbl)
+          AND (col IS NULL OR a.attname IS NOT NULL))
+$$;
+
+DO $$
+BEGIN
+    -- Appointment categories: a type block carries its category colour in both columns.
+    IF pg_temp.demo_has('appointments', 'appointment_type') THEN
+        UPDATE appointments SET appointment_type = ncolor WHERE appttype = 4;
+        UPDATE appointments SET appointment_type = c.aptcategorycolor
+        FROM AptCategories c
+        WHERE appointments.appttype IS NULL
+          AND ((c.aptcategory = 'Intake Evaluation' AND appointments.CapptNote LIKE '90791%')
+            OR (c.aptcategory = 'Family Session' AND appointments.CapptNote LIKE '90847%'));
+    END IF;
+
+    -- Creation and change stamps.
+    IF pg_temp.demo_has('appointments', 'createddate') THEN
+        UPDATE appointments
+        SET createddate = date_trunc('week', LOCALTIMESTAMP) - interval '7 days' + interval '9 hours',
+            createduid = 'ADMIN',
+            lastmodifieddate = date_trunc('week', LOCALTIMESTAMP) - interval '7 days' + interval '9 hours',
+            lastmodifieduid = 'ADMIN';
+    END IF;
+
+    -- A reminder alarm ten minutes before one appointment.
+    IF pg_temp.demo_has('appointments', 'ReminderTime') THEN
+        UPDATE appointments SET BremindIco = 1, ReminderTime = nStartTime - 10
+        WHERE clinicianid = 'AHARPER' AND patientid = 'LW10004'
+          AND dapptdate = date_trunc('week', LOCALTIMESTAMP)::date + 4;
+    END IF;
+
+    -- Courtesy-call results (codes of the courtesy-call service: 101 answered, 104 no answer,
+    -- 106 confirmed).
+    IF pg_temp.demo_has('appointments', 'CourtesyCallStatus') THEN
+        UPDATE appointments SET CourtesyCallStatus = '106'
+        WHERE clinicianid = 'AHARPER' AND patientid = 'LW10004'
+          AND dapptdate = date_trunc('week', LOCALTIMESTAMP)::date + 4;
+        UPDATE appointments SET CourtesyCallStatus = '104'
+        WHERE clinicianid = 'BNOLAN' AND patientid = 'EA10008'
+          AND dapptdate = date_trunc('week', LOCALTIMESTAMP)::date + 1;
+    END IF;
+    UPDATE AppointmentsGroup SET CourtesyCallStatus = '101' WHERE PatientId = 'MG10002';
+
+    -- Holidays that repeat every year.
+    IF pg_temp.demo_has('Holidays', 'HolidayRepeat') THEN
+        INSERT INTO Holidays (Holiday, HolidayDate, HolidayRepeat)
+        VALUES ('New Year''s Day', make_date(extract(year FROM LOCALTIMESTAMP)::int, 1, 1), 1),
+               ('Independence Day', make_date(extract(year FROM LOCALTIMESTAMP)::int, 7, 4), 1);
+    END IF;
+
+    -- Patient alerts shown when an appointment is booked and at check-in.
+    IF pg_temp.demo_has('Patient_Alerts', 'Status') THEN
+        INSERT INTO Patient_Alerts (patient_id, alert_type, Alert, BeginDate, EndDate, Status)
+        VALUES ('SD10006', 'Check-In', 'Please collect the updated insurance card.', NULL, NULL, 1),
+               ('JS10001', 'Appointment', 'Prefers morning appointments.',
+                date_trunc('week', LOCALTIMESTAMP) - interval '30 days',
+                date_trunc('week', LOCALTIMESTAMP) + interval '60 days', 1);
+    END IF;
+END
+$$;
