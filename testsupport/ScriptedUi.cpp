@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ QString ScriptedUi::Expected::Describe() const {
             .arg(Quote(text), Quote(title), style < 0 ? QString() : QStringLiteral(", style %1").arg(style));
     case Dialog: return QStringLiteral("dialog %1").arg(Quote(text));
     case Window: return QStringLiteral("window %1").arg(Quote(text));
+    case Menu: return QStringLiteral("popup menu, choosing %1").arg(text.isEmpty() ? QStringLiteral("nothing") : Quote(text));
     }
     return QString();
 }
@@ -86,19 +88,19 @@ ScriptedUi::~ScriptedUi() {
 }
 
 ScriptedUi& ScriptedUi::ExpectMessage(const QString& text, const QString& title, int answer, int style) {
-    Expected e{Expected::Message, text, title, answer, style, {}, {}};
+    Expected e{Expected::Message, text, title, answer, style, {}, {}, {}};
     expected_.push_back(std::move(e));
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectDialog(const QString& name, std::function<int(QDialog*)> handler) {
-    Expected e{Expected::Dialog, name, QString(), 0, -1, std::move(handler), {}};
+    Expected e{Expected::Dialog, name, QString(), 0, -1, std::move(handler), {}, {}};
     expected_.push_back(std::move(e));
     return *this;
 }
 
 ScriptedUi& ScriptedUi::ExpectWindow(const QString& name, std::function<void(QWidget*)> handler) {
-    Expected e{Expected::Window, name, QString(), 0, -1, {}, std::move(handler)};
+    Expected e{Expected::Window, name, QString(), 0, -1, {}, std::move(handler), {}};
     expected_.push_back(std::move(e));
     return *this;
 }
@@ -155,6 +157,95 @@ ScriptedUi& ScriptedUi::ExpectColor(const QColor& color) {
         d->done(result);
         return result;
     });
+}
+
+namespace {
+
+QString PlainText(const QAction* action) {
+    QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// The action with that name or text, in the menu or its submenus.
+QAction* FindItem(QMenu* menu, const QString& item, QList<QMenu*>* path) {
+    path->append(menu);
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (!action->menu() && (action->objectName() == item || PlainText(action) == item))
+            return action;
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = FindItem(sub, item, path))
+                return found;
+        }
+    }
+    path->removeLast();
+    return nullptr;
+}
+
+QStringList ItemList(const QMenu* menu) {
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (const QMenu* sub = action->menu())
+            items << PlainText(action) + " > [" + ItemList(sub).join(", ") + "]";
+        else
+            items << Quote(PlainText(action)) + (action->isEnabled() ? "" : " (disabled)");
+    }
+    return items;
+}
+
+
+}  // namespace
+
+ScriptedUi& ScriptedUi::ExpectMenu(const QString& item) {
+    Expected e{Expected::Menu, item, QString(), 0, -1, {}, {}, {}};
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::ExpectMenu(std::function<QAction*(QMenu*)> handler) {
+    Expected e{Expected::Menu, QStringLiteral("(by handler)"), QString(), 0, -1, {}, {}, std::move(handler)};
+    expected_.push_back(std::move(e));
+    return *this;
+}
+
+QAction* ScriptedUi::OnPopupMenu(QMenu* menu) {
+    emit menu->aboutToShow();  // menus filled on show get their items now
+    const QString items = ItemList(menu).join(", ");
+    if (expected_.empty() || expected_.front().kind != Expected::Menu) {
+        ADD_FAILURE() << "Unexpected popup menu " << Quote(menu->objectName()).toStdString() << " with items "
+                      << items.toStdString()
+                      << (expected_.empty() ? std::string(" (nothing expected)")
+                                            : " (expected " + expected_.front().Describe().toStdString() + ")");
+        emit menu->aboutToHide();
+        return nullptr;
+    }
+    const Expected e = std::move(expected_.front());
+    expected_.pop_front();
+    QAction* chosen = nullptr;
+    QList<QMenu*> path;
+    if (e.menuHandler) {
+        chosen = e.menuHandler(menu);
+    } else if (!e.text.isEmpty()) {
+        chosen = FindItem(menu, e.text, &path);
+        if (!chosen)
+            ADD_FAILURE() << "Popup menu has no item " << Quote(e.text).toStdString() << "; items " << items.toStdString();
+    }
+    if (chosen && (!chosen->isEnabled() || !chosen->isVisible())) {
+        ADD_FAILURE() << "Popup menu item " << Quote(PlainText(chosen)).toStdString()
+                      << (chosen->isEnabled() ? " is hidden" : " is disabled");
+        chosen = nullptr;
+    }
+    emit menu->aboutToHide();
+    // The menus the action sits in pass its trigger on as their own triggered().
+    if (chosen)
+        chosen->trigger();
+    return chosen;
 }
 
 int ScriptedUi::OnMessage(const vl::ui::MessageCall& call) {

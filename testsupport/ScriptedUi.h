@@ -24,7 +24,9 @@
 #include <deque>
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
 class QWidget;
 
 namespace vl::test {
@@ -65,6 +67,13 @@ public:
     ScriptedUi& ExpectFont(const QFont& font);
     ScriptedUi& ExpectColor(const QColor& color);
 
+    // The next popup menu: the item with this objectName or text (without "&" and
+    // shortcut) is chosen and triggered, as a click would; an empty item dismisses the
+    // menu. Choosing an item that is missing, hidden or disabled fails the test.
+    ScriptedUi& ExpectMenu(const QString& item);
+    // The handler looks at the menu and returns the action to choose (nullptr: dismiss).
+    ScriptedUi& ExpectMenu(std::function<QAction*(QMenu*)> handler);
+
     // Expectations not yet consumed.
     int Pending() const { return static_cast<int>(expected_.size()); }
 
@@ -89,19 +98,21 @@ public:
     int OnMessage(const vl::ui::MessageCall& call) override;
     int OnModal(QDialog* dialog) override;
     void OnModalWidget(QWidget* widget) override;
+    QAction* OnPopupMenu(QMenu* menu) override;
     bool Launch(const QString& program, const QStringList& args, QString* error) override;
     bool Open(const QString& target, QString* error) override;
     void Help(const QString& helpFile, int contextId) override;
 
 private:
     struct Expected {
-        enum Kind { Message, Dialog, Window } kind;
+        enum Kind { Message, Dialog, Window, Menu } kind;
         QString text;   // message text, or the dialog's name
         QString title;
         int answer = 0;
         int style = -1;
         std::function<int(QDialog*)> dialogHandler;
         std::function<void(QWidget*)> windowHandler;
+        std::function<QAction*(QMenu*)> menuHandler;
         QString Describe() const;
     };
 

@@ -7,4 +7,5 @@
 #include "platform/ui/Launch.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/UiScript.h"

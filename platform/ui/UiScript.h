@@ -4,7 +4,9 @@
 
 #include "platform/ui/MsgBox.h"
 
+class QAction;
 class QDialog;
+class QMenu;
 class QWidget;
 
 namespace vl::ui {
@@ -18,6 +20,9 @@ public:
     virtual int OnModal(QDialog* dialog) = 0;
     // A modal window that is not a QDialog, instead of its event loop.
     virtual void OnModalWidget(QWidget* widget) = 0;
+    // A popup menu instead of QMenu::exec; returns the chosen action, which the script
+    // triggers as the menu would (nullptr: dismissed).
+    virtual QAction* OnPopupMenu(QMenu* menu) = 0;
 };
 
 // Installs the script (nullptr: the real message boxes and dialogs again).
