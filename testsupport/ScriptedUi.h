@@ -59,7 +59,7 @@ public:
     // hidden afterwards if the handler left it open.
     ScriptedUi& ExpectWindow(const QString& name, std::function<void(QWidget*)> handler);
 
-    // The standard dialogs of vl/ui/CommonDialogs.h: the next one must be of that kind
+    // The standard dialogs of platform/ui/CommonDialogs.h: the next one must be of that kind
     // and is answered with the value, as if chosen and confirmed with OK; an empty path or
     // an invalid colour answers Cancel.
     ScriptedUi& ExpectSaveFile(const QString& path);
