@@ -1,0 +1,23 @@
+#pragma once
+// The audit trail: one AuditLog row per audited change, written only while the site's audit
+// switch (AuditLogOn) is on. An audit row must never block the user's action, so a failed
+// insert is passed over.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace vl::core {
+
+// LogDate's form: "yyyy/mm/dd hh:mm:ss AM" with the hour on the 12-hour clock.
+QString AuditLogDateText(const QDateTime& when);
+
+// Writes the row when AuditLogOn is set; a list id of "" is stored as "-". Returns whether a
+// row was written (false when the switch is off or the insert failed); nothing is shown.
+bool WriteAuditLog(const QString& userId, const QString& location, const QString& description,
+                   const QString& listId, const QString& notes);
+
+// The row of a deleted entry: "Deleted appointment - <text> at <start> on <short date>".
+bool LogDeletedAppointment(const QDate& date, const QString& startText, const QString& text);
+
+}  // namespace vl::core

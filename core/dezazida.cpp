@@ -1,0 +1,72 @@
+#include "core/dezazida.h"
+
+#include "platform/ui/MsgBox.h"
+#include "platform/win/InstallSettings.h"
+
+namespace vl::core {
+
+SchedulerState& State() {
+    static SchedulerState state;
+    return state;
+}
+
+void ResetState() {
+    State() = SchedulerState{};
+}
+
+namespace {
+
+// A ";" inside a value would cut it and could add another key to the string.
+void RefuseSeparator(const QString& value, const QString& what) {
+    if (value.contains(QLatin1Char(';')))
+        throw vl::db::DbError(what + QStringLiteral(" contains \";\", which a connection cannot use."));
+}
+
+}  // namespace
+
+QString BuildProductConnectionString(const QString& dataSource, const QString& initialCatalog) {
+    const vl::win::InstallSettings install = vl::win::LoadInstallSettings();
+    return QStringLiteral("Provider=SQLOLEDB;Data Source=") + dataSource + QStringLiteral(";Initial Catalog=") +
+           initialCatalog + QStringLiteral(";User Id=") + install.databaseLogin + QStringLiteral(";");
+}
+
+std::unique_ptr<vl::db::Connection> OpenProductConnection(const QString& connectionString) {
+    const vl::win::InstallSettings install = vl::win::LoadInstallSettings();
+    if (!install.Ok()) throw vl::db::DbError(install.problem);
+    const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(connectionString);
+    RefuseSeparator(install.databasePassword, QStringLiteral("The database password of the installation settings"));
+    const QString host = p.port.isEmpty() ? p.host : p.host + QLatin1Char(':') + p.port;
+    // Only the installation's password is used; a string handed in never carries one.
+    const QString password = install.databasePassword;
+    auto conn = std::make_unique<vl::db::Connection>();
+    conn->Open(QStringLiteral("Provider=SQLOLEDB;Data Source=") + host + QStringLiteral(";Initial Catalog=") +
+               p.database + QStringLiteral(";User Id=") + p.user + QStringLiteral(";Password=") + password +
+               QStringLiteral(";"));
+    return conn;
+}
+
+void OpenMainConnection(const QString& connectionString) {
+    SchedulerState& s = State();
+    s.MainConnection.reset();
+    s.MainConnectionString = connectionString;
+    s.MainConnection = OpenProductConnection(connectionString);
+}
+
+void CloseMainConnection() {
+    SchedulerState& s = State();
+    if (s.MainConnection && s.MainConnection->IsOpen()) s.MainConnection->Close();
+    s.MainConnection.reset();
+}
+
+vl::db::Connection& MainDb() {
+    SchedulerState& s = State();
+    if (!s.MainConnection || !s.MainConnection->IsOpen())
+        throw vl::db::DbError(QStringLiteral("The connection to the database is not open."), QStringLiteral("08003"));
+    return *s.MainConnection;
+}
+
+void ReportDbError(const QString& context, const vl::db::DbError& error) {
+    vl::ui::MsgBox(context + error.Description(), vl::ui::vbExclamation, QStringLiteral("Error"));
+}
+
+}  // namespace vl::core

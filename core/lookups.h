@@ -1,0 +1,55 @@
+#pragma once
+// Small reads of one value about a patient, a provider or the site, so that the windows do
+// not each write the same query. Every value that identifies a row is bound; a column is
+// chosen from a fixed list of names, never taken as SQL text.
+
+#include "core/dezazida.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace vl::core {
+
+inline constexpr auto kAlertAppointment = "Appointment";
+inline constexpr auto kAlertCheckIn = "Check-In";
+
+// Shows the first alert of that type (by key) that is in force today in frmAlert, modally.
+// Returns whether one was shown; failures show nothing.
+bool ShowPatientAlert(const QString& alertType, const QString& patientId);
+
+// One contact field of the patient ready for display: telephone_h in the site's phone mask,
+// telephone_b in the mask with five places for an extension, Other_Phone in the mask only
+// while Other_Phone_Type is set, EmailAddress as stored. Any other name gives "".
+QString FormatPatientPhone(const QString& patientId, const QString& column);
+// The phone pattern's layout of a value ("!" + MaskToFormat(mask), places filled from the
+// left, blanks for missing characters; characters beyond the places are kept at the end).
+QString LayOutWithPattern(const QString& value, const QString& pattern);
+
+Lookup<QString> GetOtherPhoneType(const QString& patientId);
+// Reports "Error opening patient table. ".
+Lookup<QString> GetPreferredContactMode(const QString& patientId);
+// First name, a blank and last name. Reports "Error opening provider table. ".
+Lookup<QString> GetProviderFullName(const QString& providerId);
+// prov_lastname, the display name. Reports "Error opening provider table. ".
+Lookup<QString> GetProviderLastName(const QString& providerId);
+
+// The fields GetPatientInfoField accepts.
+inline constexpr auto kPatientIncident = "incident_nbr";
+inline constexpr auto kPatientDefaultCpt = "defaultcpt";
+inline constexpr auto kPatientNameLastFirst = "last_name + ', ' + first_name";
+// One patient_info field (from the list above, plus the name and account columns) as text;
+// an unknown name is Failed without a query.
+Lookup<QString> GetPatientInfoField(const QString& patientId, const QString& field);
+// The patient's current episode (a 32-bit number); 0 when empty.
+Lookup<std::int32_t> GetPatientIncident(const QString& patientId);
+
+// treatment_program of the patient's episode with the highest incident_nbr.
+Lookup<QString> GetLatestTreatmentProgram(const QString& patientId);
+Lookup<QString> GetFacesheetItemLabel(std::int16_t facesheetId);
+// facesheetmask of facesheet entry 3 (the phone number).
+Lookup<QString> GetPhoneMask();
+// The server's current date and time; the computer's own on a failure.
+QDateTime GetServerDateTime();
+
+}  // namespace vl::core
