@@ -1,0 +1,263 @@
+#include "platform/win/FileIo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vl::win::detail {
+namespace {
+
+QString Errno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+QString ModeText(mode_t m) { return QStringLiteral("%1").arg(m & 07777, 4, 8, QChar('0')); }
+
+bool ReadAll(int fd, QByteArray* out, QString* error, const QString& path) {
+    out->clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path, Errno(errno));
+            return false;
+        }
+        out->append(buf, n);
+    }
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+void SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A temporary file beside `target`, created 0600. Returns its fd, or -1.
+int MakeTemp(const QString& target, QByteArray* tempName) {
+    const QFileInfo fi(target);
+    *tempName = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".XXXXXX");
+    return ::mkstemp(tempName->data());  // mkstemp creates with mode 0600
+}
+
+QMutex& UmaskMutex() {
+    static QMutex m;
+    return m;
+}
+
+mode_t CurrentUmask() {
+    // Linux reports it without changing it; elsewhere set and restore it under a lock.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint m = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return static_cast<mode_t>(m & 0777);
+            }
+    }
+    QMutexLocker lock(&UmaskMutex());
+    const mode_t m = ::umask(077);
+    ::umask(m);
+    return m;
+}
+
+}  // namespace
+
+ReadResult ReadFileBytes(const QString& path, QByteArray* out, QString* error) {
+    out->clear();
+    if (path.isEmpty()) return ReadResult::Missing;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(path, Errno(errno));
+        return ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = QStringLiteral("%1 is not a regular file.").arg(path);
+        return ReadResult::Failed;
+    }
+    const bool ok = ReadAll(fd, out, error, path);
+    ::close(fd);
+    return ok ? ReadResult::Ok : ReadResult::Failed;
+}
+
+ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray* out,
+                           QString* error) {
+    out->clear();
+    if (path.isEmpty()) return ReadResult::Missing;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        if (error) *error = QStringLiteral("The %1 %2 cannot be opened: %3.").arg(what, path, Errno(errno));
+        return ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (error) *error = QStringLiteral("The %1 %2 cannot be examined: %3.").arg(what, path, Errno(e));
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = QStringLiteral("The %1 %2 is not a regular file; it is not used.").arg(what, path);
+        return ReadResult::Refused;
+    }
+    if (st.st_mode & 077) {
+        ::close(fd);
+        const char* how = (st.st_mode & 044) ? "can be read by other users"
+                          : (st.st_mode & 022) ? "can be changed by other users"
+                                               : "is open to other users";
+        if (error)
+            *error = QStringLiteral(
+                         "The %1 %2 %3 (permissions %4), so it is not used. It must be "
+                         "accessible to its owner only: chmod 600 %2")
+                         .arg(what, path, QString::fromLatin1(how), ModeText(st.st_mode));
+        return ReadResult::Refused;
+    }
+    const bool ok = ReadAll(fd, out, error, path);
+    ::close(fd);
+    return ok ? ReadResult::Ok : ReadResult::Failed;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly,
+                         QString* error) {
+    QString target = path;
+    QFileInfo fi(path);
+    if (fi.isSymLink()) target = fi.symLinkTarget();
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat st {};
+    const bool exists = ::stat(targetName.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (error) *error = QStringLiteral("%1 is not a regular file.").arg(target);
+        return false;
+    }
+    mode_t mode = ownerOnly ? 0600 : exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+
+    QByteArray tempName;
+    const int fd = MakeTemp(target, &tempName);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(target, Errno(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int e = ok ? 0 : errno;
+    if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+        (void)!::fchown(fd, st.st_uid, st.st_gid);  // keep the owner when we may (root)
+    if (ok && ::fchmod(fd, mode) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(tempName.constData(), targetName.constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(target, Errno(e));
+        return false;
+    }
+    SyncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+bool CreatePrivateFileOnce(const QString& path, const QByteArray& bytes, bool* existed,
+                           QString* error) {
+    *existed = false;
+    QByteArray tempName;
+    const int fd = MakeTemp(path, &tempName);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("Cannot create %1: %2").arg(path, Errno(errno));
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int e = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    const QByteArray target = QFile::encodeName(path);
+    bool linked = false;
+    if (ok) {
+        if (::link(tempName.constData(), target.constData()) == 0) {
+            linked = true;
+        } else if (errno == EEXIST) {
+            ok = false;
+            *existed = true;
+        } else {
+            e = errno;  // no hard links here: fall back to an exclusive create below
+        }
+    }
+    ::unlink(tempName.constData());
+    if (ok && !linked) {
+        const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            ok = false;
+            e = errno;
+            if (e == EEXIST) *existed = true;
+        } else {
+            ok = ::fchmod(out, 0600) == 0 && WriteAll(out, bytes) && ::fsync(out) == 0;
+            if (!ok) e = errno;
+            if (::close(out) != 0 && ok) {
+                ok = false;
+                e = errno;
+            }
+            if (!ok) ::unlink(target.constData());
+        }
+    }
+    if (!ok) {
+        if (error && !*existed) *error = QStringLiteral("Cannot create %1: %2").arg(path, Errno(e));
+        return false;
+    }
+    SyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool MakePrivateFolders(const QString& folder, QString* error) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const QStringList parts = clean.split('/', Qt::SkipEmptyParts);
+    QString cur;
+    for (const QString& part : parts) {
+        cur += '/' + part;
+        const QByteArray name = QFile::encodeName(cur);
+        if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) {
+            struct stat st {};
+            if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        }
+        if (error) *error = QStringLiteral("Cannot create the folder %1: %2").arg(cur, Errno(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vl::win::detail

@@ -1,0 +1,205 @@
+#include "platform/win/IniCore.h"
+
+#include "platform/win/Windows1252.h"
+
+#include <vector>
+
+namespace vl::win::detail {
+namespace {
+
+// The blanks that the profile-string service trims (not the no-break space, which is a
+// character of Windows-1252 text).
+bool IsBlank(QChar c) {
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f' ||
+           u == 0x1A || u == 0xFEFF;
+}
+
+QString Trim(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.mid(b, e - b).toString();
+}
+
+QString Unquote(const QString& v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+struct Line {
+    qsizetype begin = 0;       // first byte of the line
+    qsizetype contentEnd = 0;  // end of the text, before CR LF / LF
+    qsizetype end = 0;         // after the line end (== contentEnd for a last line without one)
+};
+
+std::vector<Line> SplitLines(const QByteArray& file) {
+    std::vector<Line> lines;
+    qsizetype pos = 0;
+    // A UTF-8 byte order mark is not part of the first line's text.
+    if (file.startsWith("\xEF\xBB\xBF")) pos = 3;
+    while (pos < file.size()) {
+        Line l;
+        l.begin = pos;
+        qsizetype nl = file.indexOf('\n', pos);
+        if (nl < 0) {
+            l.contentEnd = l.end = file.size();
+        } else {
+            l.end = nl + 1;
+            l.contentEnd = (nl > pos && file[nl - 1] == '\r') ? nl - 1 : nl;
+        }
+        lines.push_back(l);
+        pos = l.end;
+    }
+    return lines;
+}
+
+enum class Kind { Blank, Comment, Section, Key, Other };
+
+struct Parsed {
+    Kind kind = Kind::Blank;
+    QString name;   // section or key name, trimmed
+    QString value;  // key value, trimmed and unquoted
+};
+
+Parsed ParseLine(const QByteArray& file, const Line& l, Codec codec) {
+    Parsed p;
+    const QString t = Trim(Decode(file.mid(l.begin, l.contentEnd - l.begin), codec));
+    if (t.isEmpty()) return p;
+    if (t.front() == ';') {
+        p.kind = Kind::Comment;
+    } else if (t.front() == '[') {
+        const qsizetype close = t.indexOf(']');
+        if (close < 0) {
+            p.kind = Kind::Other;  // not a section header, and no key either
+        } else {
+            p.kind = Kind::Section;
+            p.name = Trim(QStringView(t).mid(1, close - 1));
+        }
+    } else {
+        p.kind = Kind::Key;
+        const qsizetype eq = t.indexOf('=');
+        if (eq < 0) {
+            p.name = t;  // a key without a value
+        } else {
+            p.name = Trim(QStringView(t).left(eq));
+            p.value = Unquote(Trim(QStringView(t).mid(eq + 1)));
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+QString Decode(const QByteArray& bytes, Codec codec) {
+    return codec == Codec::Utf8 ? QString::fromUtf8(bytes) : FromWindows1252(bytes);
+}
+
+QByteArray Encode(const QString& text, Codec codec) {
+    return codec == Codec::Utf8 ? text.toUtf8() : ToWindows1252(text);
+}
+
+QString IniMapKey(const QString& section, const QString& key) {
+    return Trim(section).toLower() + QChar('\n') + Trim(key).toLower();
+}
+
+std::optional<QString> FindIniValue(const QByteArray& file, const QString& section,
+                                    const QString& key, Codec codec) {
+    const QString wantSection = Trim(section), wantKey = Trim(key);
+    if (wantSection.isEmpty() || wantKey.isEmpty()) return std::nullopt;
+    bool inSection = false, seen = false;
+    for (const Line& l : SplitLines(file)) {
+        const Parsed p = ParseLine(file, l, codec);
+        if (p.kind == Kind::Section) {
+            if (seen) return std::nullopt;  // only the first section of that name counts
+            inSection = SameName(p.name, wantSection);
+            seen = inSection;
+        } else if (inSection && p.kind == Kind::Key && SameName(p.name, wantKey)) {
+            return p.value;
+        }
+    }
+    return std::nullopt;
+}
+
+QMap<QString, QString> ReadAllIniValues(const QByteArray& file, Codec codec) {
+    QMap<QString, QString> out;
+    QMap<QString, bool> sectionsDone;  // sections whose first occurrence has ended
+    QString current;
+    bool counting = false;
+    for (const Line& l : SplitLines(file)) {
+        const Parsed p = ParseLine(file, l, codec);
+        if (p.kind == Kind::Section) {
+            if (counting) sectionsDone.insert(current.toLower(), true);
+            current = p.name;
+            counting = !sectionsDone.contains(current.toLower());
+        } else if (counting && p.kind == Kind::Key && !p.name.isEmpty()) {
+            const QString k = IniMapKey(current, p.name);
+            if (!out.contains(k)) out.insert(k, p.value);
+        }
+    }
+    return out;
+}
+
+std::optional<QByteArray> SetIniValue(const QByteArray& file, const QString& section,
+                                      const QString& key, const QString& value, Codec codec) {
+    const QString sec = Trim(section), k = Trim(key);
+    auto hasBreak = [](const QString& s) { return s.contains('\r') || s.contains('\n'); };
+    if (sec.isEmpty() || k.isEmpty() || sec.contains(']') || hasBreak(sec) || k.contains('=') ||
+        hasBreak(k) || k.front() == ';' || k.front() == '[')
+        return std::nullopt;
+
+    // A line break cannot be stored in a profile string: as StripDelimiters does, a line feed
+    // becomes one blank and a carriage return is dropped (CR LF -> one blank).
+    QString v = value;
+    v.remove('\r');
+    v.replace('\n', ' ');
+
+    const QByteArray crlf("\r\n");
+    const std::vector<Line> lines = SplitLines(file);
+    qsizetype header = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Parsed p = ParseLine(file, lines[i], codec);
+        if (p.kind == Kind::Section && SameName(p.name, sec)) {
+            header = static_cast<qsizetype>(i);
+            break;
+        }
+    }
+
+    if (header < 0) {  // a new section at the end of the file
+        QByteArray out = file;
+        if (!out.isEmpty() && !out.endsWith('\n')) out += crlf;
+        out += Encode(QStringLiteral("[%1]").arg(sec), codec) + crlf;
+        out += Encode(k + '=' + v, codec) + crlf;
+        return out;
+    }
+
+    qsizetype lastKey = header;
+    for (size_t i = header + 1; i < lines.size(); ++i) {
+        const Parsed p = ParseLine(file, lines[i], codec);
+        if (p.kind == Kind::Section) break;
+        if (p.kind != Kind::Key) continue;
+        if (SameName(p.name, k)) {  // replace this line's text, keep its line end
+            QByteArray out = file;
+            out.replace(lines[i].begin, lines[i].contentEnd - lines[i].begin,
+                        Encode(p.name + '=' + v, codec));
+            return out;
+        }
+        lastKey = static_cast<qsizetype>(i);
+    }
+
+    // A new key after the section's last key (or right after its header).
+    const Line& after = lines[lastKey];
+    QByteArray insert;
+    if (after.end == after.contentEnd) insert += crlf;  // last line of the file had no line end
+    insert += Encode(k + '=' + v, codec) + crlf;
+    QByteArray out = file;
+    out.insert(after.end, insert);
+    return out;
+}
+
+}  // namespace vl::win::detail

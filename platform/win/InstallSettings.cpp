@@ -1,0 +1,139 @@
+#include "platform/win/InstallSettings.h"
+
+#include "platform/win/DataFolderProvider.h"
+#include "platform/win/Environment.h"
+#include "platform/win/FileIo.h"
+#include "platform/win/IniCore.h"
+
+#include <QFileInfo>
+
+namespace vl::win {
+namespace {
+
+const QString kWhat = QStringLiteral("installation settings file");
+
+std::optional<InstallSettings>& Override() {
+    static std::optional<InstallSettings> o;
+    return o;
+}
+
+// Fills the typed fields from values_ (defaults where missing). Returns the first problem.
+QString Derive(InstallSettings& s, const QString& file) {
+    QString problem;
+    auto note = [&](const QString& p) {
+        if (problem.isEmpty()) problem = p;
+    };
+    s.databaseLogin = s.Value("Database", "Login");
+    if (s.databaseLogin.isEmpty()) s.databaseLogin = SystemUserName();
+    s.databasePassword = s.Value("Database", "Password");
+    s.ledgoraLogin = s.Value("Ledgora", "Login");
+    if (s.ledgoraLogin.isEmpty()) s.ledgoraLogin = s.databaseLogin;
+    s.ledgoraPassword = s.Value("Ledgora", "Password");
+    if (s.ledgoraPassword.isEmpty()) s.ledgoraPassword = s.databasePassword;
+    s.icd10Passphrase = s.Value("Content", "ICD10Passphrase");
+    s.treatmentPlannerPassword = s.Value("Content", "TreatmentPlannerPassword");
+
+    const QString shiftText = s.Value("Scrambler", "ScrambleShift");
+    const QString baseText = s.Value("Scrambler", "ScrambleMaskBase");
+    s.scrambleShift.reset();
+    s.scrambleMaskBase.reset();
+    if (!shiftText.isEmpty() || !baseText.isEmpty()) {
+        bool okShift = false, okBase = false;
+        const int shift = shiftText.toInt(&okShift);
+        const int base = baseText.toInt(&okBase);
+        const QString where = QStringLiteral("The %1 %2").arg(kWhat, file);
+        if (shiftText.isEmpty() || baseText.isEmpty())
+            note(where + " sets only one of [Scrambler] ScrambleShift and ScrambleMaskBase; "
+                         "both are needed.");
+        else if (!okShift || shift < 0 || shift > 255)
+            note(where + " has a [Scrambler] ScrambleShift that is not a whole number from 0 to 255.");
+        else if (!okBase || base < shift || base - shift > 255)
+            note(where + " has a [Scrambler] ScrambleMaskBase that is not a whole number from "
+                         "ScrambleShift to ScrambleShift + 255.");
+        else {
+            s.scrambleShift = shift;
+            s.scrambleMaskBase = base;
+        }
+    }
+    return problem;
+}
+
+}  // namespace
+
+QString InstallSettings::Value(const QString& section, const QString& key) const {
+    return values_.value(detail::IniMapKey(section, key));
+}
+
+void InstallSettings::SetValue(const QString& section, const QString& key, const QString& value) {
+    values_.insert(detail::IniMapKey(section, key), value);
+    if (const QString p = Derive(*this, sourceFile); !p.isEmpty()) problem = p;
+}
+
+InstallSettings InstallSettings::Defaults() {
+    InstallSettings s;
+    Derive(s, QString());
+    return s;
+}
+
+QString InstallSettingsPath() {
+    const QString env = qEnvironmentVariable("VL_INSTALL_SETTINGS");
+    if (!env.isEmpty()) return QFileInfo(env).absoluteFilePath();
+    return ConfigFolder() + "/install.ini";
+}
+
+InstallSettings LoadInstallSettings(const QString& path) {
+    InstallSettings s = InstallSettings::Defaults();
+    s.sourceFile = path;
+    QByteArray bytes;
+    QString error;
+    switch (detail::ReadPrivateFile(path, kWhat, &bytes, &error)) {
+    case detail::ReadResult::Missing:
+        return s;
+    case detail::ReadResult::Refused:
+    case detail::ReadResult::Failed:
+        s.fileFound = QFileInfo::exists(path);
+        s.problem = error;
+        return s;
+    case detail::ReadResult::Ok:
+        break;
+    }
+    s.fileFound = true;
+    s.values_ = detail::ReadAllIniValues(bytes, detail::Codec::Utf8);
+    bytes.fill('\0');
+    s.problem = Derive(s, path);
+    return s;
+}
+
+InstallSettings LoadInstallSettings() {
+    if (Override()) return *Override();
+    return LoadInstallSettings(InstallSettingsPath());
+}
+
+void SetInstallSettingsOverride(std::optional<InstallSettings> settings) {
+    Override() = std::move(settings);
+}
+
+bool WriteInstallSetting(const QString& path, const QString& section, const QString& key,
+                         const QString& value, QString* error) {
+    QByteArray bytes;
+    QString e;
+    const detail::ReadResult r = detail::ReadPrivateFile(path, kWhat, &bytes, &e);
+    if (r == detail::ReadResult::Refused || r == detail::ReadResult::Failed) {
+        if (error) *error = e;
+        return false;
+    }
+    const auto out = detail::SetIniValue(bytes, section, key, value, detail::Codec::Utf8);
+    bytes.fill('\0');
+    if (!out) {
+        if (error)
+            *error = QStringLiteral("[%1] %2 is not a valid section and key name.").arg(section, key);
+        return false;
+    }
+    QByteArray text = *out;
+    const bool ok = detail::WriteFileAtomically(path, text, true, &e);
+    text.fill('\0');
+    if (!ok && error) *error = e;
+    return ok;
+}
+
+}  // namespace vl::win

@@ -1,0 +1,96 @@
+#pragma once
+// The installation settings: the deployment secrets that are kept out of the code.
+//
+// Where: InstallSettingsPath() = $VL_INSTALL_SETTINGS when set and not empty, else
+// <ConfigFolder()>/install.ini (ConfigFolder() of DataFolderProvider.h: the configured
+// configuration folder, else the program's folder).
+//
+// Protection: the file must be accessible to its owner only (mode 0600; WriteInstallSetting
+// creates it so). A file that group or others may read or change is refused with a clear
+// message (`problem`) and none of its values is used. No function here logs, and there is
+// deliberately no debug print or stream operator: secrets are never logged or shown.
+//
+// Form: profile-string ini text in UTF-8 (the product's own file, not exchanged with the
+// original's programs); sections and keys match without regard to case; a value is trimmed,
+// and one pair of surrounding quotes is removed (quote a password that begins or ends with
+// a blank). Keys and defaults (the defaults are no secrets):
+//
+//   [Database]                 the product database and CVIMaster (Parts 1.101, 12.101)
+//   Login=                     default: the login name of the OS user running the program,
+//                              so that PostgreSQL peer authentication over the socket works
+//   Password=                  default: "" (peer or trust authentication)
+//   [Ledgora]                  the practice-management database
+//   Login=                     default: the [Database] Login as it turned out
+//   Password=                  default: the [Database] Password as it turned out
+//   [Scrambler]                the password scrambler (ScrambleText)
+//   ScrambleShift=             whole number 0..255; no default
+//   ScrambleMaskBase=          whole number, ScrambleShift <= it <= ScrambleShift + 255;
+//                              no default. Both unset: HasScrambler() is false and the
+//                              sign-in cannot check passwords (the caller reports it). They
+//                              must equal those of every program writing passwords.pswd_password.
+//   [Content]                  content files of the update program (Parts 12.115, 12.119)
+//   ICD10Passphrase=           passphrase of the enciphered ICD-10 code file; default ""
+//   TreatmentPlannerPassword=  database password of TreatmentPlanner.mdb; default ""
+//
+// Later Parts that need another deployment setting (service host names, the e-prescribing
+// pre-production account, the quality-reporting partner's account) read it with Value() and
+// document its section and key here.
+
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace vl::win {
+
+struct InstallSettings {
+    QString sourceFile;      // the file read (or looked for)
+    bool fileFound = false;  // it existed (even when refused)
+    // "" when all is well. Otherwise one sentence for a message: the file is refused (open to
+    // other users), cannot be read, or holds a bad value (the sentence names the section and
+    // key, never the value). A refused or unreadable file leaves every field at its default;
+    // a bad value leaves only that setting at its default.
+    QString problem;
+
+    QString databaseLogin;
+    QString databasePassword;
+    QString ledgoraLogin;
+    QString ledgoraPassword;
+    std::optional<int> scrambleShift;
+    std::optional<int> scrambleMaskBase;
+    QString icd10Passphrase;
+    QString treatmentPlannerPassword;
+
+    bool Ok() const { return problem.isEmpty(); }
+    bool HasScrambler() const { return scrambleShift.has_value() && scrambleMaskBase.has_value(); }
+
+    // Any value of the file (sections and keys without regard to case), "" when missing.
+    QString Value(const QString& section, const QString& key) const;
+    // For tests that build settings for SetInstallSettingsOverride.
+    void SetValue(const QString& section, const QString& key, const QString& value);
+
+    // Settings with every default and no file (databaseLogin = the OS user).
+    static InstallSettings Defaults();
+
+private:
+    QMap<QString, QString> values_;
+    friend InstallSettings LoadInstallSettings(const QString& path);
+};
+
+QString InstallSettingsPath();
+
+// Reads InstallSettingsPath() now, or answers the override when one is set. A missing file
+// is no problem: the defaults apply.
+InstallSettings LoadInstallSettings();
+// Reads the given file (no override).
+InstallSettings LoadInstallSettings(const QString& path);
+
+// Test seam: the answer of LoadInstallSettings() until cleared with std::nullopt.
+void SetInstallSettingsOverride(std::optional<InstallSettings> settings);
+
+// Sets one key in the settings file at `path` (creating it with mode 0600; its folder must
+// exist), atomically, keeping the other lines. An existing file that others may access is
+// refused, not repaired. False with *error (no value in it) when nothing was written.
+bool WriteInstallSetting(const QString& path, const QString& section, const QString& key,
+                         const QString& value, QString* error = nullptr);
+
+}  // namespace vl::win

@@ -1,0 +1,169 @@
+// The installation settings file: defaults, values, refusal when others may read it.
+#include "platform/win/DataFolderProvider.h"
+#include "platform/win/Environment.h"
+#include "platform/win/InstallSettings.h"
+#include "platform/win/tests/WinTestHelpers.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vl::win {
+namespace {
+
+using test::ModeOf;
+using test::SetMode;
+
+const QByteArray kFile =
+    "; installation settings\n"
+    "[database]\n"
+    "LOGIN = vlapp\n"
+    "Password=\"  db pass \"\n"
+    "[Ledgora]\n"
+    "Password=lg-pass\n"
+    "[Scrambler]\n"
+    "ScrambleShift=7\n"
+    "ScrambleMaskBase=40\n"
+    "[Content]\n"
+    "ICD10Passphrase=Phrase-Of-13!\n"
+    "TreatmentPlannerPassword=abcde1234\n"
+    "[Interfaces]\n"
+    "PQRSPartner=Caf\xC3\xA9\n";
+
+QString Private(vl::test::TempFolder& dir, const QByteArray& bytes, int mode = 0600) {
+    const QString path = dir.Write("install.ini", bytes);
+    SetMode(path, mode);
+    return path;
+}
+
+TEST(InstallSettings, MissingFileGivesTheDefaults) {
+    vl::test::TempFolder dir;
+    const InstallSettings s = LoadInstallSettings(dir.File("install.ini"));
+    EXPECT_TRUE(s.Ok());
+    EXPECT_FALSE(s.fileFound);
+    EXPECT_EQ(s.sourceFile, dir.File("install.ini"));
+    EXPECT_EQ(s.databaseLogin, SystemUserName());
+    EXPECT_FALSE(s.databaseLogin.isEmpty());
+    EXPECT_EQ(s.databasePassword, "");
+    EXPECT_EQ(s.ledgoraLogin, s.databaseLogin);
+    EXPECT_EQ(s.ledgoraPassword, "");
+    EXPECT_FALSE(s.HasScrambler());
+    EXPECT_EQ(s.icd10Passphrase, "");
+    EXPECT_EQ(s.treatmentPlannerPassword, "");
+}
+
+TEST(InstallSettings, ValuesOfTheFile) {
+    vl::test::TempFolder dir;
+    const InstallSettings s = LoadInstallSettings(Private(dir, kFile));
+    EXPECT_TRUE(s.Ok()) << s.problem.toStdString();
+    EXPECT_TRUE(s.fileFound);
+    EXPECT_EQ(s.databaseLogin, "vlapp");
+    EXPECT_EQ(s.databasePassword, "  db pass ");
+    EXPECT_EQ(s.ledgoraLogin, "vlapp");  // defaults to the database login
+    EXPECT_EQ(s.ledgoraPassword, "lg-pass");
+    ASSERT_TRUE(s.HasScrambler());
+    EXPECT_EQ(*s.scrambleShift, 7);
+    EXPECT_EQ(*s.scrambleMaskBase, 40);
+    EXPECT_EQ(s.icd10Passphrase, "Phrase-Of-13!");
+    EXPECT_EQ(s.treatmentPlannerPassword, "abcde1234");
+    EXPECT_EQ(s.Value("interfaces", "pqrspartner"), QString::fromUtf8("Café"));  // UTF-8
+    EXPECT_EQ(s.Value("Interfaces", "Missing"), "");
+}
+
+TEST(InstallSettings, FileOpenToOthersIsRefused) {
+    vl::test::TempFolder dir;
+    for (int mode : {0644, 0640, 0604, 0660, 0602}) {
+        const QString path = Private(dir, kFile, mode);
+        const InstallSettings s = LoadInstallSettings(path);
+        EXPECT_FALSE(s.Ok()) << mode;
+        EXPECT_TRUE(s.fileFound);
+        EXPECT_TRUE(s.problem.contains("chmod 600 " + path)) << s.problem.toStdString();
+        EXPECT_FALSE(s.problem.contains("db pass"));
+        // Nothing of the file is used.
+        EXPECT_EQ(s.databaseLogin, SystemUserName());
+        EXPECT_EQ(s.databasePassword, "");
+        EXPECT_FALSE(s.HasScrambler());
+        EXPECT_EQ(s.icd10Passphrase, "");
+    }
+    const QString path = Private(dir, kFile, 0644);
+    EXPECT_EQ(LoadInstallSettings(path).problem,
+              "The installation settings file " + path +
+                  " can be read by other users (permissions 0644), so it is not used. It must "
+                  "be accessible to its owner only: chmod 600 " + path);
+    SetMode(path, 0620);
+    EXPECT_TRUE(LoadInstallSettings(path).problem.contains("can be changed by other users"));
+}
+
+TEST(InstallSettings, BadScramblerValuesAreNamedNotShown) {
+    vl::test::TempFolder dir;
+    const struct {
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"[Scrambler]\nScrambleShift=7\n", "sets only one of"},
+        {"[Scrambler]\nScrambleShift=x9\nScrambleMaskBase=40\n", "ScrambleShift that is not"},
+        {"[Scrambler]\nScrambleShift=7\nScrambleMaskBase=3\n", "ScrambleMaskBase that is not"},
+        {"[Scrambler]\nScrambleShift=7\nScrambleMaskBase=263\n", "ScrambleMaskBase that is not"},
+    };
+    for (const auto& c : cases) {
+        const InstallSettings s =
+            LoadInstallSettings(Private(dir, QByteArray("[Database]\nPassword=pw\n") + c.text));
+        EXPECT_TRUE(s.problem.contains(c.problem)) << c.text << s.problem.toStdString();
+        EXPECT_FALSE(s.HasScrambler());
+        EXPECT_EQ(s.databasePassword, "pw");  // the other settings stand
+    }
+    const InstallSettings edge = LoadInstallSettings(
+        Private(dir, "[Scrambler]\nScrambleShift=0\nScrambleMaskBase=255\n"));
+    EXPECT_TRUE(edge.Ok());
+    EXPECT_TRUE(edge.HasScrambler());
+}
+
+TEST(InstallSettings, WriteCreatesAnOwnerOnlyFile) {
+    vl::test::TempFolder dir;
+    const QString path = dir.File("install.ini");
+    QString error;
+    ASSERT_TRUE(WriteInstallSetting(path, "Database", "Password", "p\u00e4ss", &error))
+        << error.toStdString();
+    EXPECT_EQ(ModeOf(path), 0600);
+    ASSERT_TRUE(WriteInstallSetting(path, "Database", "Login", "vlapp"));
+    EXPECT_EQ(dir.Read("install.ini"),
+              QByteArray("[Database]\r\nPassword=p\xC3\xA4ss\r\nLogin=vlapp\r\n"));
+    const InstallSettings s = LoadInstallSettings(path);
+    EXPECT_TRUE(s.Ok());
+    EXPECT_EQ(s.databasePassword, QString::fromUtf8("p\u00e4ss"));
+
+    SetMode(path, 0644);
+    EXPECT_FALSE(WriteInstallSetting(path, "Database", "Login", "x", &error));
+    EXPECT_TRUE(error.contains("chmod 600"));
+    EXPECT_FALSE(error.contains(QString::fromUtf8("p\u00e4ss")));
+}
+
+TEST(InstallSettings, WhereTheFileIsAndTheOverride) {
+    vl::test::TempFolder dir;
+    {
+        test::EnvGuard env("VL_INSTALL_SETTINGS", dir.File("elsewhere.ini"));
+        EXPECT_EQ(InstallSettingsPath(), dir.File("elsewhere.ini"));
+    }
+    test::EnvGuard env("VL_INSTALL_SETTINGS", std::nullopt);
+    DataFolders f;
+    f.separateFolders = true;
+    f.configFolder = f.dataFolder = f.scratchFolder = dir.Path();
+    SetDataFoldersOverride(f);
+    EXPECT_EQ(InstallSettingsPath(), dir.Path() + "/install.ini");
+    Private(dir, kFile);
+    EXPECT_EQ(LoadInstallSettings().databaseLogin, "vlapp");
+    SetDataFoldersOverride(std::nullopt);
+
+    InstallSettings o = InstallSettings::Defaults();
+    o.SetValue("Scrambler", "ScrambleShift", "3");
+    o.SetValue("Scrambler", "ScrambleMaskBase", "9");
+    o.SetValue("Database", "Login", "tester");
+    SetInstallSettingsOverride(o);
+    const InstallSettings s = LoadInstallSettings();
+    EXPECT_EQ(s.databaseLogin, "tester");
+    EXPECT_EQ(s.ledgoraLogin, "tester");
+    EXPECT_EQ(s.scrambleMaskBase.value_or(-1), 9);
+    SetInstallSettingsOverride(std::nullopt);
+}
+
+}  // namespace
+}  // namespace vl::win
