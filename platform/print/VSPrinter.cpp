@@ -140,7 +140,8 @@ bool VSPrinter::EndDoc() {
     pendingPage_ = false;
     open_ = false;
     RefreshView();
-    if (docExportFile_.isEmpty()) return true;
+    // Written only when a path was set for the whole document.
+    if (docExportFile_.isEmpty() || exportFile_.isEmpty()) return true;
     QString error;
     if (!WriteHtml(doc_, docExportFile_, &error)) {
         lastError_ = error;
@@ -338,7 +339,8 @@ void VSPrinter::WriteFlow(const QString& text, bool endParagraph) {
             if (endsLine) {
                 endLine(qMax(m.lineHeight, onPenLine ? lineHeight_ : 0.0));
             } else {
-                x_ = x + width;
+                // The pen goes on after trailing blanks too ("Signature: ").
+                x_ = x + m.fm.horizontalAdvance(pieces[j]);
                 midLine_ = true;
                 lineHeight_ = qMax(lineHeight_, m.lineHeight);
             }

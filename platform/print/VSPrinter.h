@@ -38,8 +38,9 @@ public:
     // A new, empty document; all output that follows goes into it. Paper, orientation and
     // margins are taken now.
     void StartDoc();
-    // The document is complete. While ExportFile held a path at StartDoc, the HTML is
-    // written now; false (after a message) when that file could not be written.
+    // The document is complete. When ExportFile held a path at StartDoc and still holds
+    // one, the HTML is written to the path of StartDoc now; false (after a message) when
+    // that file could not be written.
     bool EndDoc();
     // One paragraph in the current font, alignment and indent; an empty text gives an
     // empty line. Text with CR LF breaks gives several lines.

@@ -223,6 +223,74 @@ TEST(VSPrinter, TableKeepsColumnWidthsAndCentring) {
     }
 }
 
+// Text flows from the pen: alignment codes, indent, a pen set by the caller, text that
+// goes on without ending its paragraph, and a landscape page's width.
+TEST(VSPrinter, TextFlowsFromThePen) {
+    struct Case {
+        const char* name;
+        int orientation;
+        int alignment;
+        double indent;
+        double penX;  // < 0: left as it is
+        double expectedLeft;   // < 0: check the right edge instead
+        double expectedRight;  // < 0: check the centre instead
+    };
+    const double portraitRight = 12240 - 1440;
+    const double landscapeRight = 15840 - 1440;
+    const Case cases[] = {
+        {"left", 0, vl::print::taLeft, 0, -1, 1440, -1},
+        {"indented detail line", 0, vl::print::taLeft, 300, -1, 1740, -1},
+        {"pen set by the caller", 0, vl::print::taLeft, 0, 2200, 2200, -1},
+        {"right", 0, vl::print::taRight, 0, -1, -1, portraitRight},
+        {"right, landscape", 1, vl::print::taRight, 0, -1, -1, landscapeRight},
+        {"centred", 0, vl::print::taCenter, 0, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VSPrinter vp;
+        vp.SetOrientation(c.orientation);
+        vp.StartDoc();
+        vp.SetTextAlignment(c.alignment);
+        vp.SetLeftIndent(c.indent);
+        if (c.penX >= 0) vp.SetPenX(c.penX);
+        const double top = vp.PenY();
+        vp.AppendParagraph(QStringLiteral("Courtesy calls"));
+        EXPECT_GT(vp.PenY(), top);
+        EXPECT_EQ(vp.PenX(), 1440);
+        vp.EndDoc();
+        const QList<PageItem> runs = TextsNamed(vp, QStringLiteral("Courtesy calls"));
+        ASSERT_EQ(runs.size(), 1);
+        const QRectF r = runs.first().rect;
+        EXPECT_NEAR(r.top(), top, 0.5);
+        if (c.expectedLeft >= 0)
+            EXPECT_NEAR(r.left(), c.expectedLeft, 0.5);
+        else if (c.expectedRight >= 0)
+            EXPECT_NEAR(r.right(), c.expectedRight, 0.5);
+        else
+            EXPECT_NEAR(r.center().x(), 12240 / 2.0, 0.5);
+    }
+
+    // Signature lines: text goes on from the pen; CR LF starts a new line.
+    VSPrinter vp;
+    vp.StartDoc();
+    vp.AppendText(QStringLiteral("Signature: "));
+    const double afterLabel = vp.PenX();
+    EXPECT_GT(afterLabel, 1440);
+    vp.AppendText(QStringLiteral("________\r\nDate: "));
+    vp.AppendParagraph(QStringLiteral("12/14/2026"));
+    vp.EndDoc();
+    const QList<PageItem> runs = vp.Doc().pages.first().TextItems();
+    ASSERT_EQ(runs.size(), 4);
+    EXPECT_NEAR(runs[1].rect.left(), afterLabel, 0.5);
+    EXPECT_GT(runs[1].rect.left(), runs[0].rect.right() + 20);  // the blank after the label
+    EXPECT_EQ(runs[1].baseline, runs[0].baseline);
+    EXPECT_GT(runs[2].baseline, runs[1].baseline);
+    EXPECT_EQ(runs[3].baseline, runs[2].baseline);
+    EXPECT_GT(runs[3].rect.left(), runs[2].rect.right() + 20);
+    ASSERT_EQ(vp.Doc().blocks.size(), 1);
+    EXPECT_EQ(vp.Doc().blocks.first().text, QStringLiteral("Signature: ________\nDate: 12/14/2026"));
+}
+
 // The HTML file is written for documents started while a path is set, and only then; the
 // callers' texts stay text.
 TEST(VSPrinter, HtmlExportOnlyWhilePathSetAndEscaped) {
@@ -270,6 +338,14 @@ TEST(VSPrinter, HtmlExportOnlyWhilePathSetAndEscaped) {
     vp.AppendParagraph(QStringLiteral("late"));
     ASSERT_TRUE(vp.EndDoc());
     EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("late.html"))));
+
+    // Nor one cleared before the document ended.
+    vp.SetExportFile(dir.File(QStringLiteral("cleared.html")));
+    vp.StartDoc();
+    vp.AppendParagraph(QStringLiteral("cleared"));
+    vp.SetExportFile(QString());
+    ASSERT_TRUE(vp.EndDoc());
+    EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("cleared.html"))));
 
     // A file that cannot be written is reported, not passed over.
     const QString blocked = dir.File(QStringLiteral("missing/folder/day.html"));
@@ -327,4 +403,12 @@ TEST(VSPrinter, PrintsAfterPrinterChoiceAndPreviews) {
     });
     vp.Preview();
     EXPECT_EQ(shownPages, vp.PageCount());
+
+    // Shown as a control, the engine displays its finished document.
+    vp.resize(600, 800);
+    vp.show();
+    auto* view = vp.findChild<QPrintPreviewWidget*>(QStringLiteral("preview"));
+    ASSERT_NE(view, nullptr);
+    view->updatePreview();
+    EXPECT_EQ(view->pageCount(), vp.PageCount());
 }
