@@ -64,6 +64,15 @@ Lookup<UserAccount> ReadUserAccount(const QString& userId) {
     }
 }
 
+void ApplyUserRights(const UserAccount& account, bool handedOver) {
+    SchedulerState& s = State();
+    const UserRights r = DeriveUserRights(account.TypeOfAccess, account.ScreenAccess);
+    s.UserAccessType = account.TypeOfAccess;
+    s.SchedulerAccess = r.SchedulerAccess;
+    s.AllProvidersAccess = r.AllProvidersAccess;
+    s.NoteAccess = (handedOver && account.TypeOfAccess == kAdministratorAccessType) ? std::int16_t{3} : r.NoteAccess;
+}
+
 bool CanUserSeePatient(const QString& patientId) {
     const QString userId = State().UserId;
     const Lookup<UserAccount> user = ReadUserAccount(userId);

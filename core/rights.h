@@ -48,6 +48,11 @@ struct UserAccount {
 };
 Lookup<UserAccount> ReadUserAccount(const QString& userId);
 
+// Fills UserAccessType, SchedulerAccess, AllProvidersAccess and NoteAccess of the state from
+// the user's row. The administrator handed over on the command line gets note level 3;
+// through the sign-in dialog the note digit itself.
+void ApplyUserRights(const UserAccount& account, bool handedOver);
+
 // Whether the signed-in user may open the patient's records: (sees all, own patient or a
 // PatientAccess grant) and the record digit 1 to 3. A failed look-up refuses.
 bool CanUserSeePatient(const QString& patientId);

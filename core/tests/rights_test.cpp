@@ -192,6 +192,18 @@ TEST_F(RightsDb, NoteDigitAndLedgerSwitch) {
     EXPECT_FALSE(CanUseLGLedger("bob"));
     EXPECT_FALSE(CanUseLGLedger("nul"));
     EXPECT_FALSE(CanUseLGLedger("nobody"));
+    ApplyUserRights(ReadUserAccount("amy").value, false);
+    EXPECT_EQ(State().SchedulerAccess, 1);
+    EXPECT_EQ(State().NoteAccess, 4);
+    AddUser("root", 2, "111112000");
+    ApplyUserRights(ReadUserAccount("root").value, false);
+    EXPECT_EQ(State().UserAccessType, 2);
+    EXPECT_EQ(State().SchedulerAccess, 3);
+    EXPECT_EQ(State().AllProvidersAccess, 1);
+    EXPECT_EQ(State().NoteAccess, 2);
+    ApplyUserRights(ReadUserAccount("root").value, true);
+    EXPECT_EQ(State().NoteAccess, 3);
+
     const Lookup<UserAccount> missing = ReadUserAccount("nobody");
     EXPECT_TRUE(missing.NotFound());
     vl::db::FailNextStatement("FROM passwords");
