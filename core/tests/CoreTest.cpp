@@ -24,7 +24,20 @@ void EnsureLaterSchema(vl::db::Connection& db) {
     db.Execute(QStringLiteral("ALTER TABLE patient_info ADD COLUMN IF NOT EXISTS PreferredContactMode varchar(20)"));
 }
 
+bool ClusterHasTemplate(const QString& name) {
+    static const bool has = [&] {
+        vl::db::Connection admin;
+        admin.Open(vl::test::ClusterConnectionString(QStringLiteral("postgres")));
+        return admin.Query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).RecordCount() > 0;
+    }();
+    return has;
+}
+
 }  // namespace
+
+QString CoreDbTest::TemplateName() const {
+    return ClusterHasTemplate(QStringLiteral("vl_current")) ? QStringLiteral("vl_current") : QStringLiteral("vl_base");
+}
 
 void CoreDbTest::SetUp() {
     DbTest::SetUp();
