@@ -12,9 +12,9 @@ QString ReadIniString(const QString& file, const QString& section, const QString
     return vl::win::ReadIniString(file, section, key).left(499);
 }
 
-void WriteIniString(const QString& file, const QString& section, const QString& key,
+bool WriteIniString(const QString& file, const QString& section, const QString& key,
                     const QString& value) {
-    vl::win::WriteIniString(file, section, key, value);
+    return vl::win::WriteIniString(file, section, key, value);
 }
 
 namespace {

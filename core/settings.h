@@ -13,8 +13,9 @@ inline constexpr auto kAllUsersId = "![ALL]!";
 
 // Profile strings: "" when the file, section or key is missing; at most 499 characters.
 QString ReadIniString(const QString& file, const QString& section, const QString& key);
-// Creates file, section or key as needed; a failed write is not reported.
-void WriteIniString(const QString& file, const QString& section, const QString& key,
+// Creates file, section or key as needed. Nothing is shown; the result says whether the
+// value was written, for callers that must not lose it silently.
+bool WriteIniString(const QString& file, const QString& section, const QString& key,
                     const QString& value);
 
 // The preference value for the user (a blank user id = the signed-in user), falling back to

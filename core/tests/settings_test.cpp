@@ -132,14 +132,14 @@ TEST(IniStrings, ReadAndWriteProfileStrings) {
     vl::test::TempFolder dir;
     const QString ini = dir.File("veltrane.ini");
     EXPECT_EQ(ReadIniString(ini, "SQLServer", "DataSource"), "") << "missing file";
-    WriteIniString(ini, "SQLServer", "DataSource", "dbhost");
+    EXPECT_TRUE(WriteIniString(ini, "SQLServer", "DataSource", "dbhost"));
     WriteIniString(ini, "USER", "UID", "bob");
     EXPECT_EQ(ReadIniString(ini, "sqlserver", "DATASOURCE"), "dbhost");
     EXPECT_EQ(ReadIniString(ini, "USER", "UID"), "bob");
     EXPECT_EQ(ReadIniString(ini, "USER", "Password"), "");
     WriteIniString(ini, "USER", "UID", QString(600, 'x'));
     EXPECT_EQ(ReadIniString(ini, "USER", "UID"), QString(499, 'x'));
-    WriteIniString(dir.File("no/such/folder/x.ini"), "A", "B", "C");  // not reported
+    EXPECT_FALSE(WriteIniString(dir.File("no/such/folder/x.ini"), "A", "B", "C"));
 }
 
 }  // namespace
