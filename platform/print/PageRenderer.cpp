@@ -42,11 +42,17 @@ void PaintPage(QPainter& painter, const Page& page) {
         case PageItem::Kind::Picture: {
             const QRect bounds = item.picture.boundingRect();
             if (bounds.isEmpty()) break;
+            // Playing a picture scales it by the device's resolution over the picture's
+            // own; the page transform already carries the device's, so take that back out.
+            const QPaintDevice* device = painter.device();
+            const double rx = device && item.picture.logicalDpiX() > 0
+                                  ? double(device->logicalDpiX()) / item.picture.logicalDpiX() : 1.0;
+            const double ry = device && item.picture.logicalDpiY() > 0
+                                  ? double(device->logicalDpiY()) / item.picture.logicalDpiY() : 1.0;
             painter.save();
             painter.translate(item.rect.topLeft());
-            painter.scale(item.rect.width() / bounds.width(), item.rect.height() / bounds.height());
-            painter.translate(-bounds.topLeft());
-            painter.drawPicture(0, 0, item.picture);
+            painter.scale(item.rect.width() / bounds.width() / rx, item.rect.height() / bounds.height() / ry);
+            painter.drawPicture(QPointF(-bounds.left() * rx, -bounds.top() * ry), item.picture);
             painter.restore();
             break;
         }

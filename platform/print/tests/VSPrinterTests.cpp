@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -289,6 +291,36 @@ TEST(VSPrinter, TextFlowsFromThePen) {
     EXPECT_GT(runs[3].rect.left(), runs[2].rect.right() + 20);
     ASSERT_EQ(vp.Doc().blocks.size(), 1);
     EXPECT_EQ(vp.Doc().blocks.first().text, QStringLiteral("Signature: ________\nDate: 12/14/2026"));
+}
+
+// A grid's own drawing, scaled into its box on the page, prints like the rest.
+TEST(VSPrinter, DrawingScaledIntoItsBox) {
+    QPicture grid;
+    {
+        QPainter painter(&grid);
+        painter.drawRect(0, 0, 400, 300);
+        painter.setFont(QFont(QStringLiteral("Arial"), 12));
+        painter.drawText(QPointF(20, 40), QStringLiteral("Grid9AM"));
+    }
+    VSPrinter vp;
+    vp.StartDoc();
+    vp.DrawPicture(grid, 1440, 2880, 1440 + 4000, 2880 + 3000);
+    vp.EndDoc();
+    vl::test::TempFolder dir;
+    const QString pdf = dir.File(QStringLiteral("grid.pdf"));
+    ASSERT_TRUE(vp.SavePdf(pdf));
+    const QList<QList<PdfWord>> pages = PdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages[0].size(), 1);
+    const PdfWord& word = pages[0][0];
+    EXPECT_EQ(word.text, QStringLiteral("Grid9AM"));
+    // The box is 72..272 pt across and 144..294 pt down; one unit of the drawing is ten
+    // twips (half a point), so the text starts 10 pt in and its 12 points shrink to 8.
+    EXPECT_NEAR(word.xMin, 72 + 10, 1.5);
+    EXPECT_GT(word.xMax - word.xMin, 20);
+    EXPECT_LT(word.xMax - word.xMin, 60);
+    EXPECT_GT(word.yMin, 144);
+    EXPECT_LT(word.yMin, 144 + 20);
 }
 
 // The HTML file is written for documents started while a path is set, and only then; the
