@@ -1,0 +1,73 @@
+// Renders a provider grid the way the all-providers view fills it and keeps the picture
+// as an artefact (<build>/artefacts/ctMDay.png) for a person to look at.
+
+#include "platform/controls/grid_Colors.h"
+#include "platform/controls/tests/ctMDay_Fixture.h"
+
+#include <QImage>
+#include <QSet>
+
+using namespace vl::controls;
+using vl::controls::test::GridFixture;
+
+namespace {
+
+class GridPicture : public GridFixture {};
+
+TEST_F(GridPicture, ProviderGridWithOverlapsShadingAndSelection) {
+    for (const char* name : {"Adams", "Baker", "Clark", "Dunn"}) grid->AddColumn(QString::fromLatin1(name));
+    grid->resize(900, 760);
+    grid->SetDayColor(kSysInfoBack);
+    grid->SetDayHeaderColor(kSysInfoBack);
+    ShowActive();
+    struct Row {
+        int start, end, column;
+        const char* text;
+        qint64 color;
+    } rows[] = {
+        {540, 600, 1, "Smith, Anna - intake", 16711680},
+        {555, 630, 1, "Brown, Carl (overlaps)", 49152},
+        {570, 615, 1, "Third at once", 126322256},
+        {600, 660, 2, "Group: anxiety", 12632064},
+        {690, 750, 2, "Missed visit", 192},
+        {480, 525, 3, "Checked in", 16777215},
+        {660, 780, 3, "Staff meeting", 16777088},
+        {720, 840, 4, "Available", 16744703},
+        {0, 1439, 4, "Holiday", 49344},
+    };
+    for (const Row& r : rows) {
+        const int i = grid->AddItem(r.start, r.end, QDate(), QString::fromLatin1(r.text), "1");
+        grid->SetItemColumn(i, r.column);
+        grid->SetItemColor(i, r.color);
+    }
+    grid->SetItemCategory(2, 0x80FFFF);
+    grid->SetItemNoteIcon(1, 1);
+    grid->SetItemSessionIcon(1, 2);
+    grid->SetItemStatusIcon(6, 3);
+    grid->SetItemLocked(9, true);
+    grid->SetItemLocation(4, "Room 2");
+    grid->ShadeRange(480, 539, grid->ShownDate(), 2, 8421504);   // before work
+    grid->ShadeRange(1021, 1079, grid->ShownDate(), 0, 8421504); // after work, every column
+    grid->SetSelColumn(3);
+    grid->SetSelStart(900);
+    grid->SetSelEnd(960);
+    grid->SetTopTime(480);
+
+    const QImage img = grid->grab().toImage();
+    const QString path = vl::controls::test::ArtefactFolder() + "/ctMDay.png";
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << "the picture looks blank";
+    // The first item's stripe is drawn in its own colour (blue).
+    const QRect r1 = grid->ItemRect(1);
+    EXPECT_EQ(QColor(img.pixel(r1.left() + 2, r1.center().y())), QColor(0, 0, 255));
+    // Overlapping items share their column side by side.
+    EXPECT_LT(grid->ItemRect(1).right(), grid->ItemRect(2).left() + 1);
+    EXPECT_LT(grid->ItemRect(2).right(), grid->ItemRect(3).left() + 1);
+    EXPECT_FALSE(grid->ItemRect(1).intersects(grid->ItemRect(3)));
+}
+
+}  // namespace
