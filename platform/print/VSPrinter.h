@@ -58,7 +58,7 @@ public:
     void DrawLine(double x1, double y1, double x2, double y2);
     void DrawBox(double x1, double y1, double x2, double y2);
     // A drawing (recorded in its own units, fonts in points) scaled into the box, on the
-    // current page: how a grid puts its own printout on the engine.s pages.
+    // current page: how a grid puts its own printout on the engine's pages.
     void DrawPicture(const QPicture& picture, double x1, double y1, double x2, double y2);
     // Ends the page; the next output starts at the top of a new one.
     void NewPage();
