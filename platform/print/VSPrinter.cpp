@@ -127,6 +127,7 @@ void VSPrinter::StartDoc() {
     midLine_ = false;
     lineHeight_ = 0;
     pendingText_.clear();
+    paraOpen_ = false;
     lastTable_.reset();
     pendingPage_ = false;
     freshPage_ = false;
@@ -242,6 +243,7 @@ void VSPrinter::RepeatHeaderAtPageTop(const TableState& table) {
 }
 
 void VSPrinter::FlushPendingText() {
+    paraOpen_ = false;
     if (pendingText_.isEmpty()) return;
     Block block;
     block.kind = Block::Kind::Paragraph;
@@ -283,7 +285,12 @@ void VSPrinter::AppendText(const QString& text) {
 void VSPrinter::WriteFlow(const QString& text, bool endParagraph) {
     const Metrics m(style_);
     const double right = ContentRight();
-    const double blockLeft = qMin(explicitX_ ? x_ : ContentLeft() + leftIndent_, right - 1);
+    // Text that goes on a paragraph keeps that paragraph's left edge.
+    const double blockLeft =
+        paraOpen_ ? paraLeft_ : qMin(explicitX_ ? x_ : ContentLeft() + leftIndent_, right - 1);
+    paraLeft_ = blockLeft;
+    paraOpen_ = !endParagraph;
+    explicitX_ = false;
     const QStringList lines = Normalized(text).split(QLatin1Char('\n'));
 
     auto endLine = [&](double height) {
@@ -348,7 +355,6 @@ void VSPrinter::WriteFlow(const QString& text, bool endParagraph) {
     }
     if (endParagraph) {
         x_ = ContentLeft();
-        explicitX_ = false;
         AdvanceIfFull();
     }
     // Blank lines at the top of a page still let a table's header row open the page.

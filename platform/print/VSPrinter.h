@@ -188,6 +188,8 @@ private:
     bool midLine_ = false;
     double lineHeight_ = 0;  // of the line the pen is on, while midLine_
     QString pendingText_;    // text of the paragraph not yet ended, for the HTML
+    bool paraOpen_ = false;  // AppendText began a paragraph that has not ended
+    double paraLeft_ = 0;    // its left edge
     std::optional<TableState> lastTable_;
     bool pendingPage_ = false;  // the pen is on a page not yet started
     bool freshPage_ = false;    // no paragraph or table on the current page yet

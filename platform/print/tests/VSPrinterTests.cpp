@@ -275,9 +275,10 @@ TEST(VSPrinter, TextFlowsFromThePen) {
     // Signature lines: text goes on from the pen; CR LF starts a new line.
     VSPrinter vp;
     vp.StartDoc();
+    vp.SetPenX(2200);
     vp.AppendText(QStringLiteral("Signature: "));
     const double afterLabel = vp.PenX();
-    EXPECT_GT(afterLabel, 1440);
+    EXPECT_GT(afterLabel, 2200);
     vp.AppendText(QStringLiteral("________\r\nDate: "));
     vp.AppendParagraph(QStringLiteral("12/14/2026"));
     vp.EndDoc();
@@ -287,6 +288,7 @@ TEST(VSPrinter, TextFlowsFromThePen) {
     EXPECT_GT(runs[1].rect.left(), runs[0].rect.right() + 20);  // the blank after the label
     EXPECT_EQ(runs[1].baseline, runs[0].baseline);
     EXPECT_GT(runs[2].baseline, runs[1].baseline);
+    EXPECT_NEAR(runs[2].rect.left(), 2200, 0.5);  // the new line keeps the paragraph's edge
     EXPECT_EQ(runs[3].baseline, runs[2].baseline);
     EXPECT_GT(runs[3].rect.left(), runs[2].rect.right() + 20);
     ASSERT_EQ(vp.Doc().blocks.size(), 1);
