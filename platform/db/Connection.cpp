@@ -142,7 +142,7 @@ ConnectionParams ConnectionParams::Parse(const QString& cs) {
         } else if (key == "user id" || key == "uid" || key == "user") {
             p.user = value;
         } else if (key == "password" || key == "pwd") {
-            p.password = value;
+            p.password = part.mid(eq + 1);  // blanks can belong to a password
         } else if (key == "port") {
             p.port = value;
         }
@@ -214,9 +214,17 @@ Connection::Connection() = default;
 
 Connection::~Connection() { Close(); }
 
-void Connection::Open(const QString& connectionString) {
+QString ConnectionParams::ToStringWithoutPassword() const {
+    QString source = host;
+    if (!port.isEmpty()) source += ':' + port;
+    return QStringLiteral("Provider=SQLOLEDB;Data Source=%1;Initial Catalog=%2;User Id=%3;Password=;")
+        .arg(source, database, user);
+}
+
+void Connection::Open(const QString& connectionString) { Open(ConnectionParams::Parse(connectionString)); }
+
+void Connection::Open(const ConnectionParams& p) {
     Close();
-    const ConnectionParams p = ConnectionParams::Parse(connectionString);
     const QByteArray host = p.host.toUtf8(), port = p.port.toUtf8(), db = p.database.toUtf8(),
                      user = p.user.toUtf8(), pw = p.password.toUtf8();
     std::vector<const char*> keys, vals;
@@ -243,7 +251,7 @@ void Connection::Open(const QString& connectionString) {
     }
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     conn_ = c;
-    connectionString_ = connectionString;
+    connectionString_ = p.ToStringWithoutPassword();
 }
 
 void Connection::Close() {

@@ -30,6 +30,8 @@ struct ConnectionParams {
     QString password;
     // Unknown keys are ignored, as the original provider did.
     static ConnectionParams Parse(const QString& connectionString);
+    // The product shape again, with "Password=" left empty.
+    QString ToStringWithoutPassword() const;
 };
 
 // Turns `?` markers into $1..$n, leaving quoted literals, quoted identifiers,
@@ -47,9 +49,12 @@ public:
 
     // Throws DbError when the server cannot be reached or refuses the login.
     void Open(const QString& connectionString);
+    // The same from separate fields, so a password never has to sit in a string.
+    void Open(const ConnectionParams& params);
     void Close();
     State GetState() const;
     bool IsOpen() const { return GetState() == State::Open; }
+    // The string it was opened with, without its password.
     const QString& ConnectionString() const { return connectionString_; }
 
     // A statement with `?` markers and its values. Returns the rows affected.

@@ -128,6 +128,7 @@ TEST_F(ConnectionTest, LostConnectionGivesDbError) {
         EXPECT_TRUE(e.IsConnectionLost()) << e.Description().toStdString();
     }
     EXPECT_FALSE(db().IsOpen());
+    EXPECT_FALSE(db().ConnectionString().isEmpty());
     Connection closed;
     EXPECT_THROW(closed.Execute("SELECT 1"), DbError);
     EXPECT_THROW(closed.Open("Provider=SQLOLEDB;Data Source=/nonexistent-folder;Initial Catalog=x;User Id=u;Password=;"), DbError);

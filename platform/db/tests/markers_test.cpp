@@ -43,5 +43,7 @@ TEST(ConnectionString, ProductShapeBecomesLibpqParameters) {
         EXPECT_EQ(p.database, c.db) << c.cs;
         EXPECT_EQ(p.user, c.user) << c.cs;
         EXPECT_EQ(p.password, c.pw) << c.cs;
+        EXPECT_FALSE(p.ToStringWithoutPassword().contains("Password=" + p.password + ";") && !p.password.isEmpty());
     }
+    EXPECT_EQ(ConnectionParams::Parse("Password= two blanks ;").password, " two blanks ");
 }
