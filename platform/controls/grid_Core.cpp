@@ -77,6 +77,8 @@ int GridCore::SlotMinutes() const { return kSlotMinutes[std::clamp(interval_, 0,
 
 void GridCore::SetUse24Hour(bool v) {
     use24_ = v;
+    metricsValid_ = false;
+    UpdateScrollBars();
     update();
 }
 
@@ -571,14 +573,33 @@ int GridCore::GridLastMinute() const {
     return std::max(GridFirstMinute() + slot, std::min(1440, last));
 }
 
-int GridCore::SlotHeight() const { return std::max(18, fontMetrics().height() + 6); }
+// Font measures are asked for on every coordinate; they change only with the font and
+// the 12/24-hour form, so they are measured once.
+void GridCore::EnsureMetrics() const {
+    if (metricsValid_) return;
+    const QFontMetrics fm = fontMetrics();
+    slotHeight_ = std::max(18, fm.height() + 6);
+    headerHeight_ = fm.height() + 10;
+    axisWidth_ = fm.horizontalAdvance(use24_ ? QStringLiteral("00:00") : QStringLiteral("12 AM")) + 18;
+    lineHeight_ = fm.height();
+    metricsValid_ = true;
+}
+
+int GridCore::SlotHeight() const {
+    EnsureMetrics();
+    return slotHeight_;
+}
 
 double GridCore::PixelsPerMinute() const { return double(SlotHeight()) / SlotMinutes(); }
 
-int GridCore::HeaderHeight() const { return fontMetrics().height() + 10; }
+int GridCore::HeaderHeight() const {
+    EnsureMetrics();
+    return headerHeight_;
+}
 
 int GridCore::AxisWidth() const {
-    return fontMetrics().horizontalAdvance(use24_ ? QStringLiteral("00:00") : QStringLiteral("12 AM")) + 18;
+    EnsureMetrics();
+    return axisWidth_;
 }
 
 QRect GridCore::BodyRect() const {
@@ -714,7 +735,10 @@ void GridCore::resizeEvent(QResizeEvent* e) {
 
 void GridCore::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::FontChange) UpdateScrollBars();
+    if (e->type() == QEvent::FontChange) {
+        metricsValid_ = false;
+        UpdateScrollBars();
+    }
 }
 
 // ---------------------------------------------------------------- painting
@@ -927,7 +951,7 @@ void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool s
     if (!it.location.isEmpty()) text += QStringLiteral(" (") + it.location + QLatin1Char(')');
     p.setPen(PaintColor(it.textColor == -1 ? foreColor_ : it.textColor, pal));
     const QFontMetrics fm = fontMetrics();
-    if (textRect.height() < 2 * fm.height()) {
+    if (textRect.height() < 2 * lineHeight_) {
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
                    fm.elidedText(text, Qt::ElideRight, textRect.width()));
     } else {

@@ -295,6 +295,7 @@ private:
     // Geometry.
     int GridFirstMinute() const;
     int GridLastMinute() const;
+    void EnsureMetrics() const;
     int SlotHeight() const;
     double PixelsPerMinute() const;
     int HeaderHeight() const;
@@ -325,6 +326,9 @@ private:
 
     static int ShiftState(Qt::KeyboardModifiers m);
     static int ClampPrintMinute(int v) { return v < 0 ? 0 : (v > 1440 ? 1440 : v); }
+
+    mutable bool metricsValid_ = false;
+    mutable int slotHeight_ = 18, headerHeight_ = 20, axisWidth_ = 60, lineHeight_ = 14;
 
     std::vector<GridItem> items_;
     std::vector<std::vector<int>> byColumn_;  // item indexes per visual column, by start
