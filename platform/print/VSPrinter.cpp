@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <deque>
+
 namespace vl::print {
 
 namespace {
@@ -29,20 +31,31 @@ QString Normalized(QString text) {
 }
 
 struct Metrics {
+    TextStyle style;
     QFont font;
+    QFontMetricsF fm;
     double lineHeight;
     double ascent;
-    QFontMetricsF fm;
-    explicit Metrics(const TextStyle& style)
-        : font(style.Font()), fm(font) {
-        lineHeight = fm.lineSpacing();
-        ascent = fm.ascent();
-    }
+    explicit Metrics(const TextStyle& s)
+        : style(s), font(s.Font()), fm(font), lineHeight(fm.lineSpacing()), ascent(fm.ascent()) {}
 };
+
+// Fonts and their metrics are built once per style (long tables ask for them per cell).
+// Entries are never dropped, so a reference handed out stays good; a program uses a
+// handful of styles.
+const Metrics& MetricsOf(const TextStyle& style) {
+    // Kept past the application's end: fonts must not outlive the font database.
+    static auto* cache = new std::deque<Metrics>;
+    for (const Metrics& m : *cache)
+        if (m.style == style) return m;
+    return cache->emplace_back(style);
+}
 
 // Splits one line of text into the pieces that fit the widths; the first piece may have
 // less room than the rest.
-QStringList WrapLine(const QString& line, const QFont& font, double firstWidth, double width) {
+QStringList WrapLine(const QString& line, const Metrics& m, double firstWidth, double width) {
+    if (m.fm.horizontalAdvance(line) <= firstWidth) return {line};
+    const QFont& font = m.font;
     QStringList out;
     QTextLayout layout(line, font);
     QTextOption option;
@@ -185,7 +198,7 @@ void VSPrinter::BeginPage() {
     }
     // Header and footer as they are set when the page starts, in the body's font family.
     const TextStyle bandStyle{style_.family, 10.0, false, false};
-    const Metrics m(bandStyle);
+    const Metrics& m = MetricsOf(bandStyle);
     const double left = ContentLeft();
     const double right = ContentRight();
     auto band = [&](const QString& text, double top) {
@@ -218,7 +231,7 @@ void VSPrinter::BeginPage() {
 }
 
 void VSPrinter::AdvanceIfFull() {
-    const Metrics m(style_);
+    const Metrics& m = MetricsOf(style_);
     if (y_ + m.lineHeight + 2 * kCellPadY <= ContentBottom()) return;
     pendingPage_ = true;
     x_ = ContentLeft();
@@ -283,7 +296,7 @@ void VSPrinter::AppendText(const QString& text) {
 }
 
 void VSPrinter::WriteFlow(const QString& text, bool endParagraph) {
-    const Metrics m(style_);
+    const Metrics& m = MetricsOf(style_);
     const double right = ContentRight();
     // Text that goes on a paragraph keeps that paragraph's left edge.
     const double blockLeft =
@@ -322,7 +335,7 @@ void VSPrinter::WriteFlow(const QString& text, bool endParagraph) {
         }
         const bool continuing = midLine_;
         const double firstX = continuing ? x_ : blockLeft;
-        const QStringList pieces = WrapLine(line, m.font, right - firstX, right - blockLeft);
+        const QStringList pieces = WrapLine(line, m, right - firstX, right - blockLeft);
         for (qsizetype j = 0; j < pieces.size(); ++j) {
             const bool onPenLine = j == 0 && continuing;
             const double x0 = onPenLine ? firstX : blockLeft;
@@ -364,7 +377,7 @@ void VSPrinter::WriteFlow(const QString& text, bool endParagraph) {
 void VSPrinter::PlaceLine(const QString& text, double x, double avail, bool justify, double top,
                           double ascent, double lineHeight) {
     if (text.isEmpty()) return;
-    const Metrics m(style_);
+    const Metrics& m = MetricsOf(style_);
     auto place = [&](const QString& run, double left) {
         PageItem item;
         item.kind = PageItem::Kind::Text;
@@ -392,20 +405,20 @@ void VSPrinter::PlaceLine(const QString& text, double x, double avail, bool just
 // ---- tables ---------------------------------------------------------------------------
 
 QStringList VSPrinter::WrapCell(const QString& text, const TextStyle& style, double width) const {
-    const QFont font = style.Font();
+    const Metrics& m = MetricsOf(style);
     QStringList out;
     for (const QString& line : Normalized(text).split(QLatin1Char('\n'))) {
         if (line.isEmpty()) {
             out.append(QString());
             continue;
         }
-        for (const QString& piece : WrapLine(line, font, width, width)) out.append(TrimmedRight(piece));
+        for (const QString& piece : WrapLine(line, m, width, width)) out.append(TrimmedRight(piece));
     }
     return out;
 }
 
 double VSPrinter::RowHeight(const TableState& table, const QStringList& cells, const TextStyle& style) const {
-    const Metrics m(style);
+    const Metrics& m = MetricsOf(style);
     qsizetype lines = 1;
     for (qsizetype i = 0; i < table.columns.size(); ++i)
         lines = qMax(lines, WrapCell(cells.value(i), style, table.columns[i].width - 2 * kCellPadX).size());
@@ -414,7 +427,7 @@ double VSPrinter::RowHeight(const TableState& table, const QStringList& cells, c
 
 void VSPrinter::PlaceRow(const TableState& table, const QStringList& cells, const TextStyle& style,
                          const std::optional<QColor>& shade) {
-    const Metrics m(style);
+    const Metrics& m = MetricsOf(style);
     const double height = RowHeight(table, cells, style);
     if (y_ + height > ContentBottom() && y_ > ContentTop()) {
         BeginPage();
