@@ -1,0 +1,132 @@
+#pragma once
+// The window of the database update program: start-up (command line, configuration
+// folder, veltrane.ini, the two connections, the version read-out), Connect, Update DB,
+// the backup links and the closing, which ends the program.
+
+#include "dbupdate/app/CommandLine.h"
+#include "dbupdate/runner/Runner.h"
+#include "platform/db/Connection.h"
+#include "platform/win/InstallSettings.h"
+
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vl::dbupdate {
+
+// A raised panel with a caption that acts as a link.
+class LinkPanel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkPanel(const QString& caption, QWidget* parent = nullptr);
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class frmVLSchemaLift : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { NotConfigured, UpdateNeeded, UpToDate, Ended };
+
+    // `arguments`: the program's arguments (without the program itself).
+    explicit frmVLSchemaLift(const QStringList& arguments, QWidget* parent = nullptr);
+    ~frmVLSchemaLift() override;
+
+    // Start-up; runs before the window is shown. The program may end here (HasEnded()).
+    void Form_Load();
+    // Closing: closes both connections; ends the program with ExitCode().
+    void Form_Unload();
+
+    bool HasEnded() const { return ended_; }
+    int ExitCode() const { return exitCode_; }
+    State CurrentState() const;
+
+    QString GetConnectionString(const QString& sDatabase) const;
+    // Where the connection strings point (server, catalog, login), password left out.
+    vl::db::ConnectionParams ProductTarget() const;
+    vl::db::ConnectionParams MasterTarget() const;
+    static bool FileExists(const QString& filename);
+
+    // The DSM note-section dialog, once it exists: the DSM button stays disabled until a
+    // factory is set.
+    static void SetDsmDialogFactory(std::function<QDialog*(frmVLSchemaLift&)> factory);
+    // The steps Update DB runs (the built steps unless a test sets others).
+    void SetSteps(StepRegistry steps) { steps_ = std::move(steps); }
+
+    // Controls.
+    QLabel* Label1;
+    QLabel* lblcversion;
+    QLabel* Label2;
+    QLabel* lblnewversion;
+    QLabel* Label3;
+    QLineEdit* txtserver;
+    QPushButton* Command1;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdDSM5;
+    QLabel* Label5;
+    LinkPanel* SSPanel1;
+    LinkPanel* SSPanel2;
+    QLabel* lblStatus;
+    QProgressBar* pnlprogress;
+    QLabel* Label4;
+    QProgressBar* pnlprogress2;
+
+    // Window-level state.
+    std::unique_ptr<vl::db::Connection> ProductConnection;
+    std::unique_ptr<vl::db::Connection> MasterConnection;
+    QString ServerName;
+    QString DatabaseName;
+    bool SilentMode = false;
+    bool InstallMode = false;
+    QString ConfigFolder;
+    QString IniFilePath;
+    int NextSymptomId = 0;
+    int NextGoalId = 0;
+
+public slots:
+    void Command1_Click();
+    void cmdUpdate_Click();
+    void cmdDSM5_Click();
+    void SSPanel1_Click();
+    void SSPanel2_Click();
+
+signals:
+    // The program has ended with this exit status.
+    void Ended(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString ConnectionStringFor(const QString& server, const QString& catalog) const;
+    // Opens a connection; on failure shows `context` + number + ", " + description and
+    // gives none.
+    std::unique_ptr<vl::db::Connection> OpenConnection(const QString& connectionString, const QString& context);
+    void ShowVersion();
+    void SetNotConfigured();
+    void LoadICDs();
+    void OpenBackupDocument(const QString& path);
+    // Ends the program (before or after the window was shown).
+    void EndProgram(int exitCode);
+    StepContext MakeStepContext();
+
+    QString ProductConnectionString;
+    QString MasterConnectionString;
+    QStringList arguments_;
+    vl::win::InstallSettings settings_;
+    StepRegistry steps_;
+    bool ended_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace vl::dbupdate

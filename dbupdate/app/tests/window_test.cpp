@@ -1,0 +1,403 @@
+// The update window driven headless against the test cluster.
+#include "dbupdate/app/frmVLSchemaLift.h"
+#include "dbupdate/probes/Probes.h"
+#include "dbupdate/steps/Steps.h"
+#include "dbupdate/steps/Steps901To904.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/win/DataFolderProvider.h"
+#include "testsupport/ScriptedUi.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vl::dbupdate;
+using vl::test::ScriptedUi;
+namespace ui = vl::ui;
+
+namespace {
+
+const QString kMsg1 = "Veltrane initialization file - VELTRANE.INI - is missing. Enter SQL Server to launch DB Updater.";
+const QString kMsg2 =
+    "Configuration file, Veltrane.ini has not been set to connect to Veltrane database. Enter SQL Server and then Connect.";
+const QString kClickUpdate = "Click Update DB to update Veltrane's database.";
+const QString kAlreadyUpdated = "Database has already been updated.";
+const QString kRefusedServer = "127.0.0.1:1";  // nothing listens there
+
+class WindowTest : public vl::test::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        target = vl::db::ConnectionParams::Parse(database().ConnectionString());
+        vl::win::DataFolders folders;
+        folders.separateFolders = true;
+        folders.configFolder = folders.dataFolder = folders.scratchFolder = config.Path();
+        vl::win::SetDataFoldersOverride(folders);
+        vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
+        settings.SetValue("Database", "Login", target.user);
+        settings.SetValue("Database", "Password", target.password);
+        settings.SetValue("Services", "BackupSite", "https://help.example.test/");
+        vl::win::SetInstallSettingsOverride(settings);
+    }
+    void TearDown() override {
+        window.reset();
+        vl::db::ClearStatementFaults();
+        vl::win::SetDataFoldersOverride(std::nullopt);
+        vl::win::SetInstallSettingsOverride(std::nullopt);
+        DbTest::TearDown();
+    }
+
+    void WriteIni(const QString& server, const QString* catalog) {
+        QByteArray text = "[SQLServer]\r\nDataSource=" + server.toUtf8() + "\r\n";
+        if (catalog) text += "InitialCatalog=" + catalog->toUtf8() + "\r\n";
+        config.Write("veltrane.ini", text);
+    }
+    void WriteGoodIni() { WriteIni(target.host, &database().Name()); }
+
+    frmVLSchemaLift& Start(const QStringList& args = {}) {
+        window = std::make_unique<frmVLSchemaLift>(args);
+        QObject::connect(window.get(), &frmVLSchemaLift::Ended, [this](int code) { endedWith = code; });
+        window->Form_Load();
+        return *window;
+    }
+
+    // The message a failed open gives: context, number, ", ", description.
+    QString OpenError(const QString& server, const QString& catalog, const QString& context) {
+        vl::db::Connection c;
+        try {
+            c.Open("Provider=SQLOLEDB;Data Source=" + server + ";Initial Catalog=" + catalog + ";User Id=" + target.user +
+                   ";Password=" + target.password + "; ");
+        } catch (const vl::db::DbError& e) {
+            return context + QString::number(e.Number()) + ", " + e.Description();
+        }
+        ADD_FAILURE() << "the connection opened";
+        return QString();
+    }
+
+    // The built steps, with the steps of later work as no-ops, so that a run can complete.
+    static StepRegistry FirstFour() {
+        StepRegistry steps;
+        steps.Register("Update901", Update901);
+        steps.Register("Update902", Update902);
+        steps.Register("Update903", Update903);
+        steps.Register("Update904", Update904);
+        return steps;
+    }
+    static StepRegistry CompleteChain() {
+        StepRegistry steps = FirstFour();
+        for (const QString& name : steps.Missing()) steps.Register(name, [](StepContext&) {});
+        return steps;
+    }
+
+    QStringList Marks() {
+        QStringList marks;
+        auto rs = db().Query("SELECT Version FROM SchemaInfo ORDER BY Version");
+        for (; !rs.Eof(); rs.MoveNext()) marks << rs.Text("Version");
+        return marks;
+    }
+
+    vl::test::TempFolder config;
+    vl::db::ConnectionParams target;
+    ScriptedUi ui;
+    std::unique_ptr<frmVLSchemaLift> window;
+    int endedWith = -1;
+};
+
+TEST_F(WindowTest, LayoutCaptionsFontsAndTabOrder) {
+    frmVLSchemaLift w({});
+    EXPECT_EQ(w.windowTitle(), "Veltrane Pro - DB Update");
+    EXPECT_EQ(w.size(), QSize(503, 366));
+    struct Control { QWidget* widget; const char* name; const char* caption; QRect rect; bool bold; } controls[] = {
+        {w.Label1, "Label1", "Current Veltrane Database Version", {15, 15, 206, 16}, true},
+        {w.lblcversion, "lblcversion", "", {240, 15, 76, 16}, false},
+        {w.Label2, "Label2", "New Veltrane Database Version", {15, 40, 206, 16}, true},
+        {w.lblnewversion, "lblnewversion", "120005", {240, 40, 66, 16}, false},
+        {w.Label3, "Label3", "Server", {25, 80, 51, 16}, true},
+        {w.txtserver, "txtserver", "", {85, 75, 276, 21}, false},
+        {w.Command1, "Command1", "Connect", {365, 72, 101, 26}, false},
+        {w.cmdUpdate, "cmdUpdate", "Update DB", {85, 110, 121, 31}, false},
+        {w.cmdDSM5, "cmdDSM5", "Update DSM Screens for DSM-5", {220, 110, 246, 31}, true},
+        {w.Label5, "Label5",
+         "IMPORTANT: Be sure to backup your database before proceeding with this update. Backing up will ensure your "
+         "data is protected in the unlikely event of data loss.",
+         {10, 150, 476, 31}, true},
+        {w.SSPanel1, "SSPanel1", "How do I backup my database?", {140, 190, 211, 21}, true},
+        {w.SSPanel2, "SSPanel2", "How do I backup my database? Video", {130, 220, 251, 21}, true},
+        {w.lblStatus, "lblStatus", "", {20, 250, 466, 16}, false},
+        {w.pnlprogress, "pnlprogress", nullptr, {5, 275, 481, 21}, false},
+        {w.Label4, "Label4", "Updating for ICD Codes", {10, 305, 426, 16}, false},
+        {w.pnlprogress2, "pnlprogress2", nullptr, {5, 325, 481, 21}, false},
+    };
+    for (const Control& c : controls) {
+        EXPECT_EQ(c.widget->objectName(), c.name);
+        EXPECT_EQ(w.findChild<QWidget*>(c.name), c.widget) << c.name;
+        EXPECT_EQ(c.widget->geometry(), c.rect) << c.name;
+        EXPECT_EQ(c.widget->font().family(), "MS Sans Serif") << c.name;
+        EXPECT_DOUBLE_EQ(c.widget->font().pointSizeF(), 8.25) << c.name;
+        EXPECT_EQ(c.widget->font().bold(), c.bold) << c.name;
+        if (!c.caption) continue;
+        if (auto* l = qobject_cast<QLabel*>(c.widget)) EXPECT_EQ(l->text(), c.caption) << c.name;
+        if (auto* b = qobject_cast<QPushButton*>(c.widget)) EXPECT_EQ(b->text(), c.caption) << c.name;
+        if (auto* e = qobject_cast<QLineEdit*>(c.widget)) EXPECT_EQ(e->text(), c.caption) << c.name;
+    }
+    EXPECT_EQ(w.Label5->palette().color(QPalette::WindowText), QColor(0xC0, 0, 0));
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());
+    EXPECT_EQ(w.pnlprogress->value(), 0);
+
+    QList<QWidget*> order;
+    QWidget* at = w.cmdUpdate;
+    do {
+        if (at->focusPolicy() & Qt::TabFocus) order << at;
+        at = at->nextInFocusChain();
+    } while (at != w.cmdUpdate);
+    EXPECT_EQ(order, (QList<QWidget*>{w.cmdUpdate, w.txtserver, w.Command1, w.cmdDSM5}));
+}
+
+TEST_F(WindowTest, Message1WithoutIniOrServer) {
+    ui.ExpectMessage(kMsg1, "Critical Error", ui::vbOK, ui::vbCritical);
+    frmVLSchemaLift& w = Start();
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::NotConfigured);
+    EXPECT_EQ(w.lblcversion->text(), "Not Detected");
+    EXPECT_FALSE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.txtserver->isReadOnly());
+    EXPECT_FALSE(w.Command1->isHidden());
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());
+    EXPECT_EQ(w.lblStatus->text(), "");
+    EXPECT_FALSE(w.ProductConnection);
+    EXPECT_EQ(w.IniFilePath, "");
+}
+
+TEST_F(WindowTest, Message2WithAnIniThatNamesNoServer) {
+    const QString catalog = database().Name();
+    WriteIni("", &catalog);
+    ui.ExpectMessage(kMsg2, "VLSchemaLift", ui::vbOK, ui::vbExclamation);
+    frmVLSchemaLift& w = Start({"/s"});  // the silent switch changes nothing at start-up
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::NotConfigured);
+    EXPECT_EQ(w.lblcversion->text(), "Not Detected");
+    EXPECT_FALSE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.Command1->isHidden());
+    EXPECT_FALSE(w.ProductConnection);
+    EXPECT_FALSE(w.MasterConnection);
+}
+
+TEST_F(WindowTest, Message3WhenTheProductDatabaseDoesNotOpen) {
+    const QString catalog = "no_such_catalog";
+    WriteIni(target.host, &catalog);
+    ui.ExpectMessage(OpenError(target.host, catalog, "Error connecting to database! "), "VLSchemaLift", ui::vbOK,
+                     ui::vbOKOnly);
+    frmVLSchemaLift& w = Start();
+    EXPECT_FALSE(w.ProductConnection);
+    ASSERT_TRUE(w.MasterConnection);  // CVIMaster of the same server
+    EXPECT_EQ(w.MasterTarget().database, "CVIMaster");
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpdateNeeded);
+    EXPECT_EQ(w.lblcversion->text(), "0");
+    EXPECT_EQ(w.lblStatus->text(), kClickUpdate);
+}
+
+TEST_F(WindowTest, Messages3And4ForAWrongServerOnTheCommandLine) {
+    WriteGoodIni();  // not read: the command line names the server
+    ui.ExpectMessage(OpenError(kRefusedServer, "VeltraneStd", "Error connecting to database! "), "VLSchemaLift", ui::vbOK,
+                     ui::vbOKOnly)
+        .ExpectMessage(OpenError(kRefusedServer, "CVIMaster", "Error connecting to CVI Master database! "),
+                       "VLSchemaLift", ui::vbOK, ui::vbOKOnly);
+    frmVLSchemaLift& w = Start({kRefusedServer});
+    EXPECT_EQ(w.ProductTarget().database, "VeltraneStd");
+    EXPECT_EQ(w.ProductTarget().user, target.user);
+    EXPECT_EQ(w.IniFilePath, "");
+    EXPECT_EQ(w.txtserver->text(), kRefusedServer);
+    EXPECT_TRUE(w.txtserver->isReadOnly());
+    EXPECT_TRUE(w.Command1->isHidden());
+    EXPECT_EQ(w.lblcversion->text(), "0");
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpdateNeeded);
+}
+
+TEST_F(WindowTest, StartsFromTheIni) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    ASSERT_TRUE(w.ProductConnection);
+    ASSERT_TRUE(w.MasterConnection);
+    EXPECT_EQ(w.ProductTarget().database, database().Name());
+    EXPECT_EQ(w.IniFilePath, config.File("veltrane.ini"));
+    EXPECT_EQ(w.txtserver->text(), target.host);
+    EXPECT_TRUE(w.txtserver->isReadOnly());
+    EXPECT_TRUE(w.Command1->isHidden());
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+    EXPECT_EQ(w.lblStatus->text(), kClickUpdate);
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());
+    // The password never reaches a control of the window.
+    for (QLineEdit* e : w.findChildren<QLineEdit*>()) EXPECT_FALSE(!target.password.isEmpty() && e->text().contains(target.password));
+}
+
+TEST_F(WindowTest, IniWithoutCatalogGivesAnEmptyCatalog) {
+    WriteIni(target.host, nullptr);
+    frmVLSchemaLift& w = Start();
+    EXPECT_EQ(w.ProductTarget().database, "");
+    EXPECT_EQ(w.ProductTarget().host, target.host);
+}
+
+TEST_F(WindowTest, InstallExitWhenUpToDate) {
+    WriteGoodIni();
+    db().Execute("Update version_info set version = ?, DBVersion = ?", {"12.0.5", 120005});
+    frmVLSchemaLift& w = Start({"/INSTALL"});
+    EXPECT_TRUE(w.HasEnded());
+    EXPECT_EQ(w.ExitCode(), 0);
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::Ended);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.ProductConnection);
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+TEST_F(WindowTest, InstallWithAnOlderDatabaseOpensTheWindow) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start({"x", "/INSTALL"});
+    EXPECT_FALSE(w.HasEnded());
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpdateNeeded);
+}
+
+TEST_F(WindowTest, UpToDateWithoutInstall) {
+    WriteGoodIni();
+    db().Execute("Update version_info set DBVersion = ?", {120006});
+    frmVLSchemaLift& w = Start();
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpToDate);
+    EXPECT_EQ(w.lblStatus->text(), kAlreadyUpdated);
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());  // the DSM dialog is not there yet
+}
+
+TEST_F(WindowTest, NoFolderConfigurationEndsWithAFailureStatus) {
+    vl::win::DataFolders none;
+    none.notConfiguredReason = "No folders file at /nowhere/folders.ini.";
+    vl::win::SetDataFoldersOverride(none);
+    ui.ExpectMessage("The configuration folder of Veltrane is not set up, so the database update cannot start. "
+                     "No folders file at /nowhere/folders.ini.",
+                     "VLSchemaLift", ui::vbOK, ui::vbCritical);
+    frmVLSchemaLift& w = Start();
+    EXPECT_TRUE(w.HasEnded());
+    EXPECT_NE(w.ExitCode(), 0);
+}
+
+TEST_F(WindowTest, ConnectToATypedServer) {
+    vl::db::Connection admin;
+    admin.Open(vl::test::ClusterConnectionString("postgres"));
+    admin.Execute("DROP DATABASE IF EXISTS \"VeltraneStd\" WITH (FORCE)");
+    admin.Execute("CREATE DATABASE \"VeltraneStd\" TEMPLATE vl_base STRATEGY FILE_COPY");
+    admin.Execute("ALTER DATABASE \"VeltraneStd\" SET search_path = dbo, public");
+
+    ui.ExpectMessage(kMsg1, "Critical Error", ui::vbOK);
+    frmVLSchemaLift& w = Start();
+    w.txtserver->setText(target.host);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ASSERT_TRUE(w.ProductConnection);
+    EXPECT_TRUE(w.MasterConnection);
+    EXPECT_EQ(w.ProductTarget().database, "VeltraneStd");
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+    EXPECT_EQ(w.lblStatus->text(), kClickUpdate);
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.Command1->isHidden());
+    EXPECT_FALSE(w.txtserver->isReadOnly());
+
+    // A second Connect to a server that refuses: the message, no product connection, the rest unchanged.
+    w.txtserver->setText(kRefusedServer);
+    ui.ExpectMessage(OpenError(kRefusedServer, "VeltraneStd", "Error connecting to VeltraneStd database! "),
+                     "VLSchemaLift", ui::vbOK, ui::vbOKOnly);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_FALSE(w.ProductConnection);
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+    window.reset();
+    admin.Execute("DROP DATABASE \"VeltraneStd\" WITH (FORCE)");
+}
+
+// Update DB on the 9.0 base database with the steps that are built so far.
+TEST_F(WindowTest, UpdateDbReportsTheStepsNotBuiltYet) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    w.SetSteps(FirstFour());
+    RunResult expected;
+    expected.outcome = RunResult::Outcome::Incomplete;
+    expected.notBuilt = FirstFour().Missing();
+    ui.ExpectMessage(expected.Message(), "VLSchemaLift", ui::vbOK, ui::vbExclamation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+    EXPECT_EQ(Marks(), (QStringList{"901", "902", "903", "904"}));
+    EXPECT_EQ(getdbversion(&db()), 90000);
+}
+
+TEST_F(WindowTest, FailureRuleThenARerunCompletes) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    w.SetSteps(CompleteChain());
+    vl::db::FailNextStatement("Update Settings Set ALEnabled", "XX000", "injected failure");
+    ui.ExpectMessage("The database update stopped in Update903. 0, injected failure", "VLSchemaLift", ui::vbOK,
+                     ui::vbCritical);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+    EXPECT_EQ(w.pnlprogress->value(), 15);
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());
+    EXPECT_EQ(Marks(), (QStringList{"901", "902"}));
+    EXPECT_EQ(getdbversion(&db()), 90000);
+
+    ui.ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.lblcversion->text(), "120005");
+    EXPECT_EQ(w.pnlprogress->value(), 0);
+    EXPECT_EQ(Marks(), (QStringList{"901", "902", "903", "904"}));
+    EXPECT_EQ(db().Query("SELECT version FROM version_info").Text("version"), "12.0.5");
+    EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpdateNeeded);  // the status line is left as it was
+}
+
+TEST_F(WindowTest, SilentRunsEndWithTheirStatus) {
+    WriteGoodIni();
+    {
+        frmVLSchemaLift& w = Start({"/s"});
+        w.SetSteps(CompleteChain());
+        vl::db::FailNextStatement("Update Settings Set ALEnabled", "XX000", "injected failure");
+        testing::internal::CaptureStderr();
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("The database update stopped in Update903. 0, injected failure"), std::string::npos) << err;
+        EXPECT_TRUE(w.HasEnded());
+        EXPECT_EQ(endedWith, 1);
+        EXPECT_TRUE(ui.Messages().isEmpty());
+    }
+    endedWith = -1;
+    frmVLSchemaLift& w = Start({"/s"});
+    w.SetSteps(CompleteChain());
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_TRUE(w.HasEnded());
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_EQ(getdbversion(&db()), 120005);
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+TEST_F(WindowTest, RefusesADatabaseOlderThanNine) {
+    WriteGoodIni();
+    db().Execute("Update version_info set version = ?, DBVersion = ?", {"8.5", 80500});
+    frmVLSchemaLift& w = Start();
+    ui.ExpectMessage("The database version 80500 is older than 9.0. Only databases of version 9.0 or later can be "
+                     "updated; nothing was changed.",
+                     "VLSchemaLift", ui::vbOK, ui::vbCritical);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_FALSE(IsTableThere(&db(), "SchemaInfo"));
+}
+
+TEST_F(WindowTest, BackupLinksOpenTheDocuments) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    QTest::mouseClick(w.SSPanel1, Qt::LeftButton);
+    QTest::mouseClick(w.SSPanel2, Qt::LeftButton);
+    EXPECT_EQ(ui.Opened(), (QStringList{"https://help.example.test/docs/EnsureYourDatabaseBackedUpCorrectly.pdf",
+                                        "https://help.example.test/recordings/VLDatabaseBackup20140122.wmv"}));
+}
+
+}  // namespace

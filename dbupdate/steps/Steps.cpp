@@ -1,0 +1,41 @@
+#include "dbupdate/steps/Steps.h"
+
+#include "dbupdate/content/DsmLinks.h"
+#include "dbupdate/steps/Step905.h"
+#include "dbupdate/steps/Step907.h"
+#include "dbupdate/steps/Step950.h"
+#include "dbupdate/steps/Step955.h"
+#include "dbupdate/steps/Step957.h"
+#include "dbupdate/steps/Step958.h"
+#include "dbupdate/steps/Step959.h"
+#include "dbupdate/steps/Step960.h"
+#include "dbupdate/steps/Steps901To904.h"
+
+namespace vl::dbupdate {
+
+// One line per built step, in chain order. Several people add steps at once: add your
+// line, keep every other one.
+void RegisterBuiltSteps(StepRegistry& registry) {
+    registry.Register("Update901", Update901);
+    registry.Register("Update902", Update902);
+    registry.Register("Update903", Update903);
+    registry.Register("Update904", Update904);
+    registry.Register("Update905", Update905);
+    registry.Register("Update907", Update907);
+    registry.Register("Update950", Update950);
+    registry.Register("Update955", Update955);
+    registry.Register("Update956", Update956);
+    registry.Register("Update957", Update957);
+    registry.Register("Update958", Update958);
+    registry.Register("Update959", Update959);
+    registry.Register("Update960", Update960);
+    registry.Register("SetICD10SymptomGoalLinks", SetICD10SymptomGoalLinks);
+}
+
+StepRegistry BuiltSteps() {
+    StepRegistry registry;
+    RegisterBuiltSteps(registry);
+    return registry;
+}
+
+}  // namespace vl::dbupdate
