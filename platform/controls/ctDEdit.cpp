@@ -2,6 +2,7 @@
 
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/grid_Colors.h"
+#include "platform/win/Environment.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,6 +81,7 @@ ctDEdit::ctDEdit(Kind kind, QWidget* parent)
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
     edit_->installEventFilter(this);
+    SetEntryDateOrder(vl::win::GetSystemDateOrder());
 
     connect(up_, &QToolButton::clicked, this, [this] {
         if (Commit()) emit Spin(0);

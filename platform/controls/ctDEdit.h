@@ -52,7 +52,7 @@ public:
     int TimeValue() const;
     void SetTimeValue(int minutes);
 
-    // 0 month-day-year, 1 day-month-year, 2 year-month-day (the system's date order).
+    // 0 month-day-year, 1 day-month-year, 2 year-month-day; the system's order at first.
     int EntryDateOrder() const { return dateOrder_; }
     void SetEntryDateOrder(int order);
     // Time form: 24-hour when Use24Hour, else 12-hour with " AM"/" PM" (also without

@@ -5,6 +5,7 @@
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctMEdit.h"
 #include "platform/controls/ctNEdit.h"
+#include "platform/win/Environment.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -71,8 +72,10 @@ TEST(CtEditsDateText, ReadsAndWritesTheThreeDateOrders) {
 }
 
 TEST(CtEditsDateEdit, ClearedWithMinusOneReadsBackBelowTwo) {
+    vl::win::SetDateOrderOverride(1);
     ctDEdit box;
-    box.SetEntryDateOrder(1);
+    vl::win::SetDateOrderOverride(std::nullopt);
+    EXPECT_EQ(box.EntryDateOrder(), 1) << "a new edit takes the system's date order";
     box.SetValue(kChristmas2024);
     EXPECT_EQ(box.Text(), "25/12/2024");
     EXPECT_EQ(box.DateValue(), kChristmas2024);
