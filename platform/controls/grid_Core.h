@@ -28,6 +28,10 @@
 class QLineEdit;
 class QScrollBar;
 
+namespace vl::print {
+class VSPrinter;
+}
+
 namespace vl::controls {
 
 struct GridItem {
@@ -217,6 +221,8 @@ public:
     // Prints through the print engine after the user chose a printer; false when
     // nothing was printed (cancelled, or no printer).
     bool PrintSchedule();
+    // The printout as a finished document of the engine, without printing it.
+    void BuildPrintout(vl::print::VSPrinter& vp);
 
     // Refuses the move in progress (called from BeforeMove).
     void CancelDrag();
