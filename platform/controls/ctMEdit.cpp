@@ -10,18 +10,11 @@ namespace {
 constexpr QChar kBlank = QLatin1Char('_');
 
 bool IsPlace(QChar c) {
-    return c == QLatin1Char('#') || c == QLatin1Char('A') || c == QLatin1Char('N') ||
-           c == QLatin1Char('?') || c == QLatin1Char('&');
+    return c == QLatin1Char('#') || c == QLatin1Char('A') || c == QLatin1Char('N');
 }
 
 bool Fits(QChar place, QChar c) {
-    switch (place.unicode()) {
-    case '#': return c.isDigit();
-    case 'A':
-    case 'N': return c.isLetterOrNumber();
-    case '?': return c.isLetter();
-    default: return c.isPrint() && c != kBlank;
-    }
+    return place == QLatin1Char('#') ? c.isDigit() : c.isLetterOrNumber();
 }
 
 }  // namespace
@@ -35,8 +28,6 @@ QString ctMEdit::QtInputMask(const QString& mask) {
         case '#': qt += QLatin1Char('0'); break;
         case 'A':
         case 'N': qt += QLatin1Char('n'); break;
-        case '?': qt += QLatin1Char('a'); break;
-        case '&': qt += QLatin1Char('x'); break;
         default:
             if (special.contains(c)) qt += QLatin1Char('\\');
             qt += c;

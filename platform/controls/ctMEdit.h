@@ -1,8 +1,8 @@
 #pragma once
 // The masked edit: the places of the input mask take the typed characters and its other
-// characters stand as written, as in the site's phone mask "(###) ###-####". Mask places:
-// "#" a digit, "A" and "N" a letter or digit, "?" a letter, "&" any character; every other
-// character (a blank too) is a literal. An empty place shows "_".
+// characters stand as written, as in the site's phone mask "(###) ###-####". Mask places,
+// the same the phone layout of the look-ups counts: "#" a digit, "A" and "N" a letter or
+// digit; every other character (a blank too) is a literal. An empty place shows "_".
 
 #include <QString>
 #include <QWidget>

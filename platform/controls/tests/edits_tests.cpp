@@ -202,6 +202,13 @@ TEST(CtEditsMaskedEdit, PhoneMaskShowsLiteralsAndTextHoldsOnlyTheTypedCharacters
     EXPECT_EQ(box.Text(), "555123");
     EXPECT_EQ(box.FormattedText(), "(555) 123-____");
 
+    // "A" and "N" take letters or digits; other mask characters are literals.
+    ctMEdit code;
+    code.SetInputMask("AN-#? ");
+    code.SetText("x9-42");
+    EXPECT_EQ(code.FormattedText(), "x9-4? ");
+    EXPECT_EQ(code.Text(), "x94");
+
     // Without a mask the box takes any text.
     ctMEdit plain;
     plain.SetText("ext. 12");
