@@ -15,6 +15,10 @@ public:
     // Adds an item and returns its index (from 1). An invalid date places the item on
     // the grid's one day (provider and room grids pass no date).
     int AddItem(int start, int end, const QDate& date, const QString& text, const QString& key);
+    // The date as a whole-day number (-1: the grid's one day).
+    int AddItem(int start, int end, int dateSerial, const QString& text, const QString& key) {
+        return AddItem(start, end, DateOfSerial(dateSerial), text, key);
+    }
 };
 
 }  // namespace vl::controls

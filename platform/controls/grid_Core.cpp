@@ -129,6 +129,11 @@ QDate GridCore::ShownDate() const {
     return first;
 }
 
+QDate GridCore::DateOfSerial(int dateSerial) {
+    if (dateSerial < 2) return QDate();
+    return QDate(1899, 12, 30).addDays(dateSerial);
+}
+
 void GridCore::SetShownDate(const QDate& d) {
     shown_ = d;
     Invalidate();

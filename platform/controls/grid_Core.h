@@ -95,6 +95,10 @@ public:
     // Dates and columns.
     QDate ShownDate() const;  // the first date shown in week mode
     void SetShownDate(const QDate& d);
+    // The same with a whole-day date number as the date edits hold them (day 0 is
+    // 1899-12-30); numbers below 2 (the callers pass -1) mean no date.
+    void SetShownDate(int dateSerial) { SetShownDate(DateOfSerial(dateSerial)); }
+    static QDate DateOfSerial(int dateSerial);
     int FirstDay() const { return ShownDate().day(); }
     int FirstMonth() const { return ShownDate().month(); }
     int FirstYear() const { return ShownDate().year(); }
@@ -133,6 +137,7 @@ public:
     void SetItemEnd(int i, int v);
     QDate ItemDate(int i) const;
     void SetItemDate(int i, const QDate& d);
+    void SetItemDate(int i, int dateSerial) { SetItemDate(i, DateOfSerial(dateSerial)); }
     int ItemColumn(int i) const;
     void SetItemColumn(int i, int column);
     QString ItemText(int i) const;
@@ -183,6 +188,9 @@ public:
 
     // Shading.
     void ShadeRange(int from, int to, const QDate& date, int column, qint64 color);
+    void ShadeRange(int from, int to, int dateSerial, int column, qint64 color) {
+        ShadeRange(from, to, DateOfSerial(dateSerial), column, color);
+    }
     void ClearShading();
     int ShadeCount() const { return static_cast<int>(shades_.size()); }
 

@@ -230,6 +230,11 @@ TEST(GridWeek, WeekStartPicksTheFirstDateAndColumnsCountFromOne) {
     grid.SetItemColumn(i, 5);
     EXPECT_EQ(grid.ItemDate(i), QDate(2026, 12, 17));
 
+    // Date numbers as the date edits hold them: 46370 is 2026-12-14.
+    const int j = grid.AddItem(600, 660, 46370, "Mon", "2");
+    EXPECT_EQ(grid.ItemDate(j), QDate(2026, 12, 14));
+    EXPECT_EQ(grid.ItemColumn(j), 2);
+
     grid.SetColumns(5);
     EXPECT_EQ(grid.ShownDate(), QDate(2026, 12, 14));  // the working week starts on Monday
     EXPECT_EQ(grid.ColumnCount(), 5);

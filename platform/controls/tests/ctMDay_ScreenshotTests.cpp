@@ -71,3 +71,27 @@ TEST_F(GridPicture, ProviderGridWithOverlapsShadingAndSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hidden patient names: a text in the item's body colour leaves no mark on the body.
+TEST_F(GridPicture, TextInTheItemBackColorDoesNotShow) {
+    ShowActive();
+    const int shown = grid->AddItem(540, 600, grid->ShownDate(), "Smith, Anna", "1");
+    const int hidden = grid->AddItem(660, 720, grid->ShownDate(), "Smith, Anna", "2");
+    grid->SetItemTextColor(shown, grid->ForeColor());
+    grid->SetItemTextColor(hidden, grid->ItemBackColor());
+    const QImage img = grid->grab().toImage();
+    const QColor body = PaintColor(grid->ItemBackColor(), grid->palette());
+    auto marks = [&](int index) {
+        const QRect r = grid->ItemRect(index).adjusted(16, 3, -3, -3);  // inside stripe and border
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += QColor(img.pixel(x, y)) != body;
+        return n;
+    };
+    EXPECT_GT(marks(shown), 20);
+    EXPECT_EQ(marks(hidden), 0);
+}
+
+}  // namespace
