@@ -199,7 +199,17 @@ void ctDEdit::SetText(const QString& text) {
     Show();
 }
 
-double ctDEdit::Value() const { return value_; }
+// Typing not yet ended (a menu command does not take the focus) already counts when it
+// reads as a date or time; otherwise the last value holds until the entry ends.
+int ctDEdit::Current() const {
+    if (!edit_->isModified()) return value_;
+    int reason = 0;
+    const int v = kind_ == Kind::Date ? ParseDate(edit_->text(), dateOrder_, &reason)
+                                      : ParseTime(edit_->text(), &reason);
+    return reason == 0 ? v : value_;
+}
+
+double ctDEdit::Value() const { return Current(); }
 
 void ctDEdit::SetValue(double value) {
     if (kind_ == Kind::Date) {
@@ -212,13 +222,13 @@ void ctDEdit::SetValue(double value) {
     Show();
 }
 
-int ctDEdit::DateValue() const { return kind_ == Kind::Date ? value_ : 0; }
+int ctDEdit::DateValue() const { return kind_ == Kind::Date ? Current() : 0; }
 
 void ctDEdit::SetDateValue(int serial) {
     if (kind_ == Kind::Date) SetValue(serial);
 }
 
-int ctDEdit::TimeValue() const { return kind_ == Kind::Time ? value_ : 0; }
+int ctDEdit::TimeValue() const { return kind_ == Kind::Time ? Current() : 0; }
 
 void ctDEdit::SetTimeValue(int minutes) {
     if (kind_ == Kind::Time) SetValue(minutes);

@@ -4,9 +4,10 @@
 // order; every number below 2 means "no date", and an empty date edit reads back 1. A time
 // edit holds whole minutes after midnight, 0 to 1440, and -1 when empty.
 //
-// What the user types is read when the entry ends (Enter, or the focus leaving). A text
-// that is no date or time keeps the old value and raises InvalidEntry; the windows then
-// put a value back themselves. Stepping (Spin) and the calendar (DropDown) are left to the
+// What the user types is read when the entry ends (Enter, the focus leaving, a spin or the
+// drop-down); the values read it already while it is typed, as far as it is a date or
+// time. A text that is no date or time keeps the old value and raises InvalidEntry when
+// the entry ends; the windows then put a value back themselves. Stepping (Spin) and the calendar (DropDown) are left to the
 // handlers, which is why the edit only reports them.
 
 #include <QString>
@@ -102,6 +103,7 @@ protected:
 
 private:
     bool Commit();  // reads the typed text; false after an invalid entry
+    int Current() const;
     void Show();
     void ApplyLook();
 

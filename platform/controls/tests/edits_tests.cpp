@@ -108,6 +108,7 @@ TEST(CtEditsDateEdit, TypedEntryIsReadWhenItEndsAndAnInvalidOneIsReported) {
     edit->setFocus();
     QTest::keyClicks(edit, "7/4/2025");
     EXPECT_GT(changes.count(), 0);
+    EXPECT_EQ(SerialToDate(box.Value()), QDate(2025, 7, 4)) << "read while still typed";
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(SerialToDate(box.Value()), QDate(2025, 7, 4));
     EXPECT_EQ(box.Text(), "07/04/2025");
@@ -121,6 +122,7 @@ TEST(CtEditsDateEdit, TypedEntryIsReadWhenItEndsAndAnInvalidOneIsReported) {
     });
     edit->selectAll();
     QTest::keyClicks(edit, "2/31/2025");
+    EXPECT_EQ(SerialToDate(box.Value()), QDate(2025, 7, 4)) << "an unfinished wrong date is no value";
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(reasons, QList<int>{2});
     EXPECT_LT(box.Value(), 2);
