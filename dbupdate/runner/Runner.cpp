@@ -142,6 +142,18 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
         return result;
     }
     const bool nine = RunsNineSteps(shownVersion);
+    if (!ctx.product || !ctx.product->IsOpen()) {
+        // Nothing can run without the database: the run stops where its first step would.
+        for (const ChainEntry& entry : Chain()) {
+            if (entry.nineOnly && !nine) continue;
+            result.failedStep = entry.name;
+            break;
+        }
+        result.outcome = RunResult::Outcome::Stopped;
+        result.errorNumber = -1;
+        result.errorDescription = kNoConnection;
+        return result;
+    }
     for (const ChainEntry& entry : Chain()) {
         if (entry.nineOnly && !nine) continue;
         if (const StepFunction* step = steps.Find(entry.name)) {

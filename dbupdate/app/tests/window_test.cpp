@@ -200,6 +200,11 @@ TEST_F(WindowTest, Message3WhenTheProductDatabaseDoesNotOpen) {
     EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpdateNeeded);
     EXPECT_EQ(w.lblcversion->text(), "0");
     EXPECT_EQ(w.lblStatus->text(), kClickUpdate);
+    // Update DB without the product database stops at once.
+    ui.ExpectMessage("The database update stopped in Update1100. -1, The connection to the database is not open.",
+                     "VLSchemaLift", ui::vbOK, ui::vbCritical);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.lblcversion->text(), "0");
 }
 
 TEST_F(WindowTest, Messages3And4ForAWrongServerOnTheCommandLine) {
@@ -330,6 +335,29 @@ TEST_F(WindowTest, UpdateDbReportsTheStepsNotBuiltYet) {
     EXPECT_EQ(w.lblcversion->text(), "90000");
     EXPECT_EQ(Marks(), (QStringList{"901", "902", "903", "904"}));
     EXPECT_EQ(getdbversion(&db()), 90000);
+
+    // A second Update DB changes neither the schema nor the seeded rows.
+    auto snapshot = [this] {
+        QStringList s;
+        for (const char* sql : {"SELECT table_name || '.' || column_name || ' ' || data_type || ' ' || "
+                                "coalesce(character_maximum_length, 0) || ' ' || is_nullable || ' ' || "
+                                "coalesce(column_default, '') FROM information_schema.columns "
+                                "WHERE table_schema = 'dbo' ORDER BY 1",
+                                "SELECT indexname || ' ' || indexdef FROM pg_indexes WHERE schemaname = 'dbo' ORDER BY 1",
+                                "SELECT CAST(Version AS text) FROM SchemaInfo ORDER BY 1",
+                                "SELECT CallService || CallCode || CallDescription || CallCategory FROM CourtesyCallCodes ORDER BY 1",
+                                "SELECT UP_ID || UP_UserID || UP_Pref_Detail || coalesce(UP_PD_Value, '') || UP_DateCreated "
+                                "FROM User_Preferences ORDER BY UP_ID",
+                                "SELECT coalesce(ALEnabled, -1) || '' FROM Settings"}) {
+            auto rs = db().Query(sql);
+            for (; !rs.Eof(); rs.MoveNext()) s << rs.Field(0).toText();
+        }
+        return s;
+    };
+    const QStringList before = snapshot();
+    ui.ExpectMessage(expected.Message(), "VLSchemaLift", ui::vbOK, ui::vbExclamation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(WindowTest, FailureRuleThenARerunCompletes) {

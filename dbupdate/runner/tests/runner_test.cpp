@@ -173,6 +173,11 @@ TEST_F(RunnerTest, NoConnectionStopsAtTheFirstStatement) {
     const RunResult r = UpdateDatabase(ctx, Recorders(), 0);
     EXPECT_EQ(r.outcome, RunResult::Outcome::Stopped);
     EXPECT_EQ(r.failedStep, "Update1100");
+    EXPECT_EQ(r.Message(), "The database update stopped in Update1100. -1, The connection to the database is not open.");
+    EXPECT_TRUE(ran.isEmpty());
+    vl::db::Connection closed;
+    ctx.product = &closed;
+    EXPECT_EQ(UpdateDatabase(ctx, Recorders(), 90000).failedStep, "Update901");
 }
 
 TEST_F(RunnerTest, RegisterRefusesNamesOutsideTheChain) {
