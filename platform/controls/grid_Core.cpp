@@ -949,7 +949,8 @@ void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool s
         p.setPen(QPen(statusColor.darker(170), 1, Qt::DotLine));
         p.drawRect(r.adjusted(2, 2, -3, -3));
     }
-    QRect textRect(QPoint(textLeft, r.top() + 1), QPoint(r.right() - 2, r.bottom() - 1));
+    // Text starts where the item comes into view, so a long item scrolled up still shows it.
+    QRect textRect(QPoint(textLeft, std::max(r.top(), BodyRect().top()) + 1), QPoint(r.right() - 2, r.bottom() - 1));
     if (textRect.width() < 8 || textRect.height() < 6) return;
     PaintMarks(p, it, textRect);
     QString text = it.text;
