@@ -1,5 +1,6 @@
 #include "dbupdate/app/frmVLSchemaLift.h"
 
+#include "dbupdate/content/Icd9Content.h"
 #include "dbupdate/steps/Steps.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/Launch.h"
@@ -292,9 +293,7 @@ void frmVLSchemaLift::ShowVersion() {
     }
 }
 
-void frmVLSchemaLift::LoadICDs() {
-    // The ICD-9 work list comes with its loader; there is nothing to load yet.
-}
+void frmVLSchemaLift::LoadICDs() { vl::dbupdate::LoadICDs(); }
 
 void frmVLSchemaLift::Command1_Click() {
     ProductConnectionString = ConnectionStringFor(txtserver->text(), QStringLiteral("VeltraneStd"));

@@ -1,5 +1,6 @@
 // The update window driven headless against the test cluster.
 #include "dbupdate/app/frmVLSchemaLift.h"
+#include "dbupdate/content/Icd9Content.h"
 #include "dbupdate/probes/Probes.h"
 #include "dbupdate/steps/Steps.h"
 #include "dbupdate/steps/Steps901To904.h"
@@ -240,6 +241,17 @@ TEST_F(WindowTest, StartsFromTheIni) {
     EXPECT_FALSE(w.cmdDSM5->isEnabled());
     // The password never reaches a control of the window.
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) EXPECT_FALSE(!target.password.isEmpty() && e->text().contains(target.password));
+}
+
+TEST_F(WindowTest, TheIcd9ListIsLoadedOnlyAfterAConnectionAttempt) {
+    ICD9CodeList() = Icd9CodeList();
+    WriteIni("", nullptr);
+    ui.ExpectMessage(kMsg2, "VLSchemaLift", ui::vbOK);
+    Start();
+    EXPECT_FALSE(ICD9CodeList().loaded);
+    WriteGoodIni();
+    Start();
+    EXPECT_TRUE(ICD9CodeList().loaded);
 }
 
 TEST_F(WindowTest, IniWithoutCatalogGivesAnEmptyCatalog) {
