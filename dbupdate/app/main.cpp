@@ -1,5 +1,6 @@
 // VLSchemaLift: the database update program.
 #include "dbupdate/app/frmVLSchemaLift.h"
+#include "dbupdate/dsm/frmNewDSM.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
+    vl::dbupdate::InstallDsmDialog();
     vl::dbupdate::frmVLSchemaLift window(arguments);
     window.Form_Load();
     if (window.HasEnded()) return window.ExitCode();
