@@ -4,14 +4,77 @@
 #include "dbupdate/probes/Probes.h"
 #include "platform/win/Windows1252.h"
 
+#include <libpq-fe.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace vl::dbupdate {
 
 using vl::db::DbError;
+
+namespace {
+
+void AppendCopyField(QByteArray& buf, const QString& text) {
+    // UTF-8 written directly, with COPY's escapes; the list is large and mostly ASCII.
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    const qsizetype old = buf.size();
+    buf.resize(old + n * 3);  // the most one UTF-16 unit can take (a pair takes 4 for 2)
+    char* out = buf.data() + old;
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t u = p[i].unicode();
+        if (u < 0x80) {
+            switch (u) {
+            case '\\': *out++ = '\\'; *out++ = '\\'; break;
+            case '\t': *out++ = '\\'; *out++ = 't'; break;
+            case '\n': *out++ = '\\'; *out++ = 'n'; break;
+            case '\r': *out++ = '\\'; *out++ = 'r'; break;
+            default: *out++ = static_cast<char>(u);
+            }
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(p[i].unicode(), p[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            u = 0xFFFD;
+        }
+        if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+        } else if (u < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (u >> 18));
+            *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+    buf.resize(out - buf.data());
+}
+
+QString ServerMessage(const PGresult* r, PGconn* c) {
+    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
+    return msg.isEmpty() ? QStringLiteral("The ICD-9 copy failed.") : msg;
+}
+
+[[noreturn]] void ThrowCopyError(PGresult* r, PGconn* c) {
+    const QString msg = ServerMessage(r, c);
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlstate =
+        PQstatus(c) == CONNECTION_BAD ? QStringLiteral("08006") : (state ? QString::fromLatin1(state) : QString());
+    PQclear(r);
+    throw DbError(msg, sqlstate);
+}
+
+}  // namespace
 
 Icd9CodeList ReadIcd9File(const QString& path) {
     Icd9CodeList list;
@@ -25,29 +88,49 @@ Icd9CodeList ReadIcd9File(const QString& path) {
         list.readError = file.errorString();
         return list;
     }
-    const QString text = vl::win::FromWindows1252(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
 
-    const int len = text.size();
-    int start = 0;
+    // Fields are decoded one by one: most are plain ASCII and take the fast path, the
+    // others go through the code page, where every byte is a character.
+    static const QString high = [] {  // what 0x80-0x9F stand for in the code page
+        QByteArray b;
+        for (int c = 0x80; c < 0xA0; ++c) b += static_cast<char>(c);
+        return vl::win::FromWindows1252(b);
+    }();
+    auto decode = [](const char* p, qsizetype n) {
+        QString s(n, Qt::Uninitialized);
+        QChar* out = s.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(p[i]);
+            out[i] = (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : QChar(b);
+        }
+        return s;
+    };
+    const char* data = bytes.constData();
+    const qsizetype len = bytes.size();
+    list.rows.reserve(static_cast<size_t>(len / 40));
+    qsizetype start = 0;
     while (start < len) {
-        int end = start;
-        while (end < len && text[end] != '\r' && text[end] != '\n') ++end;
-        const QStringView line = QStringView(text).mid(start, end - start);
+        qsizetype end = start;
+        while (end < len && data[end] != '\r' && data[end] != '\n') ++end;
         // CR LF, or a lone CR or LF, ends the line.
-        int next = end;
-        if (next < len) next += (text[next] == '\r' && next + 1 < len && text[next + 1] == '\n') ? 2 : 1;
-        start = next;
+        qsizetype next = end;
+        if (next < len) next += (data[next] == '\r' && next + 1 < len && data[next + 1] == '\n') ? 2 : 1;
 
-        const qsizetype tab1 = line.indexOf('\t');
-        const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf('\t', tab1 + 1);
-        if (tab2 < 0) {
+        const char* line = data + start;
+        const qsizetype lineLen = end - start;
+        start = next;
+        const char* tab1 = static_cast<const char*>(memchr(line, '\t', static_cast<size_t>(lineLen)));
+        const char* tab2 = tab1 ? static_cast<const char*>(memchr(tab1 + 1, '\t', static_cast<size_t>(line + lineLen - tab1 - 1)))
+                                : nullptr;
+        if (!tab2) {
             ++list.shortLines;
             continue;
         }
-        const qsizetype tab3 = line.indexOf('\t', tab2 + 1);
-        list.rows.push_back({line.mid(tab1 + 1, tab2 - tab1 - 1).toString(),
-                             (tab3 < 0 ? line.mid(tab2 + 1) : line.mid(tab2 + 1, tab3 - tab2 - 1)).toString()});
+        const char* tab3 = static_cast<const char*>(memchr(tab2 + 1, '\t', static_cast<size_t>(line + lineLen - tab2 - 1)));
+        const char* descriptionEnd = tab3 ? tab3 : line + lineLen;
+        list.rows.push_back({decode(tab1 + 1, tab2 - tab1 - 1), decode(tab2 + 1, descriptionEnd - tab2 - 1)});
     }
     return list;
 }
@@ -94,27 +177,47 @@ Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
                !c.description.contains(QChar(0));
     };
 
+    // One COPY in one transaction, streamed: the server stores rows while the rest are
+    // written, and the bar moves as the stages are handed over.
     const auto points = Icd9ProgressPoints(n);
-    const QStringList columns = {"ICDCode", "ICDDescription"};
     try {
         vl::db::Transaction tx(conn);
-        std::vector<vl::db::Params> chunk;
-        chunk.reserve(std::min(n, 4096));
+        PGconn* c = conn.Raw();
+        PGresult* start = PQexec(c, "COPY ICD9CMDiagnosis (ICDCode, ICDDescription) FROM STDIN");
+        if (!start || PQresultStatus(start) != PGRES_COPY_IN) ThrowCopyError(start, c);
+        PQclear(start);
+        QByteArray buf;
+        buf.reserve(1 << 17);
+        bool sent = true;
+        auto flush = [&] {
+            if (sent && !buf.isEmpty()) sent = PQputCopyData(c, buf.constData(), static_cast<int>(buf.size())) == 1;
+            buf.clear();
+        };
         size_t nextPoint = 0;
-        for (int i = 0; i < n; ++i) {
-            const Icd9Code& c = list.rows[static_cast<size_t>(i)];
-            if (storable(c)) chunk.push_back({c.code, c.description});
-            else ++result.refused;
-            const bool atPoint = nextPoint < points.size() && points[nextPoint].first == i;
-            if (atPoint || i == n - 1) {
-                if (!chunk.empty()) result.inserted += static_cast<int>(conn.CopyRows("ICD9CMDiagnosis", columns, chunk));
-                chunk.clear();
+        for (int i = 0; i < n && sent; ++i) {
+            const Icd9Code& row = list.rows[static_cast<size_t>(i)];
+            if (storable(row)) {
+                AppendCopyField(buf, row.code);
+                buf += '\t';
+                AppendCopyField(buf, row.description);
+                buf += '\n';
+                ++result.inserted;
+            } else {
+                ++result.refused;
             }
+            const bool atPoint = nextPoint < points.size() && points[nextPoint].first == i;
+            if (atPoint || buf.size() > (1 << 16)) flush();
             if (atPoint) {
                 if (progress) progress(points[nextPoint].second);
                 ++nextPoint;
             }
         }
+        flush();
+        PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
+        PGresult* end = PQgetResult(c);
+        while (PGresult* more = PQgetResult(c)) PQclear(more);
+        if (!end || PQresultStatus(end) != PGRES_COMMAND_OK) ThrowCopyError(end, c);
+        PQclear(end);
         tx.Commit();
     } catch (const DbError& e) {
         result.failed = true;

@@ -159,7 +159,7 @@ TEST_F(Icd9LoadTest, NoListIsToldInAMessageOrOnStandardErrorWhenSilent) {
 }
 
 TEST_F(Icd9LoadTest, ALoadThatFailsPartWayLeavesTheTableEmptyAndARerunFillsIt) {
-    // The fourth chunk of a 12-line load meets a row the table refuses.
+    // The eighth row of a 12-line load is one the table refuses.
     QByteArray bytes = Lines(12);
     bytes.replace("\t107\t", "\tBAD\t");
     LoadICDs(folder.Write("ICD9Diagnosis.txt", bytes));
@@ -170,12 +170,12 @@ TEST_F(Icd9LoadTest, ALoadThatFailsPartWayLeavesTheTableEmptyAndARerunFillsIt) {
             "The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty and the next update loads "
             "it again. new row for relation \"icd9cmdiagnosis\" violates check constraint \"icd_test_refuses\"\n"
             "DETAIL:  Failing row contains (8, BAD, Title 7).\n"
-            "CONTEXT:  COPY icd9cmdiagnosis, line 1: \"BAD\tTitle 7\"",
+            "CONTEXT:  COPY icd9cmdiagnosis, line 8: \"BAD\tTitle 7\"",
             "Veltrane Update Error", vl::ui::vbOK);
         const Icd9LoadResult r = InsertICDCodes(ctx);
         EXPECT_TRUE(r.failed);
     }
-    EXPECT_EQ(progress, std::vector<int>({60, 70, 80}));  // the chunks before the refused row went through
+    EXPECT_EQ(progress, std::vector<int>({60, 70, 80, 90, 98}));  // every row was handed over; the eighth was refused
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(db().InTransaction());
 

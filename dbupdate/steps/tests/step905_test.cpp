@@ -135,7 +135,7 @@ TEST_F(Step905Test, ALoadMadeToFailPartWayLeavesTheTableEmptyAndTheRerunFillsIt)
         ui.ExpectMessage("The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty and the next "
                          "update loads it again. new row for relation \"icd9cmdiagnosis\" violates check constraint "
                          "\"icd_test_refuses\"\nDETAIL:  Failing row contains (10, 109, Title 9).\n"
-                         "CONTEXT:  COPY icd9cmdiagnosis, line 1: \"109\tTitle 9\"",
+                         "CONTEXT:  COPY icd9cmdiagnosis, line 10: \"109\tTitle 9\"",
                          "Veltrane Update Error", vl::ui::vbOK);
         Update905(ctx);
     }
