@@ -3,6 +3,12 @@
 #include "dbupdate/content/DsmLinks.h"
 #include "dbupdate/steps/Step905.h"
 #include "dbupdate/steps/Step907.h"
+#include "dbupdate/steps/Step1100.h"
+#include "dbupdate/steps/Step1101to1104.h"
+#include "dbupdate/steps/Step1150.h"
+#include "dbupdate/steps/Step1151.h"
+#include "dbupdate/steps/Step1200.h"
+#include "dbupdate/steps/Step1201to1205.h"
 #include "dbupdate/steps/Step950.h"
 #include "dbupdate/steps/Step955.h"
 #include "dbupdate/steps/Step957.h"
@@ -30,6 +36,18 @@ void RegisterBuiltSteps(StepRegistry& registry) {
     registry.Register("Update959", Update959);
     registry.Register("Update960", Update960);
     registry.Register("SetICD10SymptomGoalLinks", SetICD10SymptomGoalLinks);
+    registry.Register("Update1100", Update1100);
+    registry.Register("Update1101", Update1101);
+    registry.Register("Update1102", Update1102);
+    registry.Register("Update1103", Update1103);
+    registry.Register("Update1104", Update1104);
+    registry.Register("Update1150", Update1150);
+    registry.Register("Update1151", Update1151);
+    registry.Register("Update1200", Update1200);
+    registry.Register("Update1201", Update1201);
+    registry.Register("Update1202", Update1202);
+    registry.Register("Update1203", Update1203);
+    registry.Register("Update1205", Update1205);
 }
 
 StepRegistry BuiltSteps() {

@@ -1,0 +1,137 @@
+#include "dbupdate/steps/Step1200Fixups.h"
+
+#include "dbupdate/probes/Probes.h"
+#include "dbupdate/steps/Step1100.h"
+
+#include <cstdio>
+
+namespace vl::dbupdate {
+
+using vl::db::DbError;
+using steps11::Product;
+
+namespace {
+
+// A fix-up that recovers by itself still leaves a line in the run's log.
+void LogRecovered(const QString& what, const DbError& e) {
+    std::fprintf(stderr, "VLSchemaLift: %s was rolled back and is tried again by the next update: %s\n",
+                 qPrintable(what), qPrintable(e.Description()));
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+bool CreateGroupNoteType(StepContext& ctx) {
+    try {
+        vl::db::Connection& conn = Product(ctx);
+        auto existing = conn.Query("Select NoteTypeID from NoteTypes where lower(NoteType) = lower(?) and NoteStyle = ?",
+                                   {"Group Note", 3});
+        if (!existing.Eof()) return true;
+
+        vl::db::Transaction tx(conn);
+        const auto g = conn.Query("Insert into NoteTypes (NoteType, NoteStyle, ApplyAuths, SuperMustSign) "
+                                  "Values (?, ?, ?, ?) RETURNING NoteTypeID",
+                                  {"Group Note", 3, 0, 0})
+                           .Int("NoteTypeID");
+        if (IsColThere(&conn, "GroupNotes", "sType")) conn.Execute("Update GroupNotes Set sType = ? where sType IS NULL", {g});
+        if (IsColThere(&conn, "Groups", "NoteTypeID"))
+            conn.Execute("Update Groups Set NoteTypeID = ? where NoteTypeID IS NULL", {g});
+        auto section = [&](const char* name, const char* form) {
+            return conn.Query("Insert into DocSections (SectnName, SectnForm, IsUserForm, UserFormID, SectnType) "
+                              "Values (?, ?, 0, 0, 2) RETURNING SectnID",
+                              {name, form})
+                .Int("SectnID");
+        };
+        const long long s1 = section("Group Information", "frmGroupInfo");
+        const long long s2 = section("Group Note Content", "frmGroupNoteDefault");
+        conn.Execute("Insert into DocListBar (NoteType, BarTitle, BarLevel, BarOrder, SectnId, SectnOrder) Values "
+                     "(?, ?, 0, 1, 0, 0), (?, ?, 1, 1, ?, 1), (?, ?, 1, 1, ?, 2)",
+                     {g, "Group Note", g, "Group Information", s1, g, "Group Note Content", s2});
+        tx.Commit();
+        return true;
+    } catch (const DbError& e) {
+        LogRecovered(QStringLiteral("The group note type"), e);
+        return false;
+    }
+}
+
+void AddAdminChatUsers(StepContext& ctx) {
+    auto rs = Product(ctx).Query(
+        "Select w.pswd_user_id from passwords w where w.pswd_type_of_access = 2 and not exists "
+        "(Select 1 from provider_info p where lower(p.id) = lower(w.pswd_user_id)) "
+        "order by lower(w.pswd_user_id) limit 1");
+    if (rs.Eof()) return;
+    const QString id = rs.Text("pswd_user_id");
+    if (!IsValueThere(ctx.product, "VL_IMessageUsers", "IM_UserID", id))
+        ctx.Execute("Insert into VL_IMessageUsers (IM_UserID, IM_UserName, Archive) Values (?, ?, 0)",
+                    {id, "Veltrane Administrator"});
+}
+
+const QStringList& NotesDataTables() {
+    static const QStringList tables = {
+        "DAPNotes", "diagnosis_icd10", "EM_HPI_ChiefComplaint", "EM_HPI_Conditions", "EM_MedDecisionMaking", "EM_MMSE",
+        "EM_PFSH", "EM_PFSHAbrv", "LeisureActivities", "MedicalDecisionMakingA", "MedicalDecisionMakingB", "NoteReview",
+        "PhysicalExam", "VitalsExam", "W_Definitions", "W_Definitions_Progress", "W_Goals", "W_Interventions",
+        "W_Interventions_Progress", "W_Objectives", "W_Objectives_Progress", "W_Problems", "W_Problems_Progress",
+    };
+    return tables;
+}
+
+void AddNotesTableNames(StepContext& ctx) {
+    for (const QString& table : NotesDataTables())
+        if (IsTableThere(ctx.product, table) && !IsValueThere(ctx.product, "NotesTableNames", "TableName", table))
+            ctx.Execute("Insert into NotesTableNames (NoteType, TableName) Values (?, ?)", {9, table});
+}
+
+bool SeedAlertsAccess(StepContext& ctx) {
+    try {
+        Product(ctx).Execute(
+            "Update passwords Set AlertsAccess = CASE WHEN substr(pswd_screen_access, 2, 1) ~ '^[0-9]$' "
+            "THEN CAST(substr(pswd_screen_access, 2, 1) AS smallint) ELSE 0 END "
+            "where COALESCE(pswd_screen_access, '') <> '' and AlertsAccess IS NULL");
+        return true;
+    } catch (const DbError& e) {
+        LogRecovered(QStringLiteral("The first alerts access levels"), e);
+        return false;
+    }
+}
+
+void UpdateAuthSessionsPK(StepContext& ctx) {
+    vl::db::Connection& conn = Product(ctx);
+    auto key = conn.Query(
+        "Select bool_or(lower(a.attname) = 'patient_id') AS haspatient from pg_catalog.pg_constraint k "
+        "join pg_catalog.pg_class t on t.oid = k.conrelid "
+        "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = ANY (k.conkey) "
+        "where k.contype = 'p' and lower(k.conname) = lower(?) and lower(t.relname) = lower(?)",
+        {"authsessions$PrimaryKey", "authsessions"});
+    const bool keyThere = !key.Field("haspatient").isNull();
+    if (keyThere && key.Switch("haspatient")) return;
+
+    auto dup = conn.Query(
+        "Select Count(*) AS n from (Select 1 from authsessions group by session_id, authoriz_nbr, additional_nbr, "
+        "patient_id having Count(*) > 1) d");
+    const long long duplicates = dup.Int("n");
+    auto nulls = conn.Query(
+        "Select Count(*) AS n from authsessions where session_id IS NULL or authoriz_nbr IS NULL or "
+        "additional_nbr IS NULL or patient_id IS NULL");
+    const long long incomplete = nulls.Int("n");
+    if (duplicates > 0 || incomplete > 0) {
+        QStringList problems;
+        if (duplicates > 0)
+            problems << QStringLiteral("%1 combinations of session, authorization, additional number and patient are "
+                                       "held by more than one row")
+                            .arg(duplicates);
+        if (incomplete > 0) problems << QStringLiteral("%1 rows lack one of these values").arg(incomplete);
+        throw DbError(QStringLiteral("The key of authsessions cannot include the patient: %1. The key was left as it "
+                                     "is; correct those rows and run the update again.")
+                          .arg(problems.join("; ")));
+    }
+
+    vl::db::Transaction tx(conn);
+    if (keyThere) conn.Execute("ALTER TABLE dbo.authsessions DROP CONSTRAINT authsessions$PrimaryKey");
+    conn.Execute("ALTER TABLE dbo.authsessions ADD CONSTRAINT authsessions$PrimaryKey PRIMARY KEY "
+                 "(session_id, authoriz_nbr, additional_nbr, patient_id)");
+    tx.Commit();
+}
+
+}  // namespace vl::dbupdate
