@@ -186,5 +186,31 @@ TEST_F(Step907Test, OlderTablesGetTheirMissingColumnsOnly) {
     EXPECT_EQ(Count("DocSections"), 5);
 }
 
+TEST_F(Step907Test, TestNamesFollowTheirMeasureAboveFive) {
+    db().Execute("Insert into OutcomeMeasures (MeasureId, Measure) Values (6, 'Children''s Global Assessment'), (7, NULL)");
+    db().Execute("Insert into outcome_msrs (patient_id, outcome_msr_id, outcome_test_name) Values "
+                 "('p1', 6, 'Old name'), ('p2', 6, 'Children''s Global Assessment'), ('p3', 6, NULL), "
+                 "('p4', 5, 'Anything'), ('p5', 7, 'Was named'), ('p6', 7, NULL)");
+    ScriptedUi ui;
+    EXPECT_TRUE(SyncOutcomeTestNames(ctx));
+    EXPECT_EQ(Dump(db(), "Select patient_id, outcome_test_name from outcome_msrs Order by patient_id"),
+              QStringList({"p1|Children's Global Assessment", "p2|Children's Global Assessment", "p3|<null>",
+                           "p4|Anything", "p5|", "p6|<null>"}));
+}
+
+TEST_F(Step907Test, MeasureTwelveGetsItsSubscalesOnlyWhenItHasNone) {
+    ScriptedUi ui;
+    AddMeasure12SubScales(ctx);
+    AddMeasure12SubScales(ctx);
+    EXPECT_EQ(Dump(db(), "Select MeasureID, Order_Of_Scale, SubScale_ID, SubScaleName from OutcomeSubScales "
+                         "Where MeasureID = 12 Order by Order_Of_Scale"),
+              QStringList({"12|1|Med|Medical Status", "12|2|Emp|Employment Status", "12|3|D-A|Drugs/Alcohol",
+                           "12|4|Fam|Family History", "12|5|F-S|Family/Social History", "12|6|Leg|Legal Status",
+                           "12|7|Psy|Psychiatric Status"}));
+    db().Execute("Delete from OutcomeSubScales Where Order_Of_Scale > 1");
+    AddMeasure12SubScales(ctx);
+    EXPECT_EQ(Count("OutcomeSubScales Where MeasureID = 12"), 1);
+}
+
 }  // namespace
 }  // namespace vl::dbupdate::testing
