@@ -10,6 +10,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -288,7 +289,29 @@ TEST_F(WindowTest, UpToDateWithoutInstall) {
     EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpToDate);
     EXPECT_EQ(w.lblStatus->text(), kAlreadyUpdated);
     EXPECT_TRUE(w.cmdUpdate->isEnabled());
-    EXPECT_FALSE(w.cmdDSM5->isEnabled());  // the DSM dialog is not there yet
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());  // no dialog to open
+}
+
+TEST_F(WindowTest, DsmButtonOpensAFreshDialogEachTime) {
+    int made = 0;
+    frmVLSchemaLift::SetDsmDialogFactory([&made](frmVLSchemaLift& owner) -> QDialog* {
+        auto* d = new QDialog(&owner);
+        d->setObjectName("frmNewDSM");
+        d->setProperty("serial", ++made);
+        return d;
+    });
+    WriteGoodIni();
+    db().Execute("Update version_info set DBVersion = ?", {120005});
+    frmVLSchemaLift& w = Start();
+    ASSERT_TRUE(w.cmdDSM5->isEnabled());
+    QList<int> shown;
+    auto record = [&shown](QDialog* d) { shown << d->property("serial").toInt(); return int(QDialog::Rejected); };
+    ui.ExpectDialog("frmNewDSM", record).ExpectDialog("frmNewDSM", record);
+    QTest::mouseClick(w.cmdDSM5, Qt::LeftButton);
+    QTest::mouseClick(w.cmdDSM5, Qt::LeftButton);
+    EXPECT_EQ(shown, (QList<int>{1, 2}));
+    EXPECT_TRUE(w.findChildren<QDialog*>().isEmpty());  // each is discarded when closed
+    frmVLSchemaLift::SetDsmDialogFactory({});
 }
 
 TEST_F(WindowTest, NoFolderConfigurationEndsWithAFailureStatus) {
