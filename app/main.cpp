@@ -1,14 +1,18 @@
-// vlagenda: the scheduler. The main window hosts one calendar view at a time.
+// vlagenda: the scheduler. The main window carries the start-up, hosts one calendar view at
+// a time and ends the program when it closes.
+#include "shell/mdisched.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("vlagenda");
-    QMainWindow mdisched;
-    mdisched.setObjectName("mdisched");
-    mdisched.setWindowTitle("ZEVaduvarur");
-    mdisched.resize(1024, 720);
-    mdisched.show();
+    // The hand-over of the product's other programs is one text: "access type|user id".
+    const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
+
+    vl::shell::mdisched mdisched;
+    QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);
+    if (!mdisched.Load(commandLine)) return 0;
     return app.exec();
 }
