@@ -5,6 +5,7 @@
 // (the date box txtdate) and shuts the program down when it closes.
 
 #include "shell/SchedulerView.h"
+#include "shell/frmCheckedIn.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -25,7 +26,6 @@ class ctDEdit;
 namespace vl::shell {
 
 class TaskPane;
-class frmCheckedIn;
 
 // A panel of the status line; the provider panel takes clicks.
 class StatusPanel : public QLabel {
