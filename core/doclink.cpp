@@ -1,0 +1,213 @@
+#include "core/doclink.h"
+
+#include "core/appthelpers.h"
+#include "core/currentview.h"
+#include "core/dezazida.h"
+#include "core/lookups.h"
+#include "core/utilities.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/Launch.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace vl::core {
+
+namespace {
+
+// The note row keeps the appointment's times as text; noon and midnight in their own form.
+QString NoteTimeText(std::int64_t minutes) {
+    if (minutes == 720) return QStringLiteral("12:00 pm");
+    if (minutes == 0) return QStringLiteral("12:00 am");
+    return MinutesToTimeText(static_cast<std::int16_t>(minutes));
+}
+
+// Note types 3 to 9 carry no service, times, length, location or program.
+bool CarriesAppointmentFields(int noteType) { return noteType < 3 || noteType > 9; }
+bool IsMissedNoteType(int noteType) { return noteType >= 6 && noteType <= 8; }
+
+QString Checked(const Lookup<QString>& l) {
+    if (l.Failed()) throw vl::db::DbError(l.error);
+    return l.value;
+}
+
+void ShowNoteError(const QString& description) {
+    vl::ui::MsgBox(QStringLiteral("Error generating note. ") + description, vl::ui::vbExclamation);
+}
+
+vl::db::Value ReadOne(const QString& sql, std::int32_t id) {
+    try {
+        vl::db::Recordset rs = MainDb().Query(sql, {id});
+        if (rs.RecordCount() == 0) return vl::db::Value();
+        return rs.Field(0);
+    } catch (const vl::db::DbError&) {
+        return vl::db::Value();
+    }
+}
+
+}  // namespace
+
+QString DocProgramPath() {
+    return QDir(State().ProgramFolder).filePath(QString::fromLatin1(kDocProgramName));
+}
+
+QString DocLaunchArgument(std::int32_t noteId, const QString& userId, int mode, const QString& patientId) {
+    return QStringList{QString::number(noteId), userId, QString::number(mode), patientId}.join(QLatin1Char('|'));
+}
+
+bool ShellOpenFile(const QString& file, const QString& parameters, const QString& /*workingFolder*/) {
+    QString error;
+    bool started = false;
+    const QFileInfo info(file);
+    // A document without parameters goes to its default handler; a program, or anything given
+    // parameters, is started itself, so a program that cannot run says why.
+    if (parameters.isEmpty() && info.isFile() && !info.isExecutable()) {
+        started = vl::ui::ShellOpen(file, &error);
+    } else {
+        started = vl::ui::LaunchProgram(file, parameters.isEmpty() ? QStringList() : QStringList{parameters}, &error);
+    }
+    if (!started) {
+        if (error.isEmpty()) error = file;
+        vl::ui::MsgBox(QStringLiteral("Error starting ") + error, vl::ui::vbOKOnly);
+    }
+    return started;
+}
+
+bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
+    enum class Outcome { Created, NoAppointment, HasNote } outcome = Outcome::Created;
+    std::int32_t noteId = 0;
+    QString patientId;
+    try {
+        vl::db::Connection& db = MainDb();
+        vl::db::Transaction tx(db);
+        // The row is locked until the link is written: a second user creating a note for the
+        // same appointment waits here and then finds the first user's note.
+        vl::db::Recordset appt = db.Query(QStringLiteral(
+            "SELECT a.patientid, a.dapptdate, a.clinicianid, a.CapptNote, a.nStartTime, a.nEndTime, a.clocation, "
+            "CASE WHEN COALESCE(a.NoteID, 0) > 0 AND EXISTS (SELECT 1 FROM sessions s WHERE s.id = a.NoteID) "
+            "THEN 1 ELSE 0 END AS hasnote FROM appointments a WHERE a.nkeyid = ? FOR UPDATE OF a"),
+            {key});
+        if (appt.RecordCount() == 0) {
+            outcome = Outcome::NoAppointment;
+        } else if (appt.Int("hasnote") == 1) {
+            outcome = Outcome::HasNote;
+        } else {
+            patientId = appt.Text("patientid");
+            const Lookup<std::int32_t> incident = GetPatientIncident(patientId);
+            if (incident.Failed()) throw vl::db::DbError(incident.error);
+
+            QStringList columns = {QStringLiteral("stype"), QStringLiteral("Patient"), QStringLiteral("DateMarker"),
+                                   QStringLiteral("providerid"), QStringLiteral("incident")};
+            vl::db::Params values = {static_cast<int>(noteType), patientId, appt.Field("dapptdate"),
+                                     appt.Text("clinicianid"),
+                                     static_cast<int>(static_cast<std::int16_t>(incident.value))};
+            if (CarriesAppointmentFields(noteType)) {
+                const QString service = GetPipeField(appt.Text("CapptNote"), 1);
+                const QString cpt = service.isEmpty()
+                                        ? Checked(GetPatientInfoField(patientId, QString::fromLatin1(kPatientDefaultCpt)))
+                                        : service.left(5);
+                const std::int64_t start = appt.Int("nStartTime");
+                const std::int64_t end = appt.Int("nEndTime");
+                columns << QStringLiteral("CPTCode") << QStringLiteral("StartTime") << QStringLiteral("EndTime")
+                        << QStringLiteral("location") << QStringLiteral("program");
+                values.insert(values.end(), {cpt, NoteTimeText(start), NoteTimeText(end), appt.Text("clocation"),
+                                             Checked(GetLatestTreatmentProgram(patientId))});
+                if (end - start > 0) {
+                    columns << QStringLiteral("sessionlength");
+                    values.emplace_back(static_cast<long long>(end - start));
+                }
+            }
+            QStringList markers;
+            for (int i = 0; i < columns.size(); ++i) markers << QStringLiteral("?");
+            // The column names come from the fixed list above; every value is bound.
+            vl::db::Recordset inserted = db.Query(QStringLiteral("INSERT INTO sessions (%1) VALUES (%2) RETURNING id")
+                                                      .arg(columns.join(QStringLiteral(", ")),
+                                                           markers.join(QStringLiteral(", "))),
+                                                  values);
+            noteId = static_cast<std::int32_t>(inserted.Int("id"));
+            if (IsMissedNoteType(noteType))
+                db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, '')"), {noteId});
+            db.Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {noteId, key});
+            tx.Commit();
+        }
+    } catch (const vl::db::DbError& e) {
+        ShowNoteError(e.Description());
+        return false;
+    }
+    // Told only after the lock is given back.
+    if (outcome == Outcome::NoAppointment) {
+        vl::ui::MsgBox(QStringLiteral("Appointment not found in database. It may have been deleted by another user."),
+                       vl::ui::vbExclamation);
+        return false;
+    }
+    if (outcome == Outcome::HasNote) {
+        vl::ui::MsgBox(QStringLiteral("A note has already been created for this appointment."), vl::ui::vbExclamation);
+        return false;
+    }
+
+    const std::int16_t view = State().CurrentView;
+    if (view == 1 || view == 2) {
+        if (CurrentViewGrid* grid = GetCurrentViewGrid()) {
+            const int index = grid->SelectedItem();
+            if (index >= 1) grid->SetItemSessionIcon(index, 2);
+        }
+    }
+    return ShellOpenFile(DocProgramPath(), DocLaunchArgument(noteId, State().UserId, kDocModeNew, patientId),
+                         QString());
+}
+
+bool OpenApptNote(std::int32_t noteId, std::int32_t key) {
+    vl::ui::BusyPointer busy;
+    if (!SessionExists(noteId)) {
+        busy.Restore();
+        vl::ui::MsgBox(QStringLiteral("Note for this appointment not found. It may have been deleted."),
+                       vl::ui::vbExclamation);
+        return false;
+    }
+    return ShellOpenFile(DocProgramPath(),
+                         DocLaunchArgument(noteId, State().UserId, kDocModeOpen, GetApptPatientId(key)), QString());
+}
+
+QString GetSessionTS(std::int32_t noteId) {
+    try {
+        vl::db::Connection& db = MainDb();
+        vl::db::Recordset rs = db.Query(QStringLiteral("SELECT ModifiedDate FROM sessions WHERE id = ?"), {noteId});
+        if (rs.RecordCount() == 0) {
+            vl::ui::MsgBox(QStringLiteral("GetSessionTS failed!"), vl::ui::vbOKOnly);
+            return QString();
+        }
+        QDateTime stamp = rs.Field("ModifiedDate").toDateTime();
+        if (!stamp.isValid()) {
+            stamp = GetServerDateTime();
+            // Only an empty stamp is set, so a stamp another user wrote meanwhile stands.
+            db.Execute(QStringLiteral("UPDATE sessions SET ModifiedDate = ? WHERE id = ? AND ModifiedDate IS NULL"),
+                       {stamp, noteId});
+            rs = db.Query(QStringLiteral("SELECT ModifiedDate FROM sessions WHERE id = ?"), {noteId});
+            if (rs.RecordCount() > 0 && rs.Field("ModifiedDate").toDateTime().isValid())
+                stamp = rs.Field("ModifiedDate").toDateTime();
+        }
+        return stamp.toString(QStringLiteral("yyyy/MM/dd hh:mm ap"));
+    } catch (const vl::db::DbError&) {
+        return QString();
+    }
+}
+
+std::int32_t GetApptNoteId(std::int32_t key) {
+    return static_cast<std::int32_t>(ReadOne(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ?"), key).toInt());
+}
+
+std::int16_t GetSessionType(std::int32_t noteId) {
+    return static_cast<std::int16_t>(ReadOne(QStringLiteral("SELECT stype FROM sessions WHERE id = ?"), noteId).toInt());
+}
+
+bool SessionExists(std::int32_t noteId) {
+    return !ReadOne(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), noteId).isNull();
+}
+
+QString GetSessionProviderId(std::int32_t noteId) {
+    return ReadOne(QStringLiteral("SELECT providerid FROM sessions WHERE id = ?"), noteId).toText();
+}
+
+}  // namespace vl::core
