@@ -1,0 +1,59 @@
+#pragma once
+// The fixture of the shell tests: a fresh product database, a configuration folder with
+// veltrane.ini and dezazida.ini pointing at it, a registry, a user key file and installation
+// settings of their own, a fixed clock, and scripted message boxes and dialogs.
+
+#include "core/dezazida.h"
+#include "platform/db/Connection.h"
+#include "testsupport/ScriptedUi.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QDialog;
+
+namespace vl::shell::test {
+
+inline constexpr int kTestShift = 5;
+inline constexpr int kTestMaskBase = 90;
+
+class ShellTest : public vl::test::DbTest {
+protected:
+    QString TemplateName() const override;
+    void SetUp() override;
+    void TearDown() override;
+
+    vl::test::ScriptedUi& ui() { return *ui_; }
+    vl::test::TempFolder& folder() { return *folder_; }
+    QString ProductIni() const { return folder_->File(QStringLiteral("veltrane.ini")); }
+    QString SchedulerIni() const { return folder_->File(QStringLiteral("dezazida.ini")); }
+    // The socket folder of the cluster (veltrane.ini's DataSource).
+    QString SocketFolder() const;
+    // veltrane.ini for a catalog (the test's database by default).
+    void WriteProductIni(const QString& catalog = QString());
+    void WriteSchedulerIni(const QByteArray& text = "[PrintLayout]\r\nTitleFont=Arial\r\n");
+
+    // A user row (password scrambled with the test constants; "" = Null) and, when
+    // lastName is not empty, the provider row of the same id.
+    void AddUser(const QString& id, int typeOfAccess, const QString& screenAccess, const QString& password,
+                 const QString& lastName = QString(), int archive = 0);
+    QByteArray Scrambled(const QString& text) const;
+    // The state's connection to the test database (what start-up would open).
+    void Connect();
+
+    // Drives the sign-in dialog: types the two boxes and presses Ok.
+    static void TypeAndOk(QDialog* dialog, const QString& uid, const QString& password);
+    static void Cancel(QDialog* dialog);
+
+    static inline const QDate kToday{2024, 3, 14};
+
+private:
+    std::unique_ptr<vl::test::ScriptedUi> ui_;
+    std::unique_ptr<vl::test::TempFolder> folder_;
+};
+
+}  // namespace vl::shell::test

@@ -1,0 +1,260 @@
+// Start-up of the main window: configuration files, default print keys, the connection,
+// and the sign-in by dialog and by command-line hand-over.
+
+#include "core/dezazida.h"
+#include "core/settings.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/mdisched.h"
+#include "shell/tests/ShellTest.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace vl::shell::test {
+namespace {
+
+using vl::core::State;
+using vl::ui::vbExclamation;
+using vl::ui::vbInformation;
+using vl::ui::vbOK;
+
+const QString kNoProvider =
+    QStringLiteral("No Provider name associated with this UID. See your System Administrator.");
+const QString kNoScheduler = QStringLiteral(
+    "The User associated with this logon does not have access to the Scheduler. Please see your system "
+    "administrator.");
+const QString kInvalid = QStringLiteral("Invalid User ID or Password. Try again.");
+const QString kInactive = QStringLiteral("This user is inactive. Activate before attempting loggon.");
+
+class StartupTest : public ShellTest {};
+
+TEST_F(StartupTest, MissingConfigurationFilesEndTheProgramBeforeAnyDatabaseCall) {
+    struct Case {
+        const char* missing;
+        QString message;
+    } cases[] = {
+        {"veltrane.ini", "Unable to find configuration file veltrane.ini. Program will terminate."},
+        {"dezazida.ini", "Unable to find configuration file dezazida.ini. Program will terminate."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        WriteProductIni();
+        WriteSchedulerIni();
+        QFile::remove(folder().File(QString::fromLatin1(c.missing)));
+        // Any statement reaching the database would fail the test.
+        vl::db::FailNextStatement(QStringLiteral(" "), QStringLiteral("XX000"), QStringLiteral("database was called"));
+        ui().ExpectMessage(c.message, QStringLiteral("File Not Found"), vbOK, vbExclamation);
+        mdisched w;
+        EXPECT_FALSE(w.Load(QString()));
+        EXPECT_EQ(State().MainConnection, nullptr);
+        EXPECT_EQ(ui().Pending(), 0);
+        vl::db::ClearStatementFaults();
+    }
+}
+
+TEST_F(StartupTest, DefaultPrintLayoutKeysAreWrittenOnlyWhenAbsent) {
+    AddUser(QStringLiteral("AHARPER"), 0, QStringLiteral("000030003"), QStringLiteral("Pw1"), QStringLiteral("Harper"));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString titleFontBold, timeFontSize, titleFont;
+    } cases[] = {
+        {"without TitleFontBold", "[PrintLayout]\r\nTitleFont=Courier\r\nTimeFontSize=12\r\n", "False", "8.25", "Courier"},
+        {"with TitleFontBold", "[PrintLayout]\r\nTitleFontBold=True\r\nTimeFontSize=12\r\n", "True", "12", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSchedulerIni(c.file);
+        mdisched w;
+        ASSERT_TRUE(w.Load(QStringLiteral("0|AHARPER")));
+        const QString ini = SchedulerIni();
+        EXPECT_EQ(vl::core::ReadIniString(ini, "PrintLayout", "TitleFontBold"), c.titleFontBold);
+        EXPECT_EQ(vl::core::ReadIniString(ini, "PrintLayout", "TimeFontSize"), c.timeFontSize);
+        EXPECT_EQ(vl::core::ReadIniString(ini, "PrintLayout", "TitleFont"), c.titleFont);
+        w.close();
+        vl::core::ResetState();
+    }
+}
+
+TEST_F(StartupTest, FailedConnectionIsReportedWithTheDatabaseErrorAndSignInSaysSo) {
+    WriteProductIni(QStringLiteral("no_such_catalog"));
+    QString description;
+    int number = 0;
+    try {
+        vl::core::OpenProductConnection(vl::core::BuildProductConnectionString(SocketFolder(), "no_such_catalog"));
+    } catch (const vl::db::DbError& e) {
+        description = e.Description();
+        number = e.Number();
+    }
+    ASSERT_FALSE(description.isEmpty());
+    const QString notOpen = QStringLiteral("The connection to the database is not open.");
+    ui().ExpectMessage(QStringLiteral("Error connecting to database! %1, %2").arg(number).arg(description),
+                       QStringLiteral("ZEVaduvarur"), vbOK, 0)
+        .ExpectMessage(QStringLiteral("Error reading global setings from database. ") + notOpen, "Error", vbOK)
+        .ExpectMessage(QStringLiteral("Error reading global setings from database. ") + notOpen, "Error", vbOK)
+        .ExpectDialog("frmvlspl", [](QDialog* d) {
+            TypeAndOk(d, "AHARPER", "Pw1");
+            EXPECT_TRUE(d->isVisible());  // the dialog stays open, the typed ID is kept
+            EXPECT_EQ(d->findChild<QLineEdit*>("txtuid")->text(), "AHARPER");
+            Cancel(d);
+            return QDialog::Rejected;
+        })
+        .ExpectMessage(QStringLiteral("The user ID cannot be checked: the database cannot be reached. ") + notOpen,
+                       "Error", vbOK, vbExclamation);
+    mdisched w;
+    EXPECT_FALSE(w.Load(QString()));
+    EXPECT_EQ(State().MainConnection, nullptr);
+    for (const vl::ui::MessageCall& m : ui().Messages()) {
+        EXPECT_NE(m.text, kInvalid);
+        EXPECT_FALSE(m.text.startsWith("You must first run Veltrane"));
+    }
+}
+
+// Sign-in through the dialog and through the hand-over, one table.
+struct SignInCase {
+    const char* name;
+    QString commandLine;  // "" = the dialog
+    QString uid, password;
+    QString message, title;  // the refusal, "" when accepted
+    bool signedIn;
+    QString userId, userName;
+    int schedulerAccess, allProviders, noteAccess;
+};
+
+class SignInTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        AddUser("ADMIN", 2, "000004000", "Adm!n");  // digit 9 = 0: the administrator still gets level 3
+        AddUser("AHARPER", 0, "000002003", "Secret7", "Harper");
+        AddUser("BNOLAN", 1, "000000001", "Pw", "Nolan");
+        AddUser("CREYES", 0, "000000004", "Pw", "Reyes");
+        AddUser("DLEE", 0, "000000005", "Pw", "Lee");
+        AddUser("EKIM", 0, "000001006", "Pw", "Kim");
+        AddUser("FOLD", 0, "000000003", "Pw", "Old", /*archive=*/1);
+        AddUser("GNONE", 0, "000000000", "Pw", "None");
+        AddUser("HNOPROV", 0, "000000003", "Pw");
+    }
+
+    void Run(const SignInCase& c) {
+        SCOPED_TRACE(c.name);
+        vl::core::ResetState();
+        if (c.commandLine.isEmpty()) {
+            ui().ExpectDialog("frmvlspl", [&](QDialog* d) {
+                TypeAndOk(d, c.uid, c.password);
+                if (d->isVisible()) {  // refused: boxes emptied, the user may try again
+                    EXPECT_TRUE(d->findChild<QLineEdit*>("txtuid")->text().isEmpty());
+                    EXPECT_TRUE(d->findChild<QLineEdit*>("txtpassword")->text().isEmpty());
+                    Cancel(d);
+                }
+                return d->result();
+            });
+        }
+        if (!c.message.isEmpty()) ui().ExpectMessage(c.message, c.title, vbOK);
+        if (c.signedIn && c.userName == "System Administrator")
+            ui().ExpectDialog("frmsltpv", [](QDialog* d) {
+                auto* list = d->findChild<QListWidget*>("List1");
+                list->setCurrentRow(list->count() - 1);
+                d->findChild<QPushButton*>("cmdOk")->click();
+                return QDialog::Accepted;
+            });
+        mdisched w;
+        EXPECT_EQ(w.Load(c.commandLine), c.signedIn);
+        EXPECT_EQ(ui().Pending(), 0);
+        if (c.signedIn) {
+            const vl::core::SchedulerState& s = State();
+            EXPECT_EQ(s.UserId, c.userId);
+            EXPECT_EQ(s.UserName, c.userName);
+            EXPECT_EQ(s.SchedulerAccess, c.schedulerAccess);
+            EXPECT_EQ(s.AllProvidersAccess, c.allProviders);
+            EXPECT_EQ(s.NoteAccess, c.noteAccess);
+            EXPECT_FALSE(s.ProviderId.isEmpty());
+            EXPECT_EQ(s.CurrentView, 1);
+            w.close();
+        }
+        vl::core::CloseMainConnection();
+    }
+};
+
+TEST_F(SignInTest, DialogAndHandOverAcceptOnlyTheUsersTheStoredRowAllows) {
+    const QString sa = QStringLiteral("System Administrator");
+    const SignInCase cases[] = {
+        // The dialog.
+        {"administrator", "", "ADMIN", "Adm!n", "", "", true, "ADMIN", sa, 3, 1, 4},
+        {"provider, write-delete", "", "AHARPER", "Secret7", "", "", true, "AHARPER", "Harper", 3, 0, 2},
+        {"id in other letter case", "", "aharper", "Secret7", "", "", true, "AHARPER", "Harper", 3, 0, 2},
+        {"digit 4", "", "CREYES", "Pw", "", "", true, "CREYES", "Reyes", 1, 1, 0},
+        {"digit 5", "", "DLEE", "Pw", "", "", true, "DLEE", "Lee", 2, 1, 0},
+        {"digit 6", "", "EKIM", "Pw", "", "", true, "EKIM", "Kim", 3, 1, 1},
+        {"no provider row", "", "HNOPROV", "Pw", "", "", true, "HNOPROV", "", 3, 0, 0},
+        {"unknown id", "", "NOBODY", "Pw", kInvalid, "No Matching Record", false},
+        {"wrong password", "", "AHARPER", "Secret8", kInvalid, "No Matching Record", false},
+        {"password in other letter case", "", "AHARPER", "secret7", kInvalid, "No Matching Record", false},
+        {"password that cannot be scrambled", "", "AHARPER", QString(QChar(0xFF)) + "ecret7", kInvalid,
+         "No Matching Record", false},
+        {"inactive provider", "", "FOLD", "Pw", kInactive, "User Inactive", false},
+        {"no scheduler access", "", "GNONE", "Pw", kNoScheduler, "Error", false},
+        // The hand-over.
+        {"hand-over administrator", "2|ADMIN", "", "", "", "", true, "ADMIN", sa, 3, 1, 3},
+        {"hand-over matching type", "0|AHARPER", "", "", "", "", true, "AHARPER", "Harper", 3, 0, 2},
+        {"hand-over id from the stored row", "0|aharper", "", "", "", "", true, "AHARPER", "Harper", 3, 0, 2},
+        {"hand-over digit 4", "0|CREYES", "", "", "", "", true, "CREYES", "Reyes", 1, 1, 0},
+        {"hand-over mismatching type", "2|AHARPER", "", "", kNoProvider, "Error", false},
+        {"hand-over unknown id", "0|NOBODY", "", "", kNoProvider, "Error", false},
+        {"hand-over without a number", "x|AHARPER", "", "", kNoProvider, "Error", false},
+        {"hand-over of one field", "AHARPER", "", "", kNoProvider, "Error", false},
+        {"hand-over inactive provider", "0|FOLD", "", "", kInactive, "User Inactive", false},
+        {"hand-over no scheduler access", "0|GNONE", "", "", kNoScheduler, "Error", false},
+        {"hand-over no provider row", "0|HNOPROV", "", "", kNoProvider, "Error", false},
+    };
+    for (const SignInCase& c : cases) Run(c);
+}
+
+TEST_F(SignInTest, HandOverWithTheDatabaseDownIsReportedAsSuch) {
+    WriteProductIni(QStringLiteral("no_such_catalog"));
+    ui().ExpectMessage([&] {
+            QString text;
+            try {
+                vl::core::OpenProductConnection(
+                    vl::core::BuildProductConnectionString(SocketFolder(), "no_such_catalog"));
+            } catch (const vl::db::DbError& e) {
+                text = QStringLiteral("Error connecting to database! %1, %2").arg(e.Number()).arg(e.Description());
+            }
+            return text;
+        }(), "ZEVaduvarur", vbOK)
+        .ExpectMessage("Error reading global setings from database. The connection to the database is not open.",
+                       "Error", vbOK)
+        .ExpectMessage("The handed-over user cannot be checked: the database cannot be reached. "
+                       "The connection to the database is not open.",
+                       "Error", vbOK, vbExclamation);
+    mdisched w;
+    EXPECT_FALSE(w.Load("0|AHARPER"));
+}
+
+TEST_F(SignInTest, EmptyUserTableAndCancelEndWithoutSignIn) {
+    db().Execute("DELETE FROM provider_info");
+    db().Execute("DELETE FROM passwords");
+    ui().ExpectDialog("frmvlspl", [](QDialog* d) {
+            TypeAndOk(d, "AHARPER", "x");
+            return d->result();
+        })
+        .ExpectMessage("You must first run Veltrane and setup a User Id and Password!", "No Passwords", vbOK,
+                       vl::ui::vbCritical);
+    {
+        mdisched w;
+        EXPECT_FALSE(w.Load(QString()));
+    }
+    vl::core::CloseMainConnection();
+    ui().ExpectDialog("frmvlspl", [](QDialog* d) {
+        Cancel(d);
+        return d->result();
+    });
+    mdisched w;
+    EXPECT_FALSE(w.Load(QString()));
+    EXPECT_TRUE(State().UserId.isEmpty());
+}
+
+}  // namespace
+}  // namespace vl::shell::test
