@@ -15,6 +15,7 @@
 #include "dbupdate/steps/Step958.h"
 #include "dbupdate/steps/Step959.h"
 #include "dbupdate/steps/Step960.h"
+#include "dbupdate/steps/StepPmHl7.h"
 #include "dbupdate/steps/Steps901To904.h"
 
 namespace vl::dbupdate {
@@ -44,6 +45,7 @@ void RegisterBuiltSteps(StepRegistry& registry) {
     registry.Register("Update1150", Update1150);
     registry.Register("Update1151", Update1151);
     registry.Register("Update1200", Update1200);
+    registry.Register("UpdateForOpenandLabs", UpdateForOpenandLabs);
     registry.Register("Update1201", Update1201);
     registry.Register("Update1202", Update1202);
     registry.Register("Update1203", Update1203);
