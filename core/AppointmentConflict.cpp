@@ -37,7 +37,6 @@ AppointmentConflict::AppointmentConflict(QWidget* parent) : QDialog(parent) {
         "The appointment being scheduled conflicts with an existing appointment(s) listed below. You can "
         "accept the conflict or change the date and/or time of the new appointment."));
     Label1->setWordWrap(true);
-    Label1->setFont(QFont(QStringLiteral("Verdana")));
 
     Label2 = new QLabel(QStringLiteral("Conflicts with:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -80,6 +79,10 @@ AppointmentConflict::AppointmentConflict(QWidget* parent) : QDialog(parent) {
     QString fontName = State().InterfaceFontName;
     std::int16_t fontSize = State().InterfaceFontSize;
     vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
+    // The message keeps its own face at the interface size.
+    QFont messageFont = Label1->font();
+    messageFont.setFamily(QStringLiteral("Verdana"));
+    Label1->setFont(messageFont);
 }
 
 void AppointmentConflict::SetRoomConflict() {

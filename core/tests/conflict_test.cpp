@@ -170,6 +170,23 @@ TEST_F(ConflictTest, TheDialogAnswersThroughItsTag) {
     }
 }
 
+TEST_F(ConflictTest, TheDialogBecomesSizableOnlyWhenTheSiteAllowsIt) {
+    AddAppt(540, 600);
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        State().AllowSizing = allow;
+        bool sizable = !allow;
+        ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [&sizable](QDialog* d) {
+            auto* dialog = static_cast<AppointmentConflict*>(d);
+            sizable = dialog->maximumSize() != dialog->minimumSize();
+            dialog->cmdaccept->click();
+            return dialog->result();
+        });
+        EXPECT_FALSE(CheckApptConflict(0, Day(), 550, 560, QString(), QStringLiteral("P1")));
+        EXPECT_EQ(sizable, allow);
+    }
+}
+
 TEST_F(ConflictTest, AFailingQueryShowsNothingAndFailsTheCaller) {
     AddAppt(540, 600);
     const std::int32_t room = AddRoom(QStringLiteral("Room A"));
