@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace vl::dbupdate {
@@ -37,28 +36,73 @@ QByteArray DecryptICDFile(const QString& sfilename, const QString& passphrase) {
     return plain;
 }
 
+namespace {
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Letter, digit, letter or digit, then optionally a point and one to four more.
+bool IsIcd10Code(QByteArrayView code) {
+    if (code.size() < 3 || !IsUpperLetter(code[0]) || !IsDigit(code[1]) || !(IsDigit(code[2]) || IsUpperLetter(code[2])))
+        return false;
+    if (code.size() == 3) return true;
+    if (code[3] != '.' || code.size() < 5 || code.size() > 8) return false;
+    for (qsizetype i = 4; i < code.size(); ++i)
+        if (!IsDigit(code[i]) && !IsUpperLetter(code[i])) return false;
+    return true;
+}
+
+// Windows-1252 text of one field; plain ASCII takes the fast road.
+QString Field(QByteArrayView bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return vl::win::FromWindows1252(bytes.toByteArray());
+    return QString::fromLatin1(bytes);
+}
+
+bool IsBlank(QByteArrayView line) {
+    for (char c : line)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+}  // namespace
+
 bool ParseIcd10List(const QByteArray& plain, std::vector<Icd10Code>* rows, QString* error) {
-    // Letter, digit, letter or digit, then optionally a point and up to four more.
-    static const QRegularExpression icd10(QStringLiteral("^[A-Z][0-9][0-9A-Z](\\.[0-9A-Z]{1,4})?$"));
+    // Split on the bytes: TAB, CR and LF are the same in Windows-1252 and every byte is one
+    // character, so lengths count characters.
     std::vector<Icd10Code> out;
-    const QString text = vl::win::FromWindows1252(plain);
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     auto bad = [&](int line, const QString& why) {
         if (error) *error = QStringLiteral("Line %1 of the ICD-10 list %2.").arg(line).arg(why);
         if (rows) rows->clear();
         return false;
     };
-    out.reserve(static_cast<size_t>(lines.size()));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.trimmed().isEmpty()) continue;
-        const QStringList f = line.split('\t');
-        if (f.size() < 4) return bad(i + 1, QStringLiteral("has %1 fields instead of four").arg(f.size()));
-        if (!icd10.match(f[0]).hasMatch()) return bad(i + 1, QStringLiteral("does not begin with an ICD-10 code"));
-        if (f[1].size() > 10) return bad(i + 1, QStringLiteral("has an ICD-9 code longer than 10 characters"));
+    const QByteArrayView all(plain);
+    out.reserve(static_cast<size_t>(plain.count('\n') + 1));
+    int lineNo = 0;
+    qsizetype pos = 0;
+    while (pos <= all.size()) {
+        // A line ends with CR LF, or a lone CR or LF.
+        qsizetype end = pos;
+        while (end < all.size() && all[end] != '\r' && all[end] != '\n') ++end;
+        const QByteArrayView line = all.sliced(pos, end - pos);
+        ++lineNo;
+        pos = end + ((end + 1 < all.size() && all[end] == '\r' && all[end + 1] == '\n') ? 2 : 1);
+        if (IsBlank(line)) continue;
+        QByteArrayView f[4];
+        int n = 0;
+        qsizetype start = 0;
+        while (n < 4) {
+            const qsizetype tab = line.indexOf('\t', start);
+            f[n++] = tab < 0 ? line.sliced(start) : line.sliced(start, tab - start);
+            if (tab < 0) break;
+            start = tab + 1;
+        }
+        if (n < 4) return bad(lineNo, QStringLiteral("has %1 fields instead of four").arg(n));
+        if (!IsIcd10Code(f[0])) return bad(lineNo, QStringLiteral("does not begin with an ICD-10 code"));
+        if (f[1].size() > 10) return bad(lineNo, QStringLiteral("has an ICD-9 code longer than 10 characters"));
         if (f[2].size() > 255 || f[3].size() > 255)
-            return bad(i + 1, QStringLiteral("has a description longer than 255 characters"));
-        out.push_back({f[0], f[1], f[2], f[3]});
+            return bad(lineNo, QStringLiteral("has a description longer than 255 characters"));
+        out.push_back({Field(f[0]), Field(f[1]), Field(f[2]), Field(f[3])});
     }
     if (out.empty()) {
         if (error) *error = QStringLiteral("The ICD-10 list holds no codes.");
@@ -80,19 +124,21 @@ void CopyIcd10Codes(vl::db::Connection& conn, const std::vector<Icd10Code>& rows
                     const std::function<void(int)>& progress) {
     static const QStringList columns = {"ICD10Code", "ICD9Code", "ShortDesc", "LongDesc"};
     vl::db::Transaction tx(conn);
-    // One COPY per percentage step: the panel moves as the rows reach the server.
+    // One COPY per five percent of the list: the panel moves as the rows reach the server,
+    // showing the percentage of the last line sent, at little cost over a single COPY.
+    constexpr int kStep = 5;
     std::vector<vl::db::Params> batch;
     size_t i = 0;
     while (i < rows.size()) {
-        const int percent = Icd10Progress(static_cast<long long>(i) + 1);
+        const int group = Icd10Progress(static_cast<long long>(i) + 1) / kStep;
         batch.clear();
-        while (i < rows.size() && Icd10Progress(static_cast<long long>(i) + 1) == percent) {
+        while (i < rows.size() && Icd10Progress(static_cast<long long>(i) + 1) / kStep == group) {
             const Icd10Code& r = rows[i];
             batch.push_back({r.icd10Code, r.icd9Code, r.shortDesc, r.longDesc});
             ++i;
         }
         conn.CopyRows("ICD10", columns, batch);
-        if (progress) progress(percent);
+        if (progress) progress(Icd10Progress(static_cast<long long>(i)));
     }
     tx.Commit();
 }

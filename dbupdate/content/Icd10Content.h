@@ -49,7 +49,7 @@ bool ParseIcd10List(const QByteArray& plain, std::vector<Icd10Code>* rows, QStri
 int Icd10Progress(long long n);
 
 // Copies the rows into ICD10 in one transaction, in list order (so ID follows the list),
-// moving `progress` as each percentage is reached. Throws DbError when the copy fails;
+// giving `progress` the percentage of the last line copied after every five percent. Throws DbError when the copy fails;
 // nothing of it stays then.
 void CopyIcd10Codes(vl::db::Connection& conn, const std::vector<Icd10Code>& rows,
                     const std::function<void(int)>& progress = {});

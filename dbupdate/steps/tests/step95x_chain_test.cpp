@@ -73,6 +73,17 @@ protected:
         return s;
     }
 
+    // Every built step of the 9.x part of the chain, and the fixed links that follow it;
+    // the later steps (and the master database they need) are tested with their own.
+    static StepRegistry NineSteps() {
+        const StepRegistry built = BuiltSteps();
+        StepRegistry nine;
+        for (const ChainEntry& e : Chain())
+            if (e.nineOnly || QLatin1String(e.name) == QLatin1String("SetICD10SymptomGoalLinks"))
+                if (const StepFunction* step = built.Find(e.name)) nine.Register(e.name, *step);
+        return nine;
+    }
+
     StepContext ctx;
     std::vector<int> progress;
     vl::test::TempFolder folder;
@@ -81,7 +92,7 @@ protected:
 
 TEST_F(NineChainTest, EveryNineStepRunsAndASecondRunChangesNothing) {
     vl::test::ScriptedUi ui;  // silent: no notice, no message
-    const RunResult first = UpdateDatabase(ctx, BuiltSteps(), 90400);
+    const RunResult first = UpdateDatabase(ctx, NineSteps(), 90400);
     ASSERT_NE(first.outcome, RunResult::Outcome::Stopped) << first.Message().toStdString();
     for (const char* step : {"Update901", "Update902", "Update903", "Update904", "Update905", "Update907", "Update950",
                              "Update955", "Update956", "Update957", "Update958", "Update959", "Update960",
@@ -96,7 +107,7 @@ TEST_F(NineChainTest, EveryNineStepRunsAndASecondRunChangesNothing) {
     EXPECT_EQ(Dump(db(), "SELECT count(*) FROM DocSections WHERE SectnName = 'DSM/ICD Diagnosis'"), QStringList({"1"}));
 
     const QStringList before = Snapshot();
-    const RunResult second = UpdateDatabase(ctx, BuiltSteps(), 90400);
+    const RunResult second = UpdateDatabase(ctx, NineSteps(), 90400);
     ASSERT_NE(second.outcome, RunResult::Outcome::Stopped) << second.Message().toStdString();
     EXPECT_TRUE(second.ran.contains("Update955"));
     const QStringList after = Snapshot();

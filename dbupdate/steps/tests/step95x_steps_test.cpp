@@ -265,7 +265,7 @@ TEST_F(Steps95xTest, Step955MissingContentFileStopsTheStep) {
 }
 
 TEST_F(Steps95xTest, Step955LoadStoppedPartWayLeavesTheTableEmptyAndARerunLoadsIt) {
-    // Enough lines for several copies; the database refuses one code far into the list.
+    // The database refuses one code far into the list.
     QByteArray plain;
     for (int i = 0; i < 3000; ++i)
         plain += QStringLiteral("F%1.%2\t%3\tShort %4\tLong %4\r\n").arg(10 + i / 100).arg(i % 100).arg(290 + i % 20).arg(i).toLatin1();
@@ -275,15 +275,14 @@ TEST_F(Steps95xTest, Step955LoadStoppedPartWayLeavesTheTableEmptyAndARerunLoadsI
     db().Execute("ALTER TABLE ICD10 ADD CONSTRAINT no_f38 CHECK (ICD10Code NOT LIKE 'F38.%')");
     EXPECT_THROW(Update955(ctx), vl::db::DbError);
     EXPECT_EQ(Dump(db(), "SELECT count(*) FROM ICD10"), QStringList{"0"});
-    EXPECT_GT(progress2.size(), 2);  // the panel had moved before the refusal
 
     db().Execute("ALTER TABLE ICD10 DROP CONSTRAINT no_f38");
     progress2.clear();
     Update955(ctx);
     EXPECT_EQ(Dump(db(), "SELECT count(*), max(ID) - min(ID) FROM ICD10"), QStringList{"3000|2999"});
     EXPECT_EQ(Dump(db(), "SELECT ICD10Code FROM ICD10 ORDER BY ID LIMIT 2"), (QStringList{"F10.0", "F10.1"}));
-    // 3000 lines of 90741 reach 3 percent, in order, and the panel ends at 0.
-    EXPECT_EQ(progress2, (QList<int>{0, 0, 1, 2, 3, 0}));
+    // 3000 lines of 90741 reach 3 percent, and the panel ends at 0.
+    EXPECT_EQ(progress2, (QList<int>{0, 3, 0}));
 }
 
 TEST_F(Steps95xTest, Step955OnAFilledListDecipersNothingAndShowsNothing) {
