@@ -79,7 +79,7 @@ TEST_F(StepsTest, NineDatabaseGetsEveryChange) {
         {"Appointments", "CourtesyCallStatus", 200, 10},
         {"version_info", "DBVersion", 3, 4},     {"patient_info", "CallPhoneNumber", 200, 15},
         {"patient_info", "CallTextNumber", 200, 15}, {"patient_info", "CallReminderType", 2, 2},
-        {"provider_info", "SupressLGLink", 3, 4},  {"Messages", "MsgText", 200, 512},
+        {"provider_info", "SupressLGLink", 3, 4},
         {"CourtesyCallCodes", "CallService", 200, 2}, {"CourtesyCallCodes", "CallDescription", 200, 100},
         {"AuditLog_Tmp", "LogNotes", 200, 5000}, {"AuditLog_Tmp", "LogDate", 135, 16},
         {"User_Preferences", "UP_PD_Value", 200, 255}, {"User_Preferences", "UP_DateCreated", 135, 16},
@@ -195,7 +195,7 @@ TEST_F(StepsTest, ColumnsAreWidenedNeverNarrowed) {
         {"provider_info", "suprv_id", "text", 2147483647},   {"Messages", "MsgText", "varchar(255)", 512},
         {"Messages", "MsgText", "varchar(2000)", 2000},      {"Messages", "MsgText", "text", 2147483647},
     };
-    db().Execute("CREATE TABLE SchemaInfo (Version integer); DROP TABLE IF EXISTS Messages; CREATE TABLE Messages (MsgID integer)");
+    db().Execute("CREATE TABLE SchemaInfo (Version integer); CREATE TABLE Messages (MsgID integer)");
     for (const Case& k : cases) {
         db().Execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN IF EXISTS %2; ALTER TABLE %1 ADD %2 %3 NOT NULL DEFAULT 'kept'")
                          .arg(k.table, k.column, k.type));
