@@ -30,7 +30,7 @@ void Tell(const StepContext& ctx, const QString& text) {
         std::fflush(stderr);
         return;
     }
-    vl::ui::MsgBox(text, vl::ui::vbOKOnly | vl::ui::vbInformation);
+    vl::ui::MsgBox(text, vl::ui::vbOKOnly | vl::ui::vbInformation, QStringLiteral("VLSchemaLift"));
 }
 
 // Row 44: file names become required. Rows without one get the empty text first, in the
