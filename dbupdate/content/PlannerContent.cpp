@@ -166,9 +166,16 @@ void CopyTable(StepContext& ctx, PlannerSource& source, const PlannerCopy& copy)
     }
     if (!ctx.product || !ctx.product->IsOpen())
         throw DbError(QStringLiteral("The connection to the database is not open."), "08003");
-    vl::db::Transaction tx(*ctx.product);
-    if (!values.empty()) ctx.product->CopyRows(copy.target, columns, values);
-    tx.Commit();
+    try {
+        vl::db::Transaction tx(*ctx.product);
+        if (!values.empty()) ctx.product->CopyRows(copy.target, columns, values);
+        tx.Commit();
+    } catch (const DbError& e) {
+        // The server's first line says what was refused; the rest is the copy's own detail.
+        throw DbError(QStringLiteral("%1 (%2 into %3; nothing of it was copied)")
+                          .arg(e.Description().section('\n', 0, 0).trimmed(), copy.source, copy.target),
+                      e.SqlState());
+    }
 }
 
 }  // namespace

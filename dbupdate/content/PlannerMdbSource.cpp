@@ -45,8 +45,6 @@ PlannerMdbSource::PlannerMdbSource(QString path, std::size_t bindSize)
 
 PlannerMdbSource::~PlannerMdbSource() { Close(); }
 
-std::size_t PlannerMdbSource::OpenBindSize() const { return mdb_ ? Handle(mdb_)->bind_size : 0; }
-
 void PlannerMdbSource::Open() {
     Close();
     const QFileInfo info(path_);
@@ -60,6 +58,7 @@ void PlannerMdbSource::Open() {
         throw PlannerError(
             QStringLiteral("The file '%1' is not a treatment-planner database that can be read.").arg(info.absoluteFilePath()));
     mdb_set_bind_size(mdb, bindSize_);
+    lastBindSize_ = mdb->bind_size;
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
         mdb_close(mdb);
         throw PlannerError(QStringLiteral("The table list of '%1' cannot be read.").arg(info.absoluteFilePath()));

@@ -26,9 +26,10 @@ public:
     PlannerMdbSource& operator=(const PlannerMdbSource&) = delete;
 
     const QString& Path() const { return path_; }
-    // The buffer size asked for, and the one the open file actually uses (0 while closed).
+    // The buffer size asked for, and the one libmdb reported for the file after the last
+    // open (also when the open failed later on; 0 before libmdb accepted any file).
     std::size_t BindSize() const { return bindSize_; }
-    std::size_t OpenBindSize() const;
+    std::size_t LastBindSize() const { return lastBindSize_; }
 
     void Open() override;
     std::vector<PlannerRow> ReadTable(const QString& table, const QStringList& fields) override;
@@ -37,6 +38,7 @@ public:
 private:
     QString path_;
     std::size_t bindSize_;
+    std::size_t lastBindSize_ = 0;
     void* mdb_ = nullptr;  // MdbHandle*
 };
 
