@@ -177,6 +177,7 @@ void mdisched::BuildWindow() {
     txtdate = new vl::controls::ctDEdit(vl::controls::ctDEdit::Kind::Date, bar);
     txtdate->setObjectName(QStringLiteral("txtdate"));
     txtdate->setMinimumWidth(120);
+    txtdate->setMaximumWidth(160);
     bar->addWidget(btnNav[0]);
     bar->addWidget(btnNav[1]);
     bar->addSeparator();
@@ -204,7 +205,8 @@ void mdisched::BuildWindow() {
     scroll->setFrameShape(QFrame::NoFrame);
     TaskPane1 = new TaskPane(scroll);
     scroll->setWidget(TaskPane1);
-    scroll->setMinimumWidth(220);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(250);
     scroll->setMaximumWidth(320);
     ctDate1 = new vl::controls::ctDate(this);
     ctDate1->setObjectName(QStringLiteral("ctDate1"));
