@@ -2,6 +2,14 @@
 // The window of the database update program: start-up (command line, configuration
 // folder, veltrane.ini, the two connections, the version read-out), Connect, Update DB,
 // the backup links and the closing, which ends the program.
+//
+// Installation settings it reads: [Database] Login and Password (both connections; never
+// shown, never logged) and [Services] BackupSite (scheme and host of the two backup
+// documents; without it the links open nothing). The steps read their own [Services] keys
+// through StepContext::Setting.
+//
+// Exit status: 0 after a completed run or the install exit, 1 when a silent run did not
+// complete, 2 when the configuration folder or the installation settings are unusable.
 
 #include "dbupdate/app/CommandLine.h"
 #include "dbupdate/runner/Runner.h"

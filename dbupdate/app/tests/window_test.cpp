@@ -255,6 +255,14 @@ TEST_F(WindowTest, TheIcd9ListIsLoadedOnlyAfterAConnectionAttempt) {
     EXPECT_TRUE(ICD9CodeList().loaded);
 }
 
+TEST_F(WindowTest, UpdateDbHoldsTheFocusWhenTheWindowOpens) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.cmdUpdate->hasFocus());
+}
+
 TEST_F(WindowTest, IniWithoutCatalogGivesAnEmptyCatalog) {
     WriteIni(target.host, nullptr);
     frmVLSchemaLift& w = Start();
