@@ -137,9 +137,16 @@ void AddPickListItems(StepContext& ctx) {
                 "post-graduate work"}},
         {"EMPLOY", {"disabled", "employed", "employed/student", "retired", "student", "unemployed"}},
     };
+    // One statement for the list, in its order.
+    QStringList rows;
+    vl::db::Params params;
     for (const auto& [type, list] : items)
-        for (const QString& item : list)
-            ctx.Execute("Insert into VL_PickList (ListType, ListItem) Values (?, ?)", {type, item});
+        for (const QString& item : list) {
+            rows << QStringLiteral("(?, ?)");
+            params.push_back(type);
+            params.push_back(item);
+        }
+    ctx.Execute("Insert into VL_PickList (ListType, ListItem) Values " + rows.join(", "), params);
 }
 
 namespace {

@@ -114,10 +114,20 @@ void Update1200(StepContext& ctx) {
         ctx.Execute("Update user_drop_down Set userfieldid = 32 where userfieldid = 8");
     // 29-32: thirty user-defined patient fields.
     AddColumnWhenMissing(ctx, "UserFields", "userfield_type", "smallint");
-    for (int n = 9; n <= 29; ++n)
-        if (!IsValueThereI(ctx.product, "UserFields", "userfield_nbr", static_cast<short>(n)))
-            ctx.Execute("Insert into UserFields (userfield_nbr, userfield_name, userfield_type) Values (?, ?, 0)",
-                        {n, "User" + QString::number(n + 1)});
+    {
+        // The missing field numbers go in together.
+        QStringList rows;
+        vl::db::Params params;
+        for (int n = 9; n <= 29; ++n)
+            if (!IsValueThereI(ctx.product, "UserFields", "userfield_nbr", static_cast<short>(n))) {
+                rows << QStringLiteral("(?, ?, 0)");
+                params.push_back(n);
+                params.push_back("User" + QString::number(n + 1));
+            }
+        if (!rows.isEmpty())
+            ctx.Execute("Insert into UserFields (userfield_nbr, userfield_name, userfield_type) Values " + rows.join(", "),
+                        params);
+    }
     for (int n = 10; n <= 30; ++n) AddColumnWhenMissing(ctx, "patient_additional", "user" + QString::number(n), "varchar(255)");
     if (IsColThere(ctx.product, "UserFields", "userfield_type")) {
         // The kinds of the first nine fields, only where no kind is set yet: a kind the

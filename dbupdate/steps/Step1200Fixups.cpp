@@ -78,9 +78,16 @@ const QStringList& NotesDataTables() {
 }
 
 void AddNotesTableNames(StepContext& ctx) {
+    QStringList rows;
+    vl::db::Params params;
     for (const QString& table : NotesDataTables())
-        if (IsTableThere(ctx.product, table) && !IsValueThere(ctx.product, "NotesTableNames", "TableName", table))
-            ctx.Execute("Insert into NotesTableNames (NoteType, TableName) Values (?, ?)", {9, table});
+        if (IsTableThere(ctx.product, table) && !IsValueThere(ctx.product, "NotesTableNames", "TableName", table)) {
+            rows << QStringLiteral("(?, ?)");
+            params.push_back(9);
+            params.push_back(table);
+        }
+    if (!rows.isEmpty())
+        ctx.Execute("Insert into NotesTableNames (NoteType, TableName) Values " + rows.join(", "), params);
 }
 
 bool SeedAlertsAccess(StepContext& ctx) {

@@ -158,6 +158,24 @@ void ElevenTest::RunElevenChain() {
         step(ctx);
 }
 
+RunResult ElevenTest::RunThroughRunner() {
+    StepRegistry steps;
+    steps.Register("Update1100", Update1100);
+    steps.Register("Update1101", Update1101);
+    steps.Register("Update1102", Update1102);
+    steps.Register("Update1103", Update1103);
+    steps.Register("Update1104", Update1104);
+    steps.Register("Update1150", Update1150);
+    steps.Register("Update1151", Update1151);
+    steps.Register("Update1200", Update1200);
+    steps.Register("Update1201", Update1201);
+    steps.Register("Update1202", Update1202);
+    steps.Register("Update1203", Update1203);
+    steps.Register("Update1205", Update1205);
+    progress.clear();
+    return UpdateDatabase(ctx, steps, getdbversion(&db()));
+}
+
 void ElevenTest::ExpectPlannerNotice(vl::test::ScriptedUi& ui) {
     ui.ExpectMessage(kPlannerNoticeText, "Veltrane Update", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbInformation);
 }

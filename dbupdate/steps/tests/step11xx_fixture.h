@@ -37,6 +37,9 @@ protected:
     // The steps of the 11.x and 12.x chain that this database gets, in chain order
     // (the unnumbered practice-management step and the ICD-10 links are not among them).
     void RunElevenChain();
+    // The same through the runner, for a database whose shown version is 110000; only the
+    // steps of this fixture are registered.
+    RunResult RunThroughRunner();
     // The information box of the treatment-planner copy, which every pass of 1100 shows.
     void ExpectPlannerNotice(vl::test::ScriptedUi& ui);
     long long Count(const QString& sqlFrom);
@@ -46,6 +49,7 @@ protected:
 
     StepContext ctx;
     std::unique_ptr<vl::test::TestDatabase> master_;
+    std::vector<int> progress;
     std::vector<int> progress2;
     std::map<QString, QString> settings = {
         {"SignHost", "sign.example.test"},

@@ -11,13 +11,21 @@ namespace {
 class ElevenChainTest : public ElevenTest {};
 
 TEST_F(ElevenChainTest, RunThenRerunChangesNothing) {
+    ASSERT_EQ(getdbversion(&db()), 110000);
+    ctx.setProgress = [this](int p) { progress.push_back(p); };
+    const QStringList eleven = {"Update1100", "Update1101", "Update1102", "Update1103", "Update1104", "Update1150",
+                                "Update1151", "Update1200", "Update1201", "Update1202", "Update1203", "Update1205"};
     {
         ScriptedUi ui;
         ExpectPlannerNotice(ui);
         ui.ExpectMessage("1 attachment(s) had no file name. Their file name is now empty, since every attachment must "
                          "have one.",
                          "VLSchemaLift", vl::ui::vbOK);
-        RunElevenChain();
+        const RunResult result = RunThroughRunner();
+        // No 9.x step for an 11.x database; the two steps of other parts are not registered here.
+        EXPECT_EQ(result.ran, eleven);
+        EXPECT_EQ(result.notBuilt, (QStringList{"UpdateForOpenandLabs", "SetICD10SymptomGoalLinks"}));
+        EXPECT_EQ(progress, (std::vector<int>{55, 60, 60, 65, 70, 75, 80, 90, 95, 100}));
     }
     EXPECT_EQ(Dump(db(), "SELECT Version FROM SchemaInfo WHERE Version >= 1100 ORDER BY 1").join(" "),
               "1100 1101 1102 1103 1104 1150 1151 1200 1201 1202 1203 1205");
@@ -26,7 +34,7 @@ TEST_F(ElevenChainTest, RunThenRerunChangesNothing) {
 
     ScriptedUi ui;
     ExpectPlannerNotice(ui);
-    RunElevenChain();
+    EXPECT_EQ(RunThroughRunner().ran, eleven);
     const QStringList second = Snapshot();
     EXPECT_EQ(second.size(), first.size());
     for (int i = 0; i < std::min(first.size(), second.size()); ++i) EXPECT_EQ(second[i], first[i]);
@@ -78,13 +86,12 @@ TEST_F(ElevenChainTest, SilentRunWithoutContentFileStopsAtTheCopy) {
     });
     ctx.silentMode = true;
     ScriptedUi ui;
-    try {
-        RunElevenChain();
-        ADD_FAILURE() << "the run passed";
-    } catch (const vl::db::DbError& e) {
-        EXPECT_EQ(e.Description(), "Error populating Wiley Treatment Planner Content. Could not find file "
-                                   "'/opt/veltrane/TreatmentPlanner.mdb'.");
-    }
+    const RunResult result = RunThroughRunner();
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Stopped);
+    EXPECT_EQ(result.failedStep, "Update1100");
+    EXPECT_EQ(result.errorDescription, "Error populating Wiley Treatment Planner Content. Could not find file "
+                                       "'/opt/veltrane/TreatmentPlanner.mdb'.");
+    EXPECT_TRUE(result.ran.isEmpty());
     EXPECT_EQ(Count("SchemaInfo where Version = 1100"), 0);
     EXPECT_TRUE(IsTableThere(&db(), "W_Problem"));
 }
