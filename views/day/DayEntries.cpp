@@ -1,0 +1,159 @@
+#include "views/day/DayEntries.h"
+
+#include "core/apptcodes.h"
+#include "core/utilities.h"
+
+namespace vl::views::day {
+
+using namespace vl::core;
+
+int CallCategoryImage(const vl::db::Value& category) {
+    if (category.isNull()) return 0;
+    switch (category.toInt()) {
+    case 1: return 7;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: return 6;
+    default: return -1;
+    }
+}
+
+namespace {
+
+// A column that a later schema step adds; Null while the database lacks it.
+vl::db::Value Optional(const vl::db::Recordset& rs, const QString& name) {
+    return rs.HasField(name) ? rs.Field(name) : vl::db::Value();
+}
+
+}  // namespace
+
+DayItem DayItemOfRow(const vl::db::Recordset& rs) {
+    DayItem it;
+    it.start = static_cast<int>(rs.Int(QStringLiteral("nStartTime")));
+    it.end = static_cast<int>(rs.Int(QStringLiteral("nEndTime")));
+    it.date = rs.Field(QStringLiteral("dapptdate")).toDate();
+    it.text = rs.Text(QStringLiteral("cappttext"));
+    it.key = QString::number(rs.Int(QStringLiteral("nkeyid")));
+    it.tentativeIcon = rs.Switch(QStringLiteral("BTentIco"));
+
+    const std::int32_t ncolor = static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor")));
+    const vl::db::Value appttype = rs.Field(QStringLiteral("appttype"));
+    const bool typeBlock = appttype.toInt() == kApptTypeBlock;
+    it.color = ncolor;
+    if (typeBlock) {
+        // The block's stored colour is its category's; it is painted in the block colour.
+        it.color = kPaintTypeBlock;
+        it.category = ncolor;
+    } else {
+        switch (ncolor) {
+        case kColorNoStatus:
+        case kColorTentative:
+        case kColorPending: {
+            it.hiddenRule = true;
+            const QString call = Optional(rs, QStringLiteral("CourtesyCallStatus")).toText();
+            if (!call.isEmpty()) {
+                const int image = CallCategoryImage(rs.Field(QStringLiteral("vl_callcategory")));
+                if (image > 0) {
+                    it.statusIcon = image;
+                    it.statusIconSet = true;
+                }
+            }
+            break;
+        }
+        case kColorKept:
+        case kColorMissed:
+        case kColorPatientCancelled:
+        case kColorTherapistCancelled:
+            it.hiddenRule = true;
+            break;
+        case kColorCheckedIn:
+            it.hiddenRule = true;
+            it.statusIcon = 3;
+            it.statusIconSet = true;
+            break;
+        case kColorActivity:
+        case kColorAvailability:
+        case kColorGroupSession:
+            break;
+        default:
+            it.category = ncolor;
+            break;
+        }
+    }
+    const std::int64_t category = Optional(rs, QStringLiteral("appointment_type")).toInt();
+    if (category > 0) it.category = category;
+
+    const vl::db::Value capptNote = rs.Field(QStringLiteral("CapptNote"));
+    it.data = ItemTag(capptNote, rs.Field(QStringLiteral("patientid")), rs.Field(QStringLiteral("PatientAcct")));
+    it.locationIcon = rs.Switch(QStringLiteral("BLOCATEICO"));
+    it.location = rs.Text(QStringLiteral("CLOCATION"));
+    const QString note = capptNote.toText();
+    if (!note.isEmpty() && !GetPipeField(note, 2).isEmpty()) it.noteIcon = 1;
+    if (rs.Int(QStringLiteral("NoteID")) > 0) it.sessionIcon = 2;
+    return it;
+}
+
+QString EntryQuerySql() {
+    // Ids compare without regard to case; the date is a day's range so that a stored time
+    // of day does not hide an entry.
+    return QStringLiteral(
+        "SELECT a.*, (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
+        "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
+        "FROM appointments a "
+        "WHERE a.dapptdate >= ? AND a.dapptdate < ? "
+        "AND (lower(a.clinicianid) = lower(?) OR EXISTS (SELECT 1 FROM AppointmentsEvents e "
+        "WHERE e.nkeyid = a.nkeyid AND lower(e.clinicianid) = lower(?))) "
+        "ORDER BY a.nStartTime, a.appttype DESC NULLS LAST, a.nkeyid");
+}
+
+vl::db::Params EntryQueryParams(const QString& providerId, const QDate& date) {
+    return {date, date.addDays(1), providerId, providerId};
+}
+
+std::vector<DayItem> ReadDayEntries(vl::db::Connection& db, const QString& providerId, const QDate& date) {
+    vl::db::Recordset rs = db.Query(EntryQuerySql(), EntryQueryParams(providerId, date));
+    std::vector<DayItem> items;
+    items.reserve(static_cast<std::size_t>(rs.RecordCount()));
+    for (; !rs.Eof(); rs.MoveNext()) items.push_back(DayItemOfRow(rs));
+    return items;
+}
+
+std::optional<QString> ReadHoliday(vl::db::Connection& db, const QDate& date) {
+    vl::db::Recordset rs = db.Query(
+        QStringLiteral("SELECT Holiday FROM Holidays WHERE (HolidayDate >= ? AND HolidayDate < ?) "
+                       "OR (HolidayRepeat = 1 AND EXTRACT(MONTH FROM HolidayDate) = ? "
+                       "AND EXTRACT(DAY FROM HolidayDate) = ?) ORDER BY HolidayID LIMIT 1"),
+        {date, date.addDays(1), date.month(), date.day()});
+    if (rs.Eof()) return std::nullopt;
+    return rs.Text(QStringLiteral("Holiday"));
+}
+
+WorkHours ReadWorkHours(vl::db::Connection& db, const QString& providerId, const QDate& date) {
+    // Sunday is 1.
+    const int weekday = date.dayOfWeek() % 7 + 1;
+    vl::db::Recordset rs = db.Query(
+        QStringLiteral("SELECT starttime, endtime FROM ProvSched WHERE lower(providerid) = lower(?) "
+                       "AND workdayvalue = ? LIMIT 1"),
+        {providerId, weekday});
+    WorkHours hours;
+    if (rs.Eof()) return hours;
+    hours.found = true;
+    hours.start = static_cast<int>(rs.Int(QStringLiteral("starttime")));
+    const vl::db::Value end = rs.Field(QStringLiteral("endtime"));
+    if (!end.isNull() && !end.toText().isEmpty()) hours.end = static_cast<int>(end.toInt());
+    return hours;
+}
+
+std::vector<std::pair<int, int>> OffWorkRanges(const WorkHours& hours, int viewStart, int viewEnd) {
+    std::vector<std::pair<int, int>> ranges;
+    if (!hours.found) return ranges;
+    if (hours.start <= 0) {
+        ranges.emplace_back(viewStart, viewEnd);
+        return ranges;
+    }
+    if (hours.start > viewStart) ranges.emplace_back(viewStart, hours.start - 1);
+    if (hours.end && *hours.end < viewEnd) ranges.emplace_back(*hours.end + 1, viewEnd);
+    return ranges;
+}
+
+}  // namespace vl::views::day

@@ -1,0 +1,60 @@
+#pragma once
+// The windows of other parts of the scheduler that the day view opens (the appointment
+// editor, the group, activity and series dialogs, the searches, notes, reports and lists).
+// Each window's library installs its opener here; the day view keeps the menu item of a
+// window that has no opener disabled, and never opens what is not installed.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace vl::views::day {
+
+// Window names, as the windows call themselves.
+namespace win {
+inline constexpr auto frmnore = "frmnore";              // appointment editor
+inline constexpr auto frmgrptx = "frmgrptx";            // group session editor
+inline constexpr auto frmactsc = "frmactsc";            // activity scheduler
+inline constexpr auto frmDeleteEvent = "frmDeleteEvent";// activity delete
+inline constexpr auto frmRecurAppt = "frmRecurAppt";    // repeating appointment
+inline constexpr auto frmfinda = "frmfinda";            // find appointments
+inline constexpr auto frmsavail = "frmsavail";          // search by opening
+inline constexpr auto frmfirstatype = "frmfirstatype";  // search by appointment type
+inline constexpr auto frmarrivalTime = "frmarrivalTime";// arrival time (check-in)
+inline constexpr auto frmmsdApt = "frmmsdApt";          // missed-appointment note
+inline constexpr auto frmSNoteType = "frmSNoteType";    // note-type chooser
+inline constexpr auto frmpappt = "frmpappt";            // appointment slip
+inline constexpr auto frmschrpt = "frmschrpt";          // report window
+inline constexpr auto frmabook = "frmabook";            // address book
+inline constexpr auto frmlocs = "frmlocs";              // name-list editor
+inline constexpr auto frmapttypes = "frmapttypes";      // appointment types
+inline constexpr auto frmholidays = "frmholidays";      // holiday list
+inline constexpr auto frmaopts = "frmaopts";            // preferences
+inline constexpr auto frmpopts = "frmpopts";            // print options
+}  // namespace win
+
+// What the day view presets in a window before its modal show. The scheduler state
+// carries the rest (EditorEntryKind, NewApptMode, EditApptKey, GroupEventKey, ...).
+struct HandOver {
+    int start = -1;  // ctstart, minutes
+    int end = -1;    // ctend, minutes
+    QDate date;      // ctedate: the date the day view shows
+    // Group session editor, existing session.
+    int groupId = 0;       // the session's stored group (AppointmentsGroup.GroupId)
+    QString groupName;     // the item text
+    QString location;
+    QString note;          // field 2 of the item tag
+    int roomId = 0;        // 0: the room list stays as loaded
+};
+
+// Shows the window modally with the hand-over; returns the window's answer tag ("Selected"
+// from the activity delete when the attendees are to be picked; "" otherwise).
+using WindowOpener = std::function<QString(const HandOver&)>;
+
+// Installs (or, with an empty opener, removes) a window.
+void SetDayWindow(const QString& name, WindowOpener opener);
+bool HasDayWindow(const QString& name);
+// Opens an installed window; "" when none is installed.
+QString OpenDayWindow(const QString& name, const HandOver& handOver = {});
+
+}  // namespace vl::views::day

@@ -1,0 +1,235 @@
+#pragma once
+// The day view: one provider's day in the calendar grid ctMDay1, the information pane
+// (ctListInfo and txtnote) beside it and the task list under it, with the day view's menus.
+// It keeps no data of its own: LoadDayView reads the whole day again; drags and status
+// commands change the one item in place.
+
+#include "core/currentview.h"
+#include "views/day/DayWindows.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+
+namespace vl::controls {
+class ctList;
+class ctMDay;
+}  // namespace vl::controls
+
+namespace vl::shell {
+class ViewHost;
+}
+
+namespace vl::print {
+class VSPrinter;
+}
+
+namespace vl::views::day {
+
+struct DayItem;
+
+class frmsched : public QWidget, public vl::core::CurrentViewGrid {
+    Q_OBJECT
+
+public:
+    explicit frmsched(vl::shell::ViewHost& host, QWidget* parent = nullptr);
+    ~frmsched() override;
+
+    // The window's Load: grid set-up from the state, the first load of the day, menu access.
+    void Load();
+
+    // Loading (the date the host's date box shows, for ProviderId).
+    void LoadDayView();
+    void LoadWorkSchedule(const QDate& date);
+    void displayapptinfo(int index);
+    void getgroumembers(int index);
+    void LoadToDo();
+    void setmenuaccess();
+    void printS();
+    // printS without the printout: the grid's print settings as the printout uses them.
+    void SetUpPrint();
+    // The printout printS sends, into a document of the print engine.
+    void BuildPrintout(vl::print::VSPrinter& vp);
+
+    // Grid events.
+    void ctMDay1_BeforeDrag(int& index);
+    void ctMDay1_ItemMoved(int index, int newStart, int newEnd);
+    void ctMDay1_ItemClick(int index);
+    void ctMDay1_TextChanged();
+    void ctMDay1_TextEditDone(int index);
+    void ctMDay1_DblClick();
+    void ctMDay1_MouseUp(int button);
+    void ShowContextMenu();
+
+    // Writes an item back: the in-place text, or the Kept status.
+    enum class SaveWhat { Text, Kept };
+    void saveappt(int index, SaveWhat what = SaveWhat::Text);
+
+    // Opening entries.
+    void editappt2(int index);
+    void editgroup(int index);
+
+    // Commands of the Appointments menu.
+    void NewEntry(std::int16_t entryKind, bool group);
+    void mnuAEdit_Click();
+    void mnuADelete_Click();
+    void mnuAFind_Click();
+    void mnuASearchbyApptType_Click();
+    void mnuASearchbyOpening_Click();
+    void mnuARepeat_Click();
+    void mnuAppoint_Opening();
+    void mnuFPrintA_Click();
+    // Status and note commands.
+    void mnuAKept_Click();
+    void SetCancelStatus(std::int32_t code);  // Missed, Patient Cancel, Therapist Cancel
+    void mnuCheckediN_Click();
+    void mnuChecked_Click();
+    void mnuANote_Click();
+    void ShowStatusMenus(bool visible);
+    void SetStatusMenuChecks(bool checked);
+    // File, View and Help commands.
+    void mnuFSelect_Click();
+    void OpenList(const QString& window, std::int16_t listKind);
+    void OpenReport(std::int16_t reportKind);
+    void mnuVActivity_Click();
+    void mnuVHideTP_Click();
+    void mnuHTopics_Click();
+
+    // The date the day was loaded for: saves and moves use it, whatever the date box holds.
+    QDate ShownDate() const { return shownDate_; }
+    // The menus, with their items also placed into the main window's menus while shown.
+    void FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view, QMenu* help);
+
+    // CurrentViewGrid.
+    int SelectedItem() const override;
+    QString ItemKey(int index) const override;
+    std::int16_t ItemStart(int index) const override;
+    QString ItemText(int index) const override;
+    QDate ItemDate(int index) const override;
+    void RemoveItem(int index) override;
+    void SetItemSessionIcon(int index, int image) override;
+    void Reload() override { LoadDayView(); }
+
+    // Controls (object names as the members).
+    QSplitter* SSSplitter1 = nullptr;
+    vl::controls::ctMDay* ctMDay1 = nullptr;
+    vl::controls::ctList* ctListInfo = nullptr;
+    QPlainTextEdit* txtnote = nullptr;
+    vl::controls::ctList* ctList1 = nullptr;
+
+    // Menus.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFSelect = nullptr;
+    QAction* mnuFsep1 = nullptr;
+    QAction* mnuAbook = nullptr;
+    QAction* mnuFLoc = nullptr;
+    QAction* mnuFRoomList = nullptr;
+    QAction* mnuFActList = nullptr;
+    QAction* mnuFAtypes = nullptr;
+    QAction* mnuFAvail = nullptr;
+    QAction* mnuFHolidays = nullptr;
+    QAction* mnuFsep5 = nullptr;
+    QAction* mnuFPrefs = nullptr;
+    QAction* mnuFsep2 = nullptr;
+    QMenu* mnuFExport = nullptr;
+    QAction* mnuFExportHTML = nullptr;
+    QAction* mnuFExportiCal = nullptr;
+    QAction* mnuFsep4 = nullptr;
+    QAction* mnuFPrintS = nullptr;
+    QAction* mnuFPrintO = nullptr;
+    QAction* mnuFsep3 = nullptr;
+    QAction* mnuFExit = nullptr;
+
+    QMenu* mnuAppoint = nullptr;
+    QMenu* mnuANew = nullptr;
+    QAction* mnuANPat = nullptr;
+    QAction* mnuASGroup = nullptr;
+    QAction* mnuANEvent = nullptr;
+    QAction* mnuASType = nullptr;
+    QAction* mnuANAvail = nullptr;
+    QAction* mnuAEdit = nullptr;
+    QAction* mnuADelete = nullptr;
+    QAction* mnuAsep1 = nullptr;
+    QAction* mnuFPrintA = nullptr;
+    QAction* mnuAFind = nullptr;
+    QMenu* mnuASearchA = nullptr;
+    QAction* mnuASearchbyOpening = nullptr;
+    QAction* mnuASearchbyApptType = nullptr;
+    QAction* mnuAsep2 = nullptr;
+    QAction* mnuARepeat = nullptr;
+    QAction* mnuAsep5 = nullptr;
+    QAction* mnuANote = nullptr;
+    QAction* mnuasep4 = nullptr;
+    QAction* mnuCheckediN = nullptr;
+    QAction* mnuAKept = nullptr;
+    QAction* mnuAMissed = nullptr;
+    QAction* mnuAPCancel = nullptr;
+    QAction* mnuATCancel = nullptr;
+
+    QMenu* mnuToDo = nullptr;
+    QAction* mnuTNew = nullptr;
+    QAction* mnuTEdit = nullptr;
+    QAction* mnuTDelete = nullptr;
+    QAction* mnuTsep1 = nullptr;
+    QAction* mnuTPrint = nullptr;
+
+    QMenu* mnuReports = nullptr;
+    QAction* mnuRSchedule = nullptr;
+    QAction* mnuRCancel = nullptr;
+    QAction* mnuRCC = nullptr;
+
+    QMenu* mnuView = nullptr;
+    QAction* mnuVDay = nullptr;
+    QAction* mnuVWeek = nullptr;
+    QAction* mnuVMonth = nullptr;
+    QAction* mnuVAll = nullptr;
+    QAction* mnuVRoom = nullptr;
+    QAction* mnuVLG = nullptr;
+    QAction* mnuVsep1 = nullptr;
+    QAction* mnuVActivity = nullptr;
+    QAction* mnuChecked = nullptr;
+    QAction* mnuvsep2 = nullptr;
+    QAction* mnuVColor = nullptr;
+    QAction* mnuVsep4 = nullptr;
+    QAction* mnuVHideTP = nullptr;
+
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHTopics = nullptr;
+    QAction* mnuHsep1 = nullptr;
+    QAction* mnuHAbout = nullptr;
+
+    // The answer the activity delete leaves ("Selected": pick the attendees).
+    QString mnuADeleteTag;
+
+    // In-place edit state.
+    bool ItemEditPending = false;
+    QString ItemTextBeforeEdit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenus();
+    void EnableWindowItems();
+    void ApplyItem(int index, const DayItem& item);
+    void WithPatientNamesBlanked(const std::function<void()>& work);
+    bool RefuseWithoutWrite();
+    void ExtendShownRange(int earliestStart, int latestEnd);
+    std::int32_t KeyOf(int index) const;
+    bool IsPatientItem(int index) const;
+
+    vl::shell::ViewHost& host_;
+    QDate shownDate_;
+    bool loading_ = false;
+    bool contextMenuOpen_ = false;
+};
+
+}  // namespace vl::views::day
