@@ -9,6 +9,12 @@ namespace {
 
 class Preferences : public test::CoreDbTest {
 protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        // The update chain seeds a site default of this key; each case sets its own rows.
+        db().Execute("DELETE FROM User_Preferences WHERE lower(UP_Pref_Category) = 'schedulergeneral' "
+                     "AND lower(UP_Pref_Detail) = 'timeunit'");
+    }
     void AddPref(const QString& user, const QString& value, const QString& orderBy = QString(),
                  bool deleted = false) {
         db().Execute("INSERT INTO User_Preferences (UP_UserID, UP_Pref_Category, UP_Pref_Detail, UP_PD_Value, "
