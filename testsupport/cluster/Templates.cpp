@@ -3,6 +3,8 @@
 #include "dbupdate/content/Cipher.h"
 #include "dbupdate/content/Icd10Content.h"
 #include "dbupdate/content/Icd9Content.h"
+#include "dbupdate/content/PlannerContent.h"
+#include "dbupdate/content/PlannerSource.h"
 #include "dbupdate/runner/Runner.h"
 #include "dbupdate/steps/Steps.h"
 #include "platform/win/Environment.h"
@@ -214,6 +216,24 @@ void WriteTestContent(const QString& folder) {
               vl::dbupdate::EncipherSalted(icd10, kContentPassphrase));
 }
 
+// A small treatment-planner library in place of the publisher's file.
+std::unique_ptr<vl::dbupdate::PlannerSource> TestPlannerLibrary() {
+    using T = vl::dbupdate::PlannerMemorySource::Table;
+    auto s = std::make_unique<vl::dbupdate::PlannerMemorySource>();
+    s->SetTable("BehavioralDefinition", T{{"GroupId", "ProblemNumber", "DefinitionNumber", "Description"},
+                                          {{1, 1, 1, "Feels sad or down most of the time."}}});
+    s->SetTable("Goal", T{{"GroupId", "ProblemNumber", "GoalNumber", "Description"}, {{1, 1, 1, "Mood lifts."}}});
+    s->SetTable("Intervention", T{{"GroupId", "ProblemNumber", "InterventionNumber", "Description", "IsEvidenceBased"},
+                                  {{1, 1, 1, "Assign a daily mood log.", 1}}});
+    s->SetTable("Objective", T{{"GroupId", "ProblemNumber", "ObjectiveNumber", "Description", "IsEvidenceBased"},
+                               {{1, 1, 1, "Names the triggers of low mood.", 1}}});
+    s->SetTable("Problem", T{{"GroupId", "ProblemNumber", "Description"}, {{1, 1, "Depression"}}});
+    s->SetTable("ProblemGroup", T{{"GroupId", "Description"}, {{1, "Adult"}}});
+    s->SetTable("ObjectiveIntervention", T{{"GroupId", "ProblemNumber", "ObjectiveNumber", "InterventionNumber"},
+                                           {{1, 1, 1, 1}}});
+    return s;
+}
+
 }  // namespace
 
 // "vl_current": the base schema taken through the update chain, as the update program
@@ -228,8 +248,13 @@ void BuildExtraTemplates(vl::db::Connection& admin, const std::function<QString(
     vl::db::Connection product;
     product.Open(connectionString("vl_current"));
     product.Execute(QString::fromUtf8(kNineZeroTables));
+    // The cluster's CVIMaster holds no schema of its own: the master part of the chain works
+    // on a scratch copy of the base schema, as the step tests do, and is dropped afterwards.
+    admin.Execute("DROP DATABASE IF EXISTS vl_current_master");
+    admin.Execute("CREATE DATABASE vl_current_master TEMPLATE vl_base STRATEGY FILE_COPY");
+    admin.Execute("ALTER DATABASE vl_current_master SET search_path = dbo, public");
     vl::db::Connection master;
-    master.Open(connectionString("CVIMaster"));
+    master.Open(connectionString("vl_current_master"));
 
     // The content files and their settings, as an installation has them.
     QTemporaryDir programFolder;
@@ -239,6 +264,7 @@ void BuildExtraTemplates(vl::db::Connection& admin, const std::function<QString(
     vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
     settings.SetValue("Content", "ICD10Passphrase", kContentPassphrase);
     vl::win::SetInstallSettingsOverride(settings);
+    vl::dbupdate::SetPlannerSourceFactory(TestPlannerLibrary);
     vl::dbupdate::LoadICDs(QDir(programFolder.path()).filePath(QString::fromLatin1(vl::dbupdate::kIcd9FileName)));
 
     vl::dbupdate::StepContext ctx;
@@ -256,6 +282,8 @@ void BuildExtraTemplates(vl::db::Connection& admin, const std::function<QString(
                      qPrintable(result.ran.last()), qPrintable(result.Message()));
     product.Close();
     master.Close();
+    admin.Execute("DROP DATABASE vl_current_master");
+    vl::dbupdate::SetPlannerSourceFactory({});
     vl::win::SetInstallSettingsOverride(std::nullopt);
     vl::win::SetProgramFolderOverride(std::nullopt);
 }
