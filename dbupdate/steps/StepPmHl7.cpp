@@ -2,6 +2,7 @@
 
 #include "dbupdate/probes/Probes.h"
 #include "dbupdate/schema/CreationText.h"
+#include "dbupdate/steps/Step1100.h"
 #include "dbupdate/steps/StepHl7Interface.h"
 
 namespace vl::dbupdate {
@@ -57,7 +58,8 @@ void AddPracticeLinkColumns(const StepContext& ctx) {
         const int type = GetColumnType(ctx.product, c.table, c.column);
         const bool character = type == 129 || type == 200 || type == 201;
         if (character && size >= 120) continue;
-        ctx.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.table, c.column, c.type));
+        // Views over the column are dropped and made again around the change.
+        steps11::ChangeColumnType(ctx, c.table, c.column, c.type);
     }
 }
 

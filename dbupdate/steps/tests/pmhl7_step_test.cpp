@@ -189,6 +189,15 @@ TEST_F(PmHl7StepTest, RaceIsWidenedNeverNarrowed) {
     }
 }
 
+TEST_F(PmHl7StepTest, RaceIsWidenedUnderAView) {
+    db().Execute("CREATE VIEW vPatientRace AS SELECT patient_id, race FROM patient_additional");
+    db().Execute("INSERT INTO patient_additional VALUES ('P1', 'Asian')");
+    UpdateForOpenandLabs(ctx);
+    EXPECT_EQ(GetColumnSize(&db(), "patient_additional", "race"), 120);
+    EXPECT_EQ(Rows(db(), "SELECT patient_id, race FROM vPatientRace"), QStringList{"P1|Asian"});
+    EXPECT_EQ(GetColumnSize(&db(), "vPatientRace", "race"), 120) << "the view is made again over the new column";
+}
+
 TEST_F(PmHl7StepTest, MissingPatientTableStopsTheStepWithTheServersError) {
     db().Execute("DROP TABLE patient_additional");
     EXPECT_THROW(UpdateForOpenandLabs(ctx), vl::db::DbError);
