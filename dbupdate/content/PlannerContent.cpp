@@ -182,6 +182,16 @@ void CopyTable(StepContext& ctx, PlannerSource& source, const PlannerCopy& copy)
 
 void SetPlannerSourceFactory(PlannerSourceFactory factory) { Factory() = std::move(factory); }
 
+PlannerMemorySource EmptyPlannerLibrary() {
+    PlannerMemorySource source;
+    for (const PlannerCopy& copy : PlannerCopies()) {
+        PlannerMemorySource::Table table;
+        for (const char* f : copy.fields) table.fields << QString::fromLatin1(f);
+        source.SetTable(copy.source, table);
+    }
+    return source;
+}
+
 std::unique_ptr<PlannerSource> MakePlannerSource() {
     if (Factory()) return Factory()();
     return std::make_unique<PlannerMdbSource>(PlannerFilePath());

@@ -63,6 +63,10 @@ QString PlannerFilePath();
 // the default.
 using PlannerSourceFactory = std::function<std::unique_ptr<PlannerSource>()>;
 void SetPlannerSourceFactory(PlannerSourceFactory factory);
+// The seven library tables with their fields and no rows: for a run that must pass the
+// copy without the publisher's file (a test template), installed with
+// SetPlannerSourceFactory([] { return std::make_unique<PlannerMemorySource>(EmptyPlannerLibrary()); }).
+PlannerMemorySource EmptyPlannerLibrary();
 std::unique_ptr<PlannerSource> MakePlannerSource();
 
 // Copies each library table that exists and is empty, each in one transaction: a table is

@@ -170,6 +170,15 @@ TEST_F(PlannerCopyTest, FailedInsertRollsBackTheWholeTable) {
     EXPECT_EQ(Counts(), "2 1 2 1 0 0 0");
 }
 
+TEST_F(PlannerCopyTest, EmptyLibraryPassesAndCopiesNothing) {
+    ctx.silentMode = true;
+    ScriptedUi ui;
+    PlannerMemorySource source = EmptyPlannerLibrary();
+    PopulateWileyContent(ctx, source);
+    EXPECT_EQ(Counts(), "0 0 0 0 0 0 0");
+    EXPECT_EQ(source.TablesRead().size(), 7);
+}
+
 TEST_F(PlannerCopyTest, SilentModeShowsNothingAndStopsOnAFailure) {
     ctx.silentMode = true;
     ScriptedUi ui;
