@@ -1,5 +1,6 @@
 #include "dbupdate/content/PlannerMdbSource.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <memory>

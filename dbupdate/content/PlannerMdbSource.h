@@ -6,6 +6,9 @@
 // default (16 KiB) would cut long memo descriptions, so the buffer is raised to
 // kPlannerMemoBindSize. A value that still fills the whole buffer is refused rather than
 // stored cut short.
+//
+// libmdb reads the file without its database password, so the program needs no copy of
+// that secret.
 
 #include "dbupdate/content/PlannerSource.h"
 
