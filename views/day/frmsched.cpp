@@ -641,6 +641,7 @@ void frmsched::ctMDay1_ItemMoved(int i, int newStart, int newEnd) {
     const int room = GetApptRoomId(key);
     const QString text = ctMDay1->ItemText(i);
     QString oldPlace;
+    bool failed = false;
     try {
         if (room > 0 && CheckRoomConflict(key, shownDate_, newStart, newEnd, room, key)) {
             LoadDayView();
@@ -666,14 +667,16 @@ void frmsched::ctMDay1_ItemMoved(int i, int newStart, int newEnd) {
                    {Now(), s.UserId, newStart, newEnd, key});
         if (room > 0 &&
             !UpdateRoomSchedule(key, static_cast<std::int16_t>(newStart), static_cast<std::int16_t>(newEnd), shownDate_,
-                                QString())) {
-            // Reported by the booking; the entry keeps its old place too.
-            LoadDayView();
-            return;
-        }
-        tx.Commit();
+                                QString()))
+            failed = true;  // reported by the booking; the entry keeps its old place too
+        else
+            tx.Commit();
     } catch (const vl::db::DbError& e) {
         MsgBox(QStringLiteral("Error saving appointment. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        failed = true;
+    }
+    if (failed) {
+        // Rolled back by now: the reload shows what is stored.
         LoadDayView();
         return;
     }
