@@ -126,6 +126,7 @@ void frmsched::BuildWindow() {
     ctMDay1->SetColumns(1);
 
     auto* side = new QSplitter(Qt::Vertical, SSSplitter1);
+    side->setMinimumWidth(280);
     side->setObjectName(QStringLiteral("SSSplitter1Side"));
     ctListInfo = new vl::controls::ctList(side);
     ctListInfo->setObjectName(QStringLiteral("ctListInfo"));
