@@ -1,0 +1,136 @@
+#include "editor/patients.h"
+
+#include "core/lookups.h"
+#include "core/utilities.h"
+#include "editor/editordb.h"
+
+namespace vl::editor {
+
+using vl::core::State;
+using vl::db::DbError;
+
+namespace {
+
+constexpr auto kPatientColumns =
+    "p.id, p.last_name, p.first_name, p.middle_init, p.acctnbr, p.telephone_h, p.telephone_b, "
+    "p.defaultcpt, p.Other_Phone, p.Other_Phone_Type, p.EmailAddress";
+
+PatientRow RowOf(const vl::db::Recordset& rs) {
+    PatientRow p;
+    p.id = rs.Text(QStringLiteral("id"));
+    p.lastName = rs.Text(QStringLiteral("last_name"));
+    p.firstName = rs.Text(QStringLiteral("first_name"));
+    p.middleInit = rs.Text(QStringLiteral("middle_init"));
+    p.acct = rs.Text(QStringLiteral("acctnbr"));
+    p.phoneH = rs.Text(QStringLiteral("telephone_h"));
+    p.phoneB = rs.Text(QStringLiteral("telephone_b"));
+    p.defaultCpt = rs.Text(QStringLiteral("defaultcpt"));
+    p.otherPhone = rs.Text(QStringLiteral("Other_Phone"));
+    p.otherPhoneType = rs.Text(QStringLiteral("Other_Phone_Type"));
+    p.email = rs.Text(QStringLiteral("EmailAddress"));
+    return p;
+}
+
+}  // namespace
+
+QString PatientText(const QString& lastName, const QString& firstName, const QString& middleInit) {
+    QString text = lastName.trimmed() + QStringLiteral(", ") + firstName.trimmed();
+    const QString mi = middleInit.trimmed();
+    if (!mi.isEmpty()) text += QLatin1Char(' ') + mi + QLatin1Char('.');
+    return text;
+}
+
+QString PatientText(const PatientRow& p) { return PatientText(p.lastName, p.firstName, p.middleInit); }
+
+QString LikePrefix(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('%');
+}
+
+QString PhonePattern() { return QStringLiteral("!") + vl::core::MaskToFormat(State().PhoneMask); }
+QString WorkPhonePattern() { return PhonePattern() + QStringLiteral(" @@@@@"); }
+
+QString ShownPhone(const QString& stored, const QString& pattern) {
+    const QString value = stored.trimmed();
+    if (value.isEmpty()) return QString();
+    return vl::core::LayOutWithPattern(value, pattern);
+}
+
+std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool firstOnly) {
+    QString sql = QStringLiteral("SELECT %1 FROM patient_info p WHERE p.archive = 0").arg(QLatin1String(kPatientColumns));
+    vl::db::Params params;
+    if (prefix) {
+        sql += QStringLiteral(" AND (COALESCE(p.last_name, '') || ', ' || COALESCE(p.first_name, '')) ILIKE ? ESCAPE '\\'");
+        params.push_back(LikePrefix(*prefix));
+    }
+    if (State().UserAccessType < 1) {
+        sql += QStringLiteral(
+            " AND ((EXISTS (SELECT 1 FROM PatientAccess a WHERE lower(a.patientid) = lower(p.id) "
+            "AND lower(a.providerid) = lower(?)) "
+            "AND EXISTS (SELECT 1 FROM incident_hx h WHERE lower(h.patient_id) = lower(p.id) "
+            "AND h.incident_nbr = p.incident_nbr)) "
+            "OR (lower(p.provider_id) = lower(?) "
+            "AND EXISTS (SELECT 1 FROM incident_hx h2 WHERE lower(h2.patient_id) = lower(p.id))))");
+        params.push_back(State().ProviderId);
+        params.push_back(State().ProviderId);
+    }
+    sql += QStringLiteral(" ORDER BY lower(p.last_name), lower(p.first_name), lower(p.middle_init), p.id");
+    if (firstOnly) sql += QStringLiteral(" LIMIT 1");
+    vl::db::Recordset rs = EditorQuery(sql, params);
+    std::vector<PatientRow> rows;
+    rows.reserve(static_cast<std::size_t>(rs.RecordCount()));
+    for (; !rs.Eof(); rs.MoveNext()) rows.push_back(RowOf(rs));
+    return rows;
+}
+
+std::optional<PatientRow> ReadPatient(const QString& patientId) {
+    if (patientId.isEmpty()) return std::nullopt;
+    vl::db::Recordset rs = EditorQuery(
+        QStringLiteral("SELECT %1 FROM patient_info p WHERE lower(p.id) = lower(?) ORDER BY p.id LIMIT 1")
+            .arg(QLatin1String(kPatientColumns)),
+        {patientId});
+    if (rs.Eof()) return std::nullopt;
+    return RowOf(rs);
+}
+
+bool patientinDB(const QString& patientId) {
+    if (patientId.isEmpty()) return false;
+    try {
+        return EditorQuery(QStringLiteral("SELECT 1 FROM patient_info WHERE lower(id) = lower(?) LIMIT 1"), {patientId})
+                   .RecordCount() > 0;
+    } catch (const DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error reading patient list. "), e);
+        return false;
+    }
+}
+
+QString checkForEmailAddress(const QString& patientId) {
+    try {
+        vl::db::Recordset rs = EditorQuery(
+            QStringLiteral("SELECT EmailAddress FROM patient_info WHERE lower(id) = lower(?) ORDER BY id LIMIT 1"),
+            {patientId});
+        return rs.Eof() ? QString() : rs.Text(QStringLiteral("EmailAddress")).trimmed();
+    } catch (const DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error retrieving patient e-mail address. "), e);
+        return QString();
+    }
+}
+
+QString ReminderText(const QString& reminderTemplate, const QString& dateText, const QString& timeText,
+                     const QString& therapist) {
+    if (reminderTemplate.isEmpty())
+        return QStringLiteral("This e-mail is to remind you of your appointment on ") + dateText +
+               QStringLiteral(" at ") + timeText + QStringLiteral(" with ") + therapist + QLatin1Char('.');
+    QString text = reminderTemplate;
+    text.replace(QLatin1String("[DATE]"), dateText, Qt::CaseSensitive);
+    text.replace(QLatin1String("[TIME]"), timeText, Qt::CaseSensitive);
+    text.replace(QLatin1String("[THERAPIST]"), therapist, Qt::CaseSensitive);
+    return text;
+}
+
+}  // namespace vl::editor

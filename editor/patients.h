@@ -1,0 +1,67 @@
+#pragma once
+// Patients as the editor and its dialogs show them: the shown name, the phone layouts, the
+// look-up shared by the type-ahead and the patient search, and the two small look-ups the
+// editor's OK and its reminder make. Everything reads MainConnection.
+
+#include "core/dezazida.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace vl::editor {
+
+// One patient as the look-ups read it.
+struct PatientRow {
+    QString id;
+    QString lastName;
+    QString firstName;
+    QString middleInit;
+    QString acct;
+    QString phoneH;
+    QString phoneB;
+    QString defaultCpt;
+    QString otherPhone;
+    QString otherPhoneType;
+    QString email;
+};
+
+// "Last, First" (both trimmed), with " M." when a middle initial is stored.
+QString PatientText(const QString& lastName, const QString& firstName, const QString& middleInit);
+QString PatientText(const PatientRow& p);
+
+// A LIKE pattern that matches texts beginning with `text` taken literally ("\" escapes).
+QString LikePrefix(const QString& text);
+
+// "!" followed by the display pattern of the site's phone mask; the work phone adds a blank
+// and five places for the extension.
+QString PhonePattern();
+QString WorkPhonePattern();
+// A stored phone in a pattern; an empty phone stays empty.
+QString ShownPhone(const QString& stored, const QString& pattern);
+
+// The patients the signed-in user may book, archived ones never: for an access type below 1
+// only those of the shown provider (own patients with an episode, or granted through
+// PatientAccess with a current episode). With a prefix only those whose "last, first"
+// begins with it (letter case not counting, wildcards taken literally). Ordered by name;
+// firstOnly limits the answer to one row. Throws vl::db::DbError.
+std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool firstOnly);
+
+// One patient by id; nullopt when there is none. Throws vl::db::DbError.
+std::optional<PatientRow> ReadPatient(const QString& patientId);
+
+// True when the patient exists; a failed look-up shows "Error reading patient list. " and
+// gives False.
+bool patientinDB(const QString& patientId);
+
+// The patient's e-mail address; "" when there is none. A failed look-up shows "Error
+// retrieving patient e-mail address. " and gives "".
+QString checkForEmailAddress(const QString& patientId);
+
+// The reminder text from the user's template ("[DATE]", "[TIME]", "[THERAPIST]", exactly so),
+// or the fixed sentence when the template is empty.
+QString ReminderText(const QString& reminderTemplate, const QString& dateText, const QString& timeText,
+                     const QString& therapist);
+inline constexpr auto kReminderSubject = "Appointment Confirmation";
+
+}  // namespace vl::editor
