@@ -1,6 +1,7 @@
 // vlagenda: the scheduler. The main window carries the start-up, hosts one calendar view at
 // a time and ends the program when it closes.
 #include "shell/mdisched.h"
+#include "views/day/DayView.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     app.setApplicationName("vlagenda");
     // The hand-over of the product's other programs is one text: "access type|user id".
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
+
+    vl::views::day::RegisterDayView();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);
