@@ -11,7 +11,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace vl::views::day::test {
@@ -151,6 +156,28 @@ TEST_F(ToDoListTest, TickingATaskAnotherUserDeletedTellsSoAndReloads) {
     Tick(RowOf(gone), true);
     EXPECT_EQ(Rows().ListCount(), 1);
     EXPECT_EQ(RowOf(gone), -1);
+    EXPECT_EQ(Stored(kept).Int("Completed"), 0);
+}
+
+TEST_F(ToDoListTest, AClickOnTheTickBoxOfAVanishedTaskReloadsOnceTheClickIsDone) {
+    const std::int32_t gone = AddTask({.text = "Gone soon", .priority = 4});
+    const std::int32_t kept = AddTask({.text = "Kept", .priority = 1});
+    List().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&List()));
+    auto* view = Rows().findChild<QTreeWidget*>();
+    ASSERT_NE(view, nullptr);
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualRect(view->model()->index(RowOf(gone), 0));
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view).center();
+
+    other().Execute("DELETE FROM ToDo WHERE TaskId = ?", {gone});
+    ui().ExpectMessage("Error editing task status. Another user may have deleted this task. ", "Error", vl::ui::vbOK);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Rows().ListCount(), 1);
+    EXPECT_EQ(Rows().RowData(0), kept);
     EXPECT_EQ(Stored(kept).Int("Completed"), 0);
 }
 

@@ -86,6 +86,7 @@ TEST_F(ToDoPrintTest, ThePrintoutShowsHeaderFooterTickBoxesAndNotes) {
              .notes = "Ask for Ms. Ray"});
     AddTask({.text = "Sign notes", .priority = 4, .completed = 1});
     AddTask({.text = "File reports", .priority = 1, .completed = 0, .due = QDate(2024, 12, 1)});
+    AddTask({.text = "Labs; then call|back", .priority = 1});
     const QString text = PrintToPdf();
     const QStringList lines = text.split(QLatin1Char('\n'));
 
@@ -96,6 +97,8 @@ TEST_F(ToDoPrintTest, ThePrintoutShowsHeaderFooterTickBoxesAndNotes) {
     const QString ticked = LineWith(text, {"x", "Sign notes", "Urgent"});
     EXPECT_FALSE(ticked.isEmpty());
     EXPECT_FALSE(LineWith(text, {"File reports", "Low", "12/01/2024"}).isEmpty());
+    // Separators inside a stored task do not split its row.
+    EXPECT_FALSE(LineWith(text, {"Labs then callback", "Low"}).isEmpty());
     // Only the done task carries the x.
     EXPECT_FALSE(LineWith(text, {"Call insurer"}).trimmed().startsWith(QLatin1Char('x')));
     EXPECT_TRUE(ticked.trimmed().startsWith(QLatin1Char('x')));
@@ -114,7 +117,7 @@ TEST_F(ToDoPrintTest, ThePrintoutShowsHeaderFooterTickBoxesAndNotes) {
 
     // One tick box per task, in the middle of the Done column.
     const QList<PageItem> boxes = TickBoxes(doc.pages.front());
-    EXPECT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes.size(), 4);
     for (const PageItem& box : boxes) EXPECT_NEAR(box.rect.left(), 1440 + 270, 1);
 }
 
