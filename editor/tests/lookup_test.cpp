@@ -1,0 +1,165 @@
+// Choosing the patient in the editor: the type-ahead, who may be found, the leave check, the
+// patient search dialog with its list and Find.
+
+#include "editor/tests/EditorTest.h"
+
+#include "editor/EditorBoxes.h"
+#include "editor/frmnore.h"
+#include "editor/frmspatnt.h"
+#include "editor/patients.h"
+#include "platform/controls/ctDEdit.h"
+#include "platform/controls/ctList.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vl::editor::test {
+namespace {
+
+class LookupTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        AddService(QStringLiteral("Z90837"), QStringLiteral("Psychotherapy 60"), 60);
+        AddPatient({.id = QStringLiteral("SS10001"), .last = QStringLiteral("Sanders"), .first = QStringLiteral("Sam")});
+        AddPatient({.id = QStringLiteral("AS10002"), .last = QStringLiteral("Smith"), .first = QStringLiteral("Ann"),
+                    .mi = QStringLiteral("Q"), .acct = QStringLiteral("A-2"), .phoneH = QStringLiteral("5551234567"),
+                    .phoneB = QStringLiteral("555765432112345"), .email = QStringLiteral("ann@example.org"),
+                    .cpt = QStringLiteral("z9083")});
+    }
+    // Types the text key by key as the user would.
+    static void Type(frmnore& e, const QString& text) { QTest::keyClicks(e.txtpatients, text); }
+};
+
+TEST_F(LookupTest, TypeAheadCompletesFromTheDatabase) {
+    auto e = OpenNew(1, 540, 600);
+    Type(*e, QStringLiteral("S"));
+    EXPECT_EQ(e->txtpatients->text(), "Sanders, Sam");
+    EXPECT_EQ(e->txtpatients->selectedText(), "anders, Sam");
+    EXPECT_EQ(e->txtpatients->Tag(), "SS10001");
+    Type(*e, QStringLiteral("m"));
+    EXPECT_EQ(e->txtpatients->text(), "Smith, Ann Q.");
+    EXPECT_EQ(e->txtpatients->selectedText(), "ith, Ann Q.");
+    EXPECT_EQ(e->txtpatients->Tag(), "AS10002");
+    EXPECT_EQ(e->txtaccount->text(), "A-2");
+    EXPECT_EQ(e->lblHPhone->text(), "(555) 123-4567");
+    EXPECT_EQ(e->lblwphone->text(), "(555) 765-4321 12345");
+    EXPECT_EQ(e->lblemail->text(), "ann@example.org");
+    // The default service is chosen, and its length sets the end.
+    EXPECT_EQ(e->cbocpt->currentText(), "Z90837  Psychotherapy 60");
+    EXPECT_EQ(e->ctend->TimeValue(), 600);
+
+    Type(*e, QStringLiteral("x"));
+    EXPECT_EQ(e->txtpatients->text(), "Smx");
+    EXPECT_TRUE(e->txtpatients->Tag().isEmpty());
+    EXPECT_TRUE(e->txtaccount->text().isEmpty());
+    EXPECT_TRUE(e->lblemail->text().isEmpty());
+    EXPECT_EQ(e->cbocpt->currentIndex(), -1);
+}
+
+TEST_F(LookupTest, WildcardsTypedAreTakenLiterally) {
+    AddPatient({.id = QStringLiteral("XU10003"), .last = QStringLiteral("A_b"), .first = QStringLiteral("Xu")});
+    AddPatient({.id = QStringLiteral("YA10004"), .last = QStringLiteral("Axb"), .first = QStringLiteral("Yan")});
+    AddPatient({.id = QStringLiteral("ZP10005"), .last = QStringLiteral("P%\\q"), .first = QStringLiteral("Zed")});
+    struct Case {
+        QString typed;
+        QString found;
+    };
+    for (const Case& c : {Case{QStringLiteral("A_"), QStringLiteral("XU10003")}, Case{QStringLiteral("Ax"), QStringLiteral("YA10004")},
+                          Case{QStringLiteral("%"), QString()}, Case{QStringLiteral("P%\\"), QStringLiteral("ZP10005")},
+                          Case{QStringLiteral("P_"), QString()}, Case{QStringLiteral("\\"), QString()}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto rows = QueryPatients(c.typed, true);
+        EXPECT_EQ(rows.empty() ? QString() : rows.front().id, c.found);
+    }
+}
+
+TEST_F(LookupTest, RestrictedUsersFindOnlyTheShownProvidersPatients) {
+    vl::core::State().UserAccessType = 0;
+    AddPatient({.id = QStringLiteral("TO10006"), .last = QStringLiteral("Other"), .first = QStringLiteral("Tom"),
+                .provider = QStringLiteral("P2")});
+    AddPatient({.id = QStringLiteral("UG10007"), .last = QStringLiteral("Granted"), .first = QStringLiteral("Uma"),
+                .provider = QStringLiteral("P2")});
+    db().Execute(QStringLiteral("INSERT INTO PatientAccess (patientid, providerid) VALUES ('UG10007', 'P1'), ('SS10001', 'P1')"));
+    AddPatient({.id = QStringLiteral("VN10008"), .last = QStringLiteral("Noepisode"), .first = QStringLiteral("Val"),
+                .episode = false});
+    AddPatient({.id = QStringLiteral("WA10009"), .last = QStringLiteral("Archived"), .first = QStringLiteral("Will"),
+                .archive = 1});
+    QStringList ids;
+    for (const PatientRow& p : QueryPatients(std::nullopt, false)) ids << p.id;
+    EXPECT_EQ(ids, (QStringList{"UG10007", "SS10001", "AS10002"}));
+    vl::core::State().UserAccessType = 2;
+    ids.clear();
+    for (const PatientRow& p : QueryPatients(std::nullopt, false)) ids << p.id;
+    EXPECT_EQ(ids, (QStringList{"UG10007", "VN10008", "TO10006", "SS10001", "AS10002"}));
+    // Past the comma, through an access row.
+    vl::core::State().UserAccessType = 0;
+    auto e = OpenNew(1, 540, 600);
+    Type(*e, QStringLiteral("granted, u"));
+    EXPECT_EQ(e->txtpatients->Tag(), "UG10007");
+    EXPECT_EQ(e->txtpatients->text(), "Granted, Uma");
+}
+
+TEST_F(LookupTest, LeavingTheBoxWithAnUnknownNameEmptiesIt) {
+    auto e = OpenNew(1, 540, 600);
+    e->txtpatients->setText(QStringLiteral("Unknown"));
+    e->txtaccount->setText(QStringLiteral("1"));
+    ui().ExpectMessage(QStringLiteral("Name entered is not in database. Use lookup, try again, or add New Patient."),
+                       QStringLiteral("Veltrane"), vl::ui::vbOK, vl::ui::vbExclamation);
+    e->txtpatients_LostFocus();
+    EXPECT_TRUE(e->txtpatients->text().isEmpty());
+    EXPECT_TRUE(e->txtaccount->text().isEmpty());
+}
+
+TEST_F(LookupTest, SearchDialogListsEveryFieldInItsOwnCellAndSelects) {
+    AddPatient({.id = QStringLiteral("SC10010"), .last = QStringLiteral("Semi;colon"), .first = QStringLiteral("Sy|d"),
+                .acct = QStringLiteral("A;1"), .email = QStringLiteral("s;c@example.org")});
+    auto e = OpenNew(1, 540, 600);
+    ui().ExpectDialog(QStringLiteral("frmspatnt"), [](QDialog* d) {
+        auto* s = static_cast<frmspatnt*>(d);
+        EXPECT_EQ(s->windowTitle(), "Select Patient");
+        vl::controls::ctList& list = *s->ctList1;
+        EXPECT_EQ(list.ListCount(), 3);
+        EXPECT_EQ(list.CellText(0, 1), "Sanders, Sam");
+        EXPECT_EQ(list.CellText(1, 1), "Semi;colon, Sy|d");
+        EXPECT_EQ(list.CellText(1, 2), "A;1");
+        EXPECT_EQ(list.CellText(1, 7), "s;c@example.org");
+        const QStringList ann = {"Smith, Ann Q.", "A-2", "(555) 123-4567", "(555) 765-4321 12345", "z9083", "", "ann@example.org"};
+        for (int c = 0; c < ann.size(); ++c) EXPECT_EQ(list.CellText(2, c + 1), ann[c]) << c;
+        EXPECT_EQ(list.RowTag(2), "AS10002");
+        // Find by a part of the name, in any letter case; always from the first row.
+        s->txtfind->setText(QStringLiteral("ITH, a"));
+        s->cmdfind->click();
+        EXPECT_EQ(list.ListIndex(), 2);
+        s->cmdfind->click();
+        EXPECT_EQ(list.ListIndex(), 2);
+        s->cmdselect->click();
+        return int(QDialog::Accepted);
+    });
+    e->cmdPatientList->click();
+    EXPECT_EQ(e->txtpatients->text(), "Smith, Ann Q.");
+    EXPECT_EQ(e->txtpatients->Tag(), "AS10002");
+    EXPECT_EQ(e->txtaccount->text(), "A-2");
+    EXPECT_EQ(e->lblwphone->text(), "(555) 765-4321 12345");
+    EXPECT_EQ(e->cbocpt->currentText(), "Z90837  Psychotherapy 60");
+}
+
+TEST_F(LookupTest, SearchFindWithoutMatchSaysSo) {
+    auto e = OpenNew(1, 540, 600);
+    frmspatnt s(e.get());
+    ui().ExpectMessage(QStringLiteral("Name not found."), QStringLiteral("Find"), vl::ui::vbOK, vl::ui::vbInformation);
+    s.cmdfind_Click();
+    s.txtfind->setText(QStringLiteral("zzz"));
+    ui().ExpectMessage(QStringLiteral("Name not found."), QStringLiteral("Find"), vl::ui::vbOK, vl::ui::vbInformation);
+    s.cmdfind_Click();
+    // Select without a row leaves the editor alone.
+    s.cmdselect_Click();
+    EXPECT_TRUE(e->txtpatients->Tag().isEmpty());
+}
+
+}  // namespace
+}  // namespace vl::editor::test
