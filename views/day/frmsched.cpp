@@ -136,13 +136,9 @@ void frmsched::BuildWindow() {
     txtnote->setObjectName(QStringLiteral("txtnote"));
     txtnote->setReadOnly(true);
     txtnote->setPlainText(QStringLiteral("Appointment Note"));
-    ctList1 = new vl::controls::ctList(side);
-    ctList1->setObjectName(QStringLiteral("ctList1"));
-    ctList1->SetTitle(QStringLiteral("Task List"));
-    ctList1->AddColumn(QStringLiteral("Done"), 40);
-    ctList1->AddColumn(QStringLiteral("Task"), 160);
-    ctList1->AddColumn(QStringLiteral("Priority"), 60);
-    ctList1->AddColumn(QStringLiteral("Complete by"), 90);
+    todo = new frmtodo([this] { return host_.CurrentDate(); }, side);
+    todo->setObjectName(QStringLiteral("frmtodo"));
+    ctList1 = todo->ctList1;
     SSSplitter1->setStretchFactor(0, 3);
     SSSplitter1->setStretchFactor(1, 1);
 
@@ -250,14 +246,13 @@ void frmsched::BuildMenus() {
     for (QAction* a : {mnuCheckediN, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setCheckable(true);
     ShowStatusMenus(false);
 
-    // To Do: its commands come with the to-do list.
-    mnuToDo = submenu(nullptr, "mnuToDo", QStringLiteral("&To Do"));
-    mnuTNew = item(mnuToDo, "mnuTNew", QStringLiteral("&New To Do..."), [] {});
-    mnuTEdit = item(mnuToDo, "mnuTEdit", QStringLiteral("&Edit To Do"), [] {});
-    mnuTDelete = item(mnuToDo, "mnuTDelete", QStringLiteral("&Delete To Do"), [] {});
-    mnuTsep1 = Sep(mnuToDo, "mnuTsep1");
-    mnuTPrint = item(mnuToDo, "mnuTPrint", QStringLiteral("&Print"), [] {});
-    for (QAction* a : {mnuTNew, mnuTEdit, mnuTDelete, mnuTPrint}) NeedsWindow(a, "frmtodo");
+    // To Do: the to-do list's own menu.
+    mnuToDo = todo->mnuToDo;
+    mnuTNew = todo->mnuTNew;
+    mnuTEdit = todo->mnuTEdit;
+    mnuTDelete = todo->mnuTDelete;
+    mnuTsep1 = todo->mnuTsep1;
+    mnuTPrint = todo->mnuTPrint;
 
     // Reports.
     mnuReports = submenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
@@ -366,6 +361,7 @@ void frmsched::Load() {
 
 void frmsched::setmenuaccess() {
     const SchedulerState& s = State();
+    todo->SetMenuAccess();
     if (s.SchedulerAccess <= 1) {
         for (QAction* a : {mnuANew->menuAction(), mnuAEdit, mnuADelete, mnuAsep1, mnuToDo->menuAction()})
             a->setVisible(false);
@@ -397,7 +393,7 @@ void frmsched::FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view
         connect(appts, &QMenu::aboutToShow, this, [this] { mnuAppoint_Opening(); });
     }
     if (toDo) {
-        toDo->addActions(mnuToDo->actions());
+        todo->FillMenu(toDo);
         if (Level() <= 1) toDo->menuAction()->setVisible(false);
     }
     if (view) {
@@ -502,9 +498,7 @@ void frmsched::LoadWorkSchedule(const QDate& date) {
     }
 }
 
-void frmsched::LoadToDo() {
-    // The task list is filled by the to-do list once it is part of the scheduler.
-}
+void frmsched::LoadToDo() { todo->LoadToDo(); }
 
 // ---------------------------------------------------------------------------------------
 // Information pane

@@ -6,6 +6,7 @@
 
 #include "core/currentview.h"
 #include "views/day/DayWindows.h"
+#include "views/day/frmtodo.h"
 
 #include <QDate>
 #include <QString>
@@ -122,7 +123,8 @@ public:
     vl::controls::ctMDay* ctMDay1 = nullptr;
     vl::controls::ctList* ctListInfo = nullptr;
     QPlainTextEdit* txtnote = nullptr;
-    vl::controls::ctList* ctList1 = nullptr;
+    frmtodo* todo = nullptr;             // the shown provider's tasks
+    vl::controls::ctList* ctList1 = nullptr;  // the to-do list's own list
 
     // Menus.
     QMenu* mnuFile = nullptr;

@@ -42,7 +42,7 @@ namespace {
 const char* const kWindows[] = {win::frmnore,    win::frmgrptx,      win::frmactsc,   win::frmDeleteEvent, win::frmRecurAppt,
                                 win::frmfinda,   win::frmsavail,     win::frmfirstatype, win::frmarrivalTime, win::frmmsdApt,
                                 win::frmSNoteType, win::frmpappt,    win::frmschrpt,  win::frmabook,      win::frmlocs,
-                                win::frmapttypes, win::frmholidays,  win::frmaopts,   win::frmpopts,      "frmtodo"};
+                                win::frmapttypes, win::frmholidays,  win::frmaopts,   win::frmpopts};
 
 // What the later schema steps add and the day view reads.
 void EnsureLaterSchema(vl::db::Connection& db) {

@@ -85,7 +85,7 @@ TEST_F(MenuTest, ItemsOfWindowsNotYetThereStayDisabled) {
     State().SchedulerAccess = 3;
     frmsched& v = View();
     for (QAction* a : {v.mnuANPat, v.mnuASGroup, v.mnuAEdit, v.mnuFPrintA, v.mnuAFind, v.mnuARepeat, v.mnuRSchedule,
-                       v.mnuFHolidays, v.mnuVActivity, v.mnuTNew})
+                       v.mnuFHolidays, v.mnuVActivity})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     v.mnuAppoint_Opening();
     EXPECT_FALSE(v.mnuAEdit->isEnabled());
