@@ -35,13 +35,12 @@ std::unique_ptr<vl::db::Connection> OpenProductConnection(const QString& connect
     if (!install.Ok()) throw vl::db::DbError(install.problem);
     const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(connectionString);
     RefuseSeparator(install.databasePassword, QStringLiteral("The database password of the installation settings"));
-    const QString host = p.port.isEmpty() ? p.host : p.host + QLatin1Char(':') + p.port;
-    // Only the installation's password is used; a string handed in never carries one.
-    const QString password = install.databasePassword;
+    // Only the installation's password is used; a string handed in never carries one. It
+    // reaches the database layer as a field of its own, never inside a text.
+    vl::db::ConnectionParams fields = p;
+    fields.password = install.databasePassword;
     auto conn = std::make_unique<vl::db::Connection>();
-    conn->Open(QStringLiteral("Provider=SQLOLEDB;Data Source=") + host + QStringLiteral(";Initial Catalog=") +
-               p.database + QStringLiteral(";User Id=") + p.user + QStringLiteral(";Password=") + password +
-               QStringLiteral(";"));
+    conn->Open(fields);
     return conn;
 }
 

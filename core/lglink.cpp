@@ -68,13 +68,17 @@ std::unique_ptr<vl::db::Connection> OpenLGConnection() {
     if (HoldsSeparator(install.ledgoraPassword))
         throw DbError(QStringLiteral("The Ledgora password of the installation settings contains \";\", "
                                      "which a connection cannot use."));
-    // Rebuilt from the fields so that only the four known keys reach the database layer.
-    const QString full = kProvider + QStringLiteral("Data Source=") + FieldOf(cs, QStringLiteral("server")) +
-                         QStringLiteral(";Initial Catalog=") + FieldOf(cs, QStringLiteral("database")) +
-                         QStringLiteral(";User Id=") + FieldOf(cs, QStringLiteral("user")) +
-                         QStringLiteral(";Password=") + install.ledgoraPassword + QStringLiteral(";");
+    // Server, database, login and password go to the database layer as separate fields.
+    const vl::db::ConnectionParams parsed = vl::db::ConnectionParams::Parse(
+        kProvider + QStringLiteral("Data Source=") + FieldOf(cs, QStringLiteral("server")) + QStringLiteral(";"));
+    vl::db::ConnectionParams fields;
+    fields.host = parsed.host;
+    fields.port = parsed.port;
+    fields.database = FieldOf(cs, QStringLiteral("database"));
+    fields.user = FieldOf(cs, QStringLiteral("user"));
+    fields.password = install.ledgoraPassword;
     auto conn = std::make_unique<vl::db::Connection>();
-    conn->Open(full);
+    conn->Open(fields);
     return conn;
 }
 
