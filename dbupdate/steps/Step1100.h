@@ -17,7 +17,7 @@ void Update1100(StepContext& ctx);
 QString PickListTable();
 QString ICD10FavoritesTable();
 QString WPPTable();
-// The 25 default pick-list items, one statement per row, no guard of its own.
+// The 25 default pick-list items in one statement, no guard of its own.
 void AddPickListItems(StepContext& ctx);
 
 // Settings of the installation ([Services]) that the 11.x and 12.x steps read.

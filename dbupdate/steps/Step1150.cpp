@@ -57,7 +57,7 @@ QString Meds3rdPartyTable() {
         "M3P_SrcTransitionSrc varchar(50) NULL, M3P_SrcTransSrc_M3PUID integer NULL, M3P_HistorySource varchar(80) NULL, "
         "CONSTRAINT PK_Meds_3rd_Party PRIMARY KEY (M3P_UID)); "
         "CREATE INDEX IX_Meds_3rd_Party ON Meds_3rd_Party (M3P_PrescriptionGuid); "
-        // The Null pair counts as one value, as the original server's unique index did.
+        // The Null pair counts as one value: a second row without identifiers is refused.
         "CREATE UNIQUE INDEX IX_Meds_No_dups ON Meds_3rd_Party (M3P_Rx_UID, M3P_LastModifiedDate) NULLS NOT DISTINCT");
 }
 

@@ -28,7 +28,7 @@ struct ConnectionParams {
     QString database;
     QString user;
     QString password;
-    // Unknown keys are ignored, as the original provider did.
+    // Unknown keys are ignored.
     static ConnectionParams Parse(const QString& connectionString);
     // The product shape again, with "Password=" left empty.
     QString ToStringWithoutPassword() const;

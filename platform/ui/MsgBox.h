@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes with the Visual Basic button/icon/default codes the callers were written with.
+// Message boxes with the button/icon/default codes the callers are written with.
 // Every message of both programs goes through MsgBox, so tests can script the answers
 // (see UiScript.h).
 

@@ -22,7 +22,7 @@ QString GetComputerName();
 // GetSystemDateOrder: 0 month-day-year, 1 day-month-year, 2 year-month-day. The override,
 // else DateOrderOfShortDateFormat of the system locale's short date format
 // (QLocale::system(), i.e. LC_ALL / LC_TIME / LANG); the C/POSIX locale counts as 0,
-// the order of the original's US system locale.
+// the month-day-year order of a US system locale.
 int GetSystemDateOrder();
 
 // The order of the first day ("d"), month ("M") and year ("y") letters of a Qt date format,

@@ -1,6 +1,5 @@
 #pragma once
-// The user-protected secret: the stand-in of the Windows data-protection service
-// (CryptProtectData / CryptUnprotectData, current-user scope), used for the remembered
+// The user-protected secret (current-user scope), used for the remembered
 // sign-in password in veltrane.ini [USER] Password.
 //
 // Cipher: AES-256-GCM (OpenSSL) under a random 256-bit key of the user, a fresh random

@@ -1,5 +1,5 @@
 #pragma once
-// The Windows-1252 ("ANSI") code page of the original platform. Files the product exchanges
+// The Windows-1252 ("ANSI") code page. Files the product exchanges
 // with other programs (ini files, content files) are in it; the password scrambler works on
 // its character codes.
 
