@@ -69,13 +69,12 @@ std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool
         params.push_back(LikePrefix(*prefix));
     }
     if (State().UserAccessType < 1) {
+        // Uncorrelated sets, so the server reads each table once and hashes it.
         sql += QStringLiteral(
-            " AND ((EXISTS (SELECT 1 FROM PatientAccess a WHERE lower(a.patientid) = lower(p.id) "
-            "AND lower(a.providerid) = lower(?)) "
-            "AND EXISTS (SELECT 1 FROM incident_hx h WHERE lower(h.patient_id) = lower(p.id) "
-            "AND h.incident_nbr = p.incident_nbr)) "
+            " AND ((lower(p.id) IN (SELECT lower(a.patientid) FROM PatientAccess a WHERE lower(a.providerid) = lower(?)) "
+            "AND (lower(p.id), p.incident_nbr) IN (SELECT lower(h.patient_id), h.incident_nbr FROM incident_hx h)) "
             "OR (lower(p.provider_id) = lower(?) "
-            "AND EXISTS (SELECT 1 FROM incident_hx h2 WHERE lower(h2.patient_id) = lower(p.id))))");
+            "AND lower(p.id) IN (SELECT lower(h2.patient_id) FROM incident_hx h2)))");
         params.push_back(State().ProviderId);
         params.push_back(State().ProviderId);
     }

@@ -170,5 +170,18 @@ TEST_F(OkTest, OkChecksTheWriteLevel) {
     EXPECT_EQ(Entries(), 0);
 }
 
+TEST_F(OkTest, HelpOpensTheContextOfTheEntry) {
+    Entry en;
+    en.patient = QStringLiteral("AS10001");
+    const std::int32_t key = AddAppt(en);
+    OpenNew(1)->cmdhelp->click();
+    OpenEdit(1, key)->cmdhelp->click();
+    OpenNew(4)->cmdhelp->click();
+    ASSERT_EQ(ui().Helps().size(), 3);
+    EXPECT_EQ(ui().Helps()[0].context, 53);
+    EXPECT_EQ(ui().Helps()[1].context, 198);
+    EXPECT_EQ(ui().Helps()[2].context, 8);
+}
+
 }  // namespace
 }  // namespace vl::editor::test
