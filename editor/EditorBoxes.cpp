@@ -2,12 +2,19 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
 namespace vl::editor {
 
 namespace {
+
+// Leaving a box counts when the user moves on; a popup list or another window (a message,
+// a dialog) taking the focus for a moment does not.
+bool Counts(Qt::FocusReason reason) {
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
 
 bool IsSeparator(const QString& text) {
     return text == QLatin1String(";") || text == QLatin1String("|");
@@ -33,7 +40,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) handler_();
+        if (event->type() == QEvent::FocusOut && Counts(static_cast<QFocusEvent*>(event)->reason())) handler_();
         return false;
     }
 
@@ -69,7 +76,7 @@ void TagLineEdit::keyPressEvent(QKeyEvent* event) {
 
 void TagLineEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    emit LostFocus();
+    if (Counts(event->reason())) emit LostFocus();
 }
 
 void RefuseSeparators(QWidget* box) {

@@ -703,14 +703,14 @@ void frmnore::cbocats_Click(int index) {
     SetSwatch(cbocats->itemData(index).toLongLong());
 }
 
-void frmnore::cbocpt_Click(int index) {
+void frmnore::cbocpt_Click(int index, bool byUser) {
     if (index < 0 || index >= cbocpt->count()) return;
     const qint64 minutes = cbocpt->itemData(index).toLongLong();
     if (minutes < 1) return;
     const int start = ctstart->TimeValue();
     if (start < 0) return;
     ctend->SetTimeValue(static_cast<int>(std::min<qint64>(start + minutes, kLastMinute)));
-    if (ctend->isEnabled()) ctend->setFocus();
+    if (byUser && ctend->isEnabled()) ctend->setFocus();
 }
 
 void frmnore::SSCheck1_Click() {
@@ -800,7 +800,8 @@ void frmnore::SelectService(const QString& code) {
     const int i = FindItemStartingWith(cbocpt, code);
     if (i < 0) return;
     cbocpt->setCurrentIndex(i);
-    cbocpt_Click(i);
+    // Chosen with a patient: the typist stays where he types.
+    cbocpt_Click(i, false);
 }
 
 void frmnore::ChoosePatient(const QString& text, const QString& id, const QString& acct, const QString& hphone,

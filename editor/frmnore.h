@@ -93,7 +93,8 @@ public:
     void ctList1_Click();
     void ckemail_Click();
     void SSCheck1_Click();
-    void cbocpt_Click(int index);
+    // A service picked by the user also moves on to the end box.
+    void cbocpt_Click(int index, bool byUser = true);
     void cbocats_Click(int index);
     void txtpatients_LostFocus();
     void cbostatus_LostFocus();

@@ -10,6 +10,7 @@
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctList.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,44 @@ TEST_F(LookupTest, SearchFindWithoutMatchSaysSo) {
     // Select without a row leaves the editor alone.
     s.cmdselect_Click();
     EXPECT_TRUE(e->txtpatients->Tag().isEmpty());
+}
+
+TEST_F(LookupTest, AlertsOnLeavingThePatientAndTheCheckedInStatus) {
+    db().Execute(QStringLiteral("INSERT INTO Patient_Alerts (patient_id, alert_type, Alert, Status) VALUES "
+                                "('AS10002', 'Appointment', 'Needs interpreter', 1), ('AS10002', 'Check-In', 'Copay due', 1)"));
+    auto e = OpenNew(1, 540, 600);
+    e->txtpatients->setText(QStringLiteral("Smith, Ann Q."));
+    e->txtpatients->SetTag(QStringLiteral("AS10002"));
+    auto alert = [](const char* text) {
+        return [text](QDialog* d) {
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("lblalert"))->text(), QLatin1String(text));
+            return int(QDialog::Accepted);
+        };
+    };
+    ui().ExpectDialog(QStringLiteral("frmAlert"), alert("Needs interpreter"));
+    e->txtpatients_LostFocus();
+    e->cbostatus->setCurrentIndex(1);
+    e->cbostatus_LostFocus();  // Tentative: nothing
+    e->cbostatus->setCurrentIndex(3);
+    ui().ExpectDialog(QStringLiteral("frmAlert"), alert("Copay due"));
+    e->cbostatus_LostFocus();
+    EXPECT_EQ(ui().Pending(), 0);
+}
+
+TEST_F(LookupTest, TickingOnlyTheReminderOfAnExistingEntrySavesAndSends) {
+    Entry en;
+    en.patient = QStringLiteral("AS10002");
+    en.text = QStringLiteral("Smith, Ann Q.");
+    const std::int32_t key = AddAppt(en);
+    auto e = OpenEdit(1, key);
+    e->ckemail->click();
+    ui().ExpectMessage(QStringLiteral("To: Smith, Ann Q. <ann@example.org>\r\nThis e-mail is to remind you of your "
+                                      "appointment on 03/12/2024 at 09:00 AM with Ann Jones."),
+                       QStringLiteral("Send e-mail?"), vl::ui::vbYes);
+    e->cmdOk->click();
+    EXPECT_TRUE(e->Saved());
+    EXPECT_EQ(ui().Opened().size(), 1);
+    EXPECT_EQ(Row(QStringLiteral("SELECT lastmodifieduid FROM appointments")).Text("lastmodifieduid"), "P1");
 }
 
 }  // namespace
