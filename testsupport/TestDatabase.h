@@ -4,7 +4,10 @@
 // CTest starts one cluster per run (fixture vl_cluster: `vl_testcluster start|stop`)
 // and writes where it lives to a file; a test executable run by hand starts its own
 // cluster on first use and stops it at exit. Templates are built when the cluster starts:
-//   "vl_base"  the base product schema of db/ (a 9.0 database).
+//   "vl_base"     the base product schema of db/base (a 9.0 database);
+//   "vl_master"   the master database's schema of db/master (the cluster's "CVIMaster" is
+//                 made from it; a test that changes a master clones vl_master);
+//   "vl_current"  vl_base taken through the update chain.
 
 #include "platform/db/Connection.h"
 

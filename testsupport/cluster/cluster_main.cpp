@@ -129,13 +129,20 @@ int Start(const QString& file) {
         vl::db::Connection admin;
         admin.Open(ConnStr(dir, "postgres"));
         admin.Execute("CREATE DATABASE vl_base TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
-        admin.Execute("CREATE DATABASE \"CVIMaster\" TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
+        admin.Execute("CREATE DATABASE vl_master TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
         {
             vl::db::Connection base;
             base.Open(ConnStr(dir, "vl_base"));
             base.Execute("CREATE SCHEMA dbo; SET search_path = dbo, public;");
             LoadSqlFolder(base, QStringLiteral(VL_SOURCE_DIR "/db/base"));
         }
+        {
+            vl::db::Connection master;
+            master.Open(ConnStr(dir, "vl_master"));
+            LoadSqlFolder(master, QStringLiteral(VL_SOURCE_DIR "/db/master"));
+        }
+        // The server's own master database; tests that change a master take a clone of vl_master.
+        admin.Execute("CREATE DATABASE \"CVIMaster\" TEMPLATE vl_master STRATEGY FILE_COPY");
         vl::test::BuildExtraTemplates(admin, [dir](const QString& db) { return ConnStr(dir, db); });
     } catch (const vl::db::DbError& e) {
         std::fprintf(stderr, "vl_testcluster: building the templates failed: %s\n", qPrintable(e.Description()));

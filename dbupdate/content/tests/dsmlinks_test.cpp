@@ -80,7 +80,7 @@ TEST_F(DsmLinksTest, Step956LinksMentalDisorderCodesToTheirRecordedDiagnosisOnly
 }
 
 TEST_F(DsmLinksTest, Step956AddsItsColumnsAndViewOnceAndNeverRemaps) {
-    db().Execute("INSERT INTO EM_PFSH VALUES (1, 'penicillin', 'lithium')");
+    db().Execute("INSERT INTO EM_PFSH (session_id, PastMed_Allergy_Hx, PastMed_Med_Hx) VALUES (1, 'penicillin', 'lithium')");
     db().Execute("INSERT INTO diag_axis1 (axis1_dsm_code, axis1_dsm_symptom_id, axis1_dsm_trgoal_id) VALUES ('296.2', 14, 9)");
     db().Execute("INSERT INTO diag_axis2 (axis2_dsm_code, axis2_dsm_symptom_id, axis2_dsm_trgoal_id) VALUES "
                  "('301.83xyz', 3, 4), ('296.2', 14, 9)");

@@ -1,7 +1,7 @@
 #pragma once
 // An 11.x product database for steps 1100 to 1205: the base schema, steps 901 to 904, and
-// the 9.x and 11.0 tables the later steps change, in their 11.0 shape, at version
-// 110000; a master database of its own; the treatment-planner library in memory.
+// the 9.x and 11.0 changes the later steps build on, at version 110000; a master database
+// of its own (a clone of the master schema); the treatment-planner library in memory.
 
 #include "dbupdate/content/PlannerContent.h"
 #include "dbupdate/runner/Runner.h"
@@ -21,8 +21,8 @@ namespace vl::dbupdate::testing {
 // Every row of the query, fields joined by "|", Null shown as "<null>".
 QStringList Dump(vl::db::Connection& c, const QString& sql);
 
-// The 9.x and 11.0 objects of the fixture (tables, a few rows, a view over a column the
-// steps widen).
+// The 11.0 state of the fixture over the 9.0 base schema (changed columns, the tables of
+// the 9.x steps, a few rows, a view over a column the steps widen).
 void CreateElevenTables(vl::db::Connection& conn);
 
 // A small treatment-planner library: two rows per table, one description with an

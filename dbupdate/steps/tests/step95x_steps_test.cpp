@@ -315,11 +315,9 @@ TEST_F(Steps95xTest, Step957WidensTheDiagnosisStatusAndNumbersTheMessages) {
         EXPECT_EQ(GetColumnSize(&db(), "diagnosis_icd10", "DxStatus"), expected);
         EXPECT_EQ(Dump(db(), "SELECT DxStatus FROM diagnosis_icd10"), QStringList{"Active"});
     }
+    // The 9.0 table has no number yet: the numbering starts with the existing rows.
     db().Execute("DELETE FROM Messages");
-    // A new table: the numbering starts with the existing rows.
-    db().Execute("DROP TABLE Messages");
-    db().Execute("CREATE TABLE Messages (MsgText varchar(255))");
-    db().Execute("INSERT INTO Messages VALUES ('a'), ('b')");
+    db().Execute("INSERT INTO Messages (MsgText) VALUES ('a'), ('b')");
     Update957(ctx);
     Update957(ctx);
     EXPECT_EQ(Dump(db(), "SELECT MsgId, MsgText FROM Messages ORDER BY MsgId"), (QStringList{"1|a", "2|b"}));

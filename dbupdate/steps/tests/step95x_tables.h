@@ -1,8 +1,7 @@
 #pragma once
-// Tables of a 9.0 product database that steps 950 to 960, the symptom and goal links and
-// the DSM section dialog read or change but that the base schema of db/base does not
-// carry, created here in their 9.0 shape (columns the other content steps' tests use are
-// included, so both fixtures can share one database).
+// What the tests of steps 950 to 960, the symptom and goal links and the DSM section dialog
+// need beyond the base schema of db/base (which holds the 9.0 tables they change) when they
+// do not run step 907 first.
 
 #include "platform/db/Connection.h"
 
@@ -11,6 +10,7 @@
 
 namespace vl::test {
 
+// The note-history table that step 907 makes, made with its own text when it is missing.
 void CreateNineZeroDsmTables(vl::db::Connection& conn);
 
 // The passphrase the tests encipher their lists with.

@@ -195,11 +195,11 @@ TEST_F(StepsTest, ColumnsAreWidenedNeverNarrowed) {
         {"provider_info", "suprv_id", "text", 2147483647},   {"Messages", "MsgText", "varchar(255)", 512},
         {"Messages", "MsgText", "varchar(2000)", 2000},      {"Messages", "MsgText", "text", 2147483647},
     };
-    db().Execute("CREATE TABLE SchemaInfo (Version integer); CREATE TABLE Messages (MsgID integer)");
+    db().Execute("CREATE TABLE SchemaInfo (Version integer)");
     for (const Case& k : cases) {
         db().Execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN IF EXISTS %2; ALTER TABLE %1 ADD %2 %3 NOT NULL DEFAULT 'kept'")
                          .arg(k.table, k.column, k.type));
-        if (QString(k.table) == "Messages") db().Execute("DELETE FROM Messages; INSERT INTO Messages (MsgID) VALUES (1)");
+        if (QString(k.table) == "Messages") db().Execute("DELETE FROM Messages; INSERT INTO Messages (MsgFrom) VALUES ('admin')");
         Update904(ctx);
         EXPECT_EQ(GetColumnSize(&db(), k.table, k.column), k.sizeAfter) << k.table << " " << k.type;
         EXPECT_EQ(Dump(db(), QStringLiteral("SELECT %2 FROM %1").arg(k.table, k.column)).value(0, "kept"), "kept");
