@@ -1,7 +1,8 @@
 // vl_demo_update: brings the demo database up to date with the update program's own window,
-// driven without a person: the window starts as VLSchemaLift does with the silent switch,
-// Update DB is pressed, and any message the window shows is answered with its default and
-// copied to standard error. Exit status: the window's.
+// driven without a person: the window starts as VLSchemaLift does without switches, Update
+// DB is pressed, and every message the window shows is answered with its default and copied
+// to standard error (so a content file the demo lacks is reported, and the chain goes on).
+// Exit status: 0 when the window shows the target version after the run, 1 otherwise.
 #include "dbupdate/app/frmVLSchemaLift.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/UiScript.h"
@@ -34,20 +35,20 @@ int main(int argc, char** argv) {
     vl::ui::SetUiScript(&script);
     vl::ui::SetProgramTitle(QStringLiteral("VLSchemaLift"));
 
-    vl::dbupdate::frmVLSchemaLift window({QStringLiteral("/s")});
+    vl::dbupdate::frmVLSchemaLift window({});
     window.Form_Load();
     if (window.HasEnded()) return window.ExitCode();
-    int code = -1;
-    QObject::connect(&window, &vl::dbupdate::frmVLSchemaLift::Ended, [&code](int c) { code = c; });
+    const QString target = QString::number(vl::dbupdate::kTargetVersion);
     if (!window.cmdUpdate->isEnabled()) {
         std::fprintf(stderr, "vl_demo_update: %s\n", qPrintable(window.lblStatus->text()));
         return window.CurrentState() == vl::dbupdate::frmVLSchemaLift::State::UpToDate ? 0 : 1;
     }
     window.cmdUpdate->click();
-    if (code < 0) {
-        // Still open: the run stopped and the window waits, as it does for a person.
-        window.Form_Unload();
-        return 1;
-    }
-    return code;
+    // A completed run shows the version it read back; a stopped one keeps the old version
+    // (and has said why in a message).
+    const bool upToDate = !window.HasEnded() && window.lblcversion->text() == target;
+    std::fprintf(stderr, "vl_demo_update: database version %s%s\n", qPrintable(window.lblcversion->text()),
+                 upToDate ? "" : qPrintable(", the update did not reach " + target));
+    if (!window.HasEnded()) window.Form_Unload();
+    return upToDate ? 0 : 1;
 }
