@@ -117,7 +117,11 @@ bool SetApptColor(std::int32_t key, std::int32_t statusCode) {
         return false;
     }
     try {
-        MainDb().Execute(QStringLiteral("UPDATE appointments SET ncolor = ? WHERE nkeyid = ?"), {statusCode, key});
+        if (MainDb().Execute(QStringLiteral("UPDATE appointments SET ncolor = ? WHERE nkeyid = ?"), {statusCode, key}) == 0) {
+            vl::ui::MsgBox(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "),
+                           vl::ui::vbExclamation, QStringLiteral("Error"));
+            return false;
+        }
         return true;
     } catch (const vl::db::DbError& e) {
         ReportDbError(QStringLiteral("Error saving appointment. "), e);
@@ -134,15 +138,24 @@ bool UpdateRoomSchedule(std::int32_t key, std::int16_t start, std::int16_t end, 
     // Key 0 is no entry: apptid 0 marks the stand-alone bookings, which must stay put.
     if (key <= 0) return true;
     try {
+        vl::db::Connection& db = MainDb();
+        long long moved = 0;
         if (text.isEmpty()) {
-            MainDb().Execute(QStringLiteral(
+            moved = db.Execute(QStringLiteral(
                 "UPDATE roomschedule SET nStartTime = ?, nEndTime = ?, nApptDate = ? WHERE apptid = ?"),
                 {static_cast<int>(start), static_cast<int>(end), date, key});
         } else {
-            MainDb().Execute(QStringLiteral(
+            moved = db.Execute(QStringLiteral(
                 "UPDATE roomschedule SET nStartTime = ?, nEndTime = ?, nApptDate = ?, croomtext = ? "
                 "WHERE apptid = ?"),
                 {static_cast<int>(start), static_cast<int>(end), date, text, key});
+        }
+        // No booking is fine for an entry that is still there (it has no room, or another user
+        // took the room away); an entry that is gone must not be reported as moved.
+        if (moved == 0 && db.Query(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ?"), {key}).Eof()) {
+            vl::ui::MsgBox(QStringLiteral("Error saving room booking. Another user may have deleted this appointment. "),
+                           vl::ui::vbExclamation, QStringLiteral("Error"));
+            return false;
         }
         return true;
     } catch (const vl::db::DbError& e) {

@@ -26,13 +26,14 @@ bool CheckApptConflict(std::int32_t key, const QDate& date, double start, double
 bool CheckRoomConflict(std::int32_t key, const QDate& date, double start, double end,
                        std::int32_t roomId, std::int32_t ownerFlag);
 
-// Records a status code in appointments.ncolor. Needs the Write right. A missing row changes
-// nothing and is no failure. A refused or failed write is reported and gives false.
+// Records a status code in appointments.ncolor. Needs the Write right. A refused or failed
+// write, or a row another user deleted, is reported and gives false.
 bool SetApptColor(std::int32_t key, std::int32_t statusCode);
 
 // Moves every room booking of the entry with it: times and date, and the booking text only
 // when text is not "". Room and note stay. Needs the Write right. An entry without a booking
-// changes nothing. A refused or failed write is reported and gives false.
+// changes nothing. A refused or failed write, or an entry another user deleted, is reported
+// and gives false.
 bool UpdateRoomSchedule(std::int32_t key, std::int16_t start, std::int16_t end, const QDate& date,
                         const QString& text);
 

@@ -24,8 +24,24 @@ TEST_F(ApptHelpersTest, SetApptColorWritesOnlyTheCode) {
     EXPECT_TRUE(SetApptColor(key, 192));
     EXPECT_EQ(Count(QStringLiteral("SELECT ncolor FROM appointments WHERE nkeyid = ?"), {key}), 192);
     EXPECT_EQ(Count(QStringLiteral("SELECT ncolor FROM appointments WHERE nkeyid = ?"), {other}), 16711681);
-    // A row another user deleted: nothing changes, and that is no failure.
-    EXPECT_TRUE(SetApptColor(987654, 193));
+}
+
+TEST_F(ApptHelpersTest, WritersTellAnEntryAnotherUserDeleted) {
+    const std::int32_t kept = AddAppt(540, 600);
+    const std::int32_t gone = AddAppt(600, 660);
+    db().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {gone});
+
+    ui().ExpectMessage(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "),
+                       QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
+    EXPECT_FALSE(SetApptColor(gone, 193));
+
+    // With the entry its booking went too: nothing moved, and the caller must not say it did.
+    ui().ExpectMessage(QStringLiteral("Error saving room booking. Another user may have deleted this appointment. "),
+                       QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
+    EXPECT_FALSE(UpdateRoomSchedule(gone, 700, 760, Day(), QString()));
+
+    // An entry still there whose booking another user removed: nothing to move, no failure.
+    EXPECT_TRUE(UpdateRoomSchedule(kept, 600, 660, Day(), QString()));
 }
 
 TEST_F(ApptHelpersTest, WritersReportFailureAndRefuseWithoutTheRight) {
