@@ -5,6 +5,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTextCursor>
 
 namespace vl::editor {
 
@@ -50,7 +54,6 @@ private:
 
 QWidget* EditOf(QWidget* box) {
     if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit()) return combo->lineEdit();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->viewport() ? static_cast<QWidget*>(plain) : plain;
     return box;
 }
 
@@ -82,6 +85,20 @@ void TagLineEdit::focusOutEvent(QFocusEvent* event) {
 void RefuseSeparators(QWidget* box) {
     QWidget* target = EditOf(box);
     target->installEventFilter(new KeyFilter(target, [](QKeyEvent* e) { return IsSeparator(e->text()); }));
+    // Pasted text must not bring them in either: they would shift the fields of list rows.
+    static const QRegularExpression noSeparators(QStringLiteral("[^;|]*"));
+    if (auto* line = qobject_cast<QLineEdit*>(target)) {
+        line->setValidator(new QRegularExpressionValidator(noSeparators, line));
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+        QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [plain] {
+            const QString text = plain->toPlainText();
+            if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('|'))) return;
+            QString clean = text;
+            clean.remove(QLatin1Char(';')).remove(QLatin1Char('|'));
+            plain->setPlainText(clean);
+            plain->moveCursor(QTextCursor::End);
+        });
+    }
 }
 
 void CapitalLettersOnly(QLineEdit* box) {
@@ -95,6 +112,10 @@ void CapitalLettersOnly(QLineEdit* box) {
         }
         return true;
     }));
+}
+
+void NoAutoDefaultButtons(QWidget* dialog) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
 void OnLostFocus(QWidget* box, std::function<void()> handler) {

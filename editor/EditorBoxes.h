@@ -38,11 +38,14 @@ private:
     QString tag_;
 };
 
-// Refuses ";" and "|" typed into the widget (a line edit, a plain text edit or the edit of
-// a combo box).
+// Refuses ";" and "|" typed or pasted into the widget (a line edit, a plain text edit or the
+// edit of a combo box).
 void RefuseSeparators(QWidget* box);
 // Refuses every key but letters and Backspace, and turns small letters into capitals.
 void CapitalLettersOnly(QLineEdit* box);
+
+// Buttons of a dialog that Enter in a text box must not press.
+void NoAutoDefaultButtons(QWidget* dialog);
 
 // Calls `handler` whenever the widget (or the edit inside a combo box) loses the focus.
 void OnLostFocus(QWidget* box, std::function<void()> handler);

@@ -174,6 +174,7 @@ void frmnewpat::BuildWindow() {
     }
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_Click(); });
+    NoAutoDefaultButtons(this);
 }
 
 void frmnewpat::showEvent(QShowEvent* event) {

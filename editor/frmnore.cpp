@@ -375,6 +375,7 @@ void frmnore::BuildWindow() {
     for (QComboBox* box : {cbolocation, cboevents, cboavail}) OnLostFocus(box, [this, box] { TypedNameLostFocus(box); });
     OnLostFocus(cbostatus, [this] { cbostatus_LostFocus(); });
     cborooms->installEventFilter(this);
+    NoAutoDefaultButtons(this);
 }
 
 void frmnore::showEvent(QShowEvent* event) {
@@ -508,7 +509,8 @@ void frmnore::loadroomslist() {
         vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from rooms order by room"));
         for (; !rs.Eof(); rs.MoveNext())
             cborooms->addItem(rs.Text(QStringLiteral("room")), QVariant::fromValue<qint64>(rs.Int(QStringLiteral("roomid"))));
-        cmdrooms->setEnabled(cborooms->count() > 0);
+        // The room browser belongs to the room views; without one the button stays off.
+        cmdrooms->setEnabled(cborooms->count() > 0 && static_cast<bool>(RoadsStore().roomBrowser));
     } catch (const DbError& e) {
         LoadFailure(QStringLiteral("Error loading room list. "), e.Description());
     }

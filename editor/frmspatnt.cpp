@@ -71,6 +71,7 @@ frmspatnt::frmspatnt(frmnore* editor, QWidget* parent) : QDialog(parent ? parent
     connect(cmdcancel, &QPushButton::clicked, this, [this] { reject(); });
 
     loadpatients();
+    NoAutoDefaultButtons(this);
 }
 
 void frmspatnt::showEvent(QShowEvent* event) {

@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vl::editor::test {
@@ -165,6 +167,18 @@ TEST_F(ListsTest, AlarmDefaultsReadTheProvidersLiveRowsOnly) {
         EXPECT_EQ(vl::core::State().AlarmLeadMinutes, c.lead);
         EXPECT_EQ(e->ckAlarm->isChecked(), c.on);
     }
+}
+
+TEST_F(ListsTest, SeparatorsStayOutOfNotesServiceAndLocation) {
+    auto e = OpenNew(1, 540, 600);
+    QTest::keyClicks(e->txtnotes, QStringLiteral("a;b|c"));
+    EXPECT_EQ(e->txtnotes->toPlainText(), "abc");
+    e->txtnotes->insertPlainText(QStringLiteral(" pasted|x;y"));
+    EXPECT_EQ(e->txtnotes->toPlainText(), "abc pastedxy");
+    QTest::keyClicks(e->cbolocation->lineEdit(), QStringLiteral("Ann|ex;"));
+    EXPECT_EQ(e->cbolocation->currentText(), "Annex");
+    QTest::keyClicks(e->cbocpt->lineEdit(), QStringLiteral("|;"));
+    EXPECT_TRUE(e->cbocpt->currentText().isEmpty());
 }
 
 }  // namespace
