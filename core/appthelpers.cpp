@@ -200,8 +200,13 @@ QString GetCourtesyCallStatus(std::int32_t key) {
     return ReadOne(QStringLiteral("SELECT CourtesyCallStatus FROM appointments WHERE nkeyid = ?"), {key}).toText();
 }
 
-bool ApptExists(std::int32_t key) {
-    return !ReadOne(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ?"), {key}).isNull();
+Lookup<bool> ApptExists(std::int32_t key) {
+    try {
+        vl::db::Recordset rs = MainDb().Query(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ?"), {key});
+        return rs.Eof() ? Lookup<bool>::Miss() : Lookup<bool>::Hit(true);
+    } catch (const vl::db::DbError& e) {
+        return Lookup<bool>::Fail(e.Description());
+    }
 }
 
 QString GetApptPatientId(std::int32_t key) {

@@ -3,6 +3,8 @@
 // and the small helpers the calendar views, the editor and the dialogs share about one
 // entry. All of them work on MainConnection.
 
+#include "core/dezazida.h"
+
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -40,7 +42,8 @@ bool UpdateRoomSchedule(std::int32_t key, std::int16_t start, std::int16_t end, 
 // Look-ups by entry key; no row (or a failure, unless said otherwise) gives the empty result.
 std::int32_t GetApptType(std::int32_t key);
 QString GetCourtesyCallStatus(std::int32_t key);
-bool ApptExists(std::int32_t key);
+// Found, NotFound, or Failed with the database's description: a failure is no deleted entry.
+Lookup<bool> ApptExists(std::int32_t key);
 QString GetApptPatientId(std::int32_t key);
 // The room of the entry's booking, joined to rooms; a failure shows "Error returning Room
 // Assignment" with the description (title "Error").

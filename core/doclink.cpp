@@ -160,7 +160,13 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
 
 bool OpenApptNote(std::int32_t noteId, std::int32_t key) {
     vl::ui::BusyPointer busy;
-    if (!SessionExists(noteId)) {
+    const Lookup<bool> note = SessionExists(noteId);
+    if (note.Failed()) {
+        busy.Restore();
+        ReportDbError(QStringLiteral("Error opening session table. "), vl::db::DbError(note.error));
+        return false;
+    }
+    if (!note.Found()) {
         busy.Restore();
         vl::ui::MsgBox(QStringLiteral("Note for this appointment not found. It may have been deleted."),
                        vl::ui::vbExclamation);
@@ -202,8 +208,13 @@ std::int16_t GetSessionType(std::int32_t noteId) {
     return static_cast<std::int16_t>(ReadOne(QStringLiteral("SELECT stype FROM sessions WHERE id = ?"), noteId).toInt());
 }
 
-bool SessionExists(std::int32_t noteId) {
-    return !ReadOne(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), noteId).isNull();
+Lookup<bool> SessionExists(std::int32_t noteId) {
+    try {
+        vl::db::Recordset rs = MainDb().Query(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), {noteId});
+        return rs.Eof() ? Lookup<bool>::Miss() : Lookup<bool>::Hit(true);
+    } catch (const vl::db::DbError& e) {
+        return Lookup<bool>::Fail(e.Description());
+    }
 }
 
 QString GetSessionProviderId(std::int32_t noteId) {

@@ -7,6 +7,8 @@
 // "|"-separated fields: note id, user id, mode (1 a note just created, 2 an existing note),
 // patient id.
 
+#include "core/dezazida.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -35,7 +37,8 @@ bool ShellOpenFile(const QString& file, const QString& parameters, const QString
 bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType);
 
 // Starts the documentation program on an existing note in mode 2, or says
-// "Note for this appointment not found. It may have been deleted.". Returns whether the
+// "Note for this appointment not found. It may have been deleted.", or reports a failed
+// look-up as "Error opening session table. " with the description. Returns whether the
 // program was started.
 bool OpenApptNote(std::int32_t noteId, std::int32_t key);
 
@@ -46,7 +49,8 @@ QString GetSessionTS(std::int32_t noteId);
 std::int32_t GetApptNoteId(std::int32_t key);
 // sessions.stype; 0 when empty, not found or on a failure.
 std::int16_t GetSessionType(std::int32_t noteId);
-bool SessionExists(std::int32_t noteId);
+// Found, NotFound, or Failed with the database's description.
+Lookup<bool> SessionExists(std::int32_t noteId);
 // sessions.providerid; "" when empty, not found or on a failure.
 QString GetSessionProviderId(std::int32_t noteId);
 

@@ -119,8 +119,8 @@ TEST_F(ApptHelpersTest, LookUpsByEntryKey) {
     EXPECT_EQ(GetApptType(missing), 0);
     EXPECT_EQ(GetCourtesyCallStatus(key), QStringLiteral("LM"));
     EXPECT_EQ(GetCourtesyCallStatus(missing), QString());
-    EXPECT_TRUE(ApptExists(key));
-    EXPECT_FALSE(ApptExists(missing));
+    EXPECT_TRUE(ApptExists(key).Found());
+    EXPECT_TRUE(ApptExists(missing).NotFound());
     EXPECT_EQ(GetApptPatientId(key), QStringLiteral("PAT1"));
     EXPECT_EQ(GetApptPatientId(activity), QString());
     EXPECT_EQ(GetApptRoomId(key), room);
@@ -143,9 +143,11 @@ TEST_F(ApptHelpersTest, ReportedLookUpFailures) {
     ui().ExpectMessage(QStringLiteral("Error - IsGroupEvent. gone"), QStringLiteral("Error"), vl::ui::vbOK,
                        vl::ui::vbExclamation);
     EXPECT_EQ(IsGroupEvent(key), 0);
-    // The quiet ones.
-    vl::db::FailNextStatement(QStringLiteral("FROM appointments"));
-    EXPECT_FALSE(ApptExists(key));
+    // A failure is kept apart from a deleted entry, with the database's description.
+    vl::db::FailNextStatement(QStringLiteral("FROM appointments"), "XX000", "gone");
+    const Lookup<bool> failed = ApptExists(key);
+    EXPECT_TRUE(failed.Failed());
+    EXPECT_EQ(failed.error, QStringLiteral("gone"));
 }
 
 TEST_F(ApptHelpersTest, CourtesyCallCodes) {

@@ -216,13 +216,29 @@ TEST_F(DocLinkTest, MissingAppointmentOrNote) {
     EXPECT_TRUE(ui().Launches().isEmpty());
 }
 
+TEST_F(DocLinkTest, AFailedNoteLookUpIsNoDeletedNote) {
+    const std::int32_t key = AddKept(540, 600, QString());
+    const std::int32_t note = static_cast<std::int32_t>(
+        db().Query(QStringLiteral("INSERT INTO sessions (stype, Patient) VALUES (1, 'PAT1') RETURNING id")).Int("id"));
+    vl::db::FailNextStatement(QStringLiteral("FROM sessions WHERE id"), "XX000", "connection lost");
+    const Lookup<bool> failed = SessionExists(note);
+    EXPECT_TRUE(failed.Failed());
+    EXPECT_EQ(failed.error, QStringLiteral("connection lost"));
+
+    vl::db::FailNextStatement(QStringLiteral("FROM sessions WHERE id"), "XX000", "connection lost");
+    ui().ExpectMessage(QStringLiteral("Error opening session table. connection lost"), QStringLiteral("Error"),
+                       vl::ui::vbOK, vl::ui::vbExclamation);
+    EXPECT_FALSE(OpenApptNote(note, key));
+    EXPECT_TRUE(ui().Launches().isEmpty());
+}
+
 TEST_F(DocLinkTest, NoteLookUpsAndTheTimeStamp) {
     const std::int32_t key = AddKept(540, 600, QString());
     EXPECT_EQ(GetApptNoteId(key), 0);
     ASSERT_TRUE(CreateNoteFromAppt(key, 7));
     const std::int32_t note = GetApptNoteId(key);
-    EXPECT_TRUE(SessionExists(note));
-    EXPECT_FALSE(SessionExists(note + 1));
+    EXPECT_TRUE(SessionExists(note).Found());
+    EXPECT_TRUE(SessionExists(note + 1).NotFound());
     EXPECT_EQ(GetSessionType(note), 7);
     EXPECT_EQ(GetSessionType(note + 1), 0);
     EXPECT_EQ(GetSessionProviderId(note), QStringLiteral("P1"));

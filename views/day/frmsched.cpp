@@ -840,7 +840,12 @@ void frmsched::editappt2(int i) {
     SchedulerState& s = State();
     const std::int32_t key = KeyOf(i);
     s.EditApptKey = key;
-    if (!ApptExists(key)) {
+    const Lookup<bool> there = ApptExists(key);
+    if (there.Failed()) {
+        ReportDbError(QStringLiteral("Error opening appointment table. "), vl::db::DbError(there.error));
+        return;
+    }
+    if (!there.Found()) {
         MsgBox(QStringLiteral("Appointment not found in database. It may have been deleted by another user."), vbExclamation);
         LoadDayView();
         return;

@@ -182,6 +182,15 @@ TEST_F(NoteTest, OpeningEntriesByKind) {
                        QStringLiteral("ZEVaduvarur"), vl::ui::vbOK);
     View().mnuAEdit_Click();
     EXPECT_EQ(ItemOf(kAvail), 0);
+
+    // A failed look-up is no deleted entry: reported with the reason, nothing opened, the item stays.
+    vl::db::FailNextStatement(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid"), "XX000", "connection lost");
+    Grid().SetSelectedItem(ItemOf(kBlock));
+    ui().ExpectMessage(QStringLiteral("Error opening appointment table. connection lost"), QStringLiteral("Error"),
+                       vl::ui::vbOK, vl::ui::vbExclamation);
+    View().mnuAEdit_Click();
+    EXPECT_EQ(kinds.size(), 2);
+    EXPECT_NE(ItemOf(kBlock), 0);
 }
 
 TEST_F(NoteTest, CancelledOpeningSearchKeepsTheDate) {
