@@ -97,18 +97,19 @@ TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {
 }
 
 TEST_F(ListsTest, AServiceSetsTheEndButNeverPastMidnight) {
-    AddService(QStringLiteral("A0001"), QStringLiteral("First of all"), 60);
-    AddService(QStringLiteral("A0002"), QStringLiteral("Untimed"), Value());
+    AddService(QStringLiteral("00001"), QStringLiteral("First of all"), 60);
+    AddService(QStringLiteral("00002"), QStringLiteral("Untimed"), Value());
     struct Case {
         int start;
         QString service;
         int end;
     };
-    for (const Case& c : {Case{540, QStringLiteral("A0001  First of all"), 600}, Case{540, QStringLiteral("A0002  Untimed"), 570},
-                          Case{1410, QStringLiteral("A0001  First of all"), 1440}}) {
+    for (const Case& c : {Case{540, QStringLiteral("00001  First of all"), 600}, Case{540, QStringLiteral("00002  Untimed"), 570},
+                          Case{1410, QStringLiteral("00001  First of all"), 1440}}) {
         auto e = OpenNew(1, c.start, 570);
         const int i = e->cbocpt->findText(c.service);
         ASSERT_GE(i, 0);
+        if (c.service.startsWith(QLatin1String("00001"))) EXPECT_EQ(i, 0);  // the list's first service
         e->cbocpt->setCurrentIndex(i);
         e->cbocpt_Click(i);
         EXPECT_EQ(e->ctend->TimeValue(), c.end) << c.service.toStdString();
