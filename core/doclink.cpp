@@ -188,8 +188,14 @@ QString GetSessionTS(std::int32_t noteId) {
         if (!stamp.isValid()) {
             stamp = GetServerDateTime();
             // Only an empty stamp is set, so a stamp another user wrote meanwhile stands.
-            db.Execute(QStringLiteral("UPDATE sessions SET ModifiedDate = ? WHERE id = ? AND ModifiedDate IS NULL"),
-                       {stamp, noteId});
+            try {
+                db.Execute(QStringLiteral("UPDATE sessions SET ModifiedDate = ? WHERE id = ? AND ModifiedDate IS NULL"),
+                           {stamp, noteId});
+            } catch (const vl::db::DbError& e) {
+                // A stamp that was never stored must not be handed out as the note's.
+                ReportDbError(QStringLiteral("Error saving note time stamp. "), e);
+                return QString();
+            }
             rs = db.Query(QStringLiteral("SELECT ModifiedDate FROM sessions WHERE id = ?"), {noteId});
             if (rs.RecordCount() > 0 && rs.Field("ModifiedDate").toDateTime().isValid())
                 stamp = rs.Field("ModifiedDate").toDateTime();

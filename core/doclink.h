@@ -43,7 +43,8 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType);
 bool OpenApptNote(std::int32_t noteId, std::int32_t key);
 
 // The note's ModifiedDate as "yyyy/mm/dd hh:mm am"; an empty stamp is set to the server's
-// clock first. A missing note shows "GetSessionTS failed!" and gives ""; other failures "".
+// clock first. A missing note shows "GetSessionTS failed!" and gives ""; a failed stamp write
+// is reported ("Error saving note time stamp. ") and gives ""; other failures "".
 QString GetSessionTS(std::int32_t noteId);
 // appointments.NoteID; 0 when empty, when there is no row or on a failure.
 std::int32_t GetApptNoteId(std::int32_t key);

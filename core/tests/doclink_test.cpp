@@ -253,6 +253,14 @@ TEST_F(DocLinkTest, NoteLookUpsAndTheTimeStamp) {
 
     ui().ExpectMessage(QStringLiteral("GetSessionTS failed!"), vl::ui::ProgramTitle(), vl::ui::vbOK, vl::ui::vbOKOnly);
     EXPECT_EQ(GetSessionTS(note + 1), QString());
+
+    // A stamp that could not be stored is reported, and no stamp is handed out.
+    db().Execute(QStringLiteral("UPDATE sessions SET ModifiedDate = NULL WHERE id = ?"), {note});
+    vl::db::FailNextStatement(QStringLiteral("UPDATE sessions SET ModifiedDate"), "XX000", "disk full");
+    ui().ExpectMessage(QStringLiteral("Error saving note time stamp. disk full"), QStringLiteral("Error"), vl::ui::vbOK,
+                       vl::ui::vbExclamation);
+    EXPECT_EQ(GetSessionTS(note), QString());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions WHERE id = ? AND ModifiedDate IS NULL"), {note}), 1);
 }
 
 }  // namespace
