@@ -102,7 +102,7 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
                                    QStringLiteral("providerid"), QStringLiteral("incident")};
             vl::db::Params values = {static_cast<int>(noteType), patientId, appt.Field("dapptdate"),
                                      appt.Text("clinicianid"),
-                                     static_cast<int>(static_cast<std::int16_t>(incident.value))};
+                                     static_cast<int>(incident.value)};
             if (CarriesAppointmentFields(noteType)) {
                 const QString service = GetPipeField(appt.Text("CapptNote"), 1);
                 const QString cpt = service.isEmpty()

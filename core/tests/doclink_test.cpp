@@ -263,5 +263,19 @@ TEST_F(DocLinkTest, NoteLookUpsAndTheTimeStamp) {
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions WHERE id = ? AND ModifiedDate IS NULL"), {note}), 1);
 }
 
+TEST_F(DocLinkTest, TheNoteKeepsAnEpisodeNumberBeyondSixteenBits) {
+    for (const int episode : {32768, 70000, 2000000000}) {
+        SCOPED_TRACE(episode);
+        db().Execute(QStringLiteral("UPDATE patient_info SET incident_nbr = ? WHERE id = 'PAT1'"), {episode});
+        const std::int32_t key = AddKept(540, 600, QString());
+        ui().FailLaunches(QString());
+        ASSERT_TRUE(CreateNoteFromAppt(key, 1));
+        EXPECT_EQ(Count(QStringLiteral("SELECT s.incident FROM sessions s JOIN appointments a ON a.NoteID = s.id "
+                                       "WHERE a.nkeyid = ?"),
+                        {key}),
+                  episode);
+    }
+}
+
 }  // namespace
 }  // namespace vl::core::test
