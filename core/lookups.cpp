@@ -80,7 +80,9 @@ bool ShowPatientAlert(const QString& alertType, const QString& patientId) {
                 break;
             }
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // An alert that cannot be read must not pass as no alert.
+        ReportDbError(QStringLiteral("Error opening patient alerts table. "), e);
         return false;
     }
     if (text.isEmpty()) return false;

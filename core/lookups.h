@@ -15,7 +15,8 @@ inline constexpr auto kAlertAppointment = "Appointment";
 inline constexpr auto kAlertCheckIn = "Check-In";
 
 // Shows the first alert of that type (by key) that is in force today in frmAlert, modally.
-// Returns whether one was shown; failures show nothing.
+// Returns whether one was shown; a failure is reported ("Error opening patient alerts
+// table. " with the description) and gives false.
 bool ShowPatientAlert(const QString& alertType, const QString& patientId);
 
 // One contact field of the patient ready for display: telephone_h in the site's phone mask,

@@ -64,8 +64,10 @@ TEST_F(PatientAlerts, AnExpiredFirstRowDoesNotHideOneInForce) {
     AddAlert("current", QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 4, 1), QTime()));
     AddAlert("also current", vl::db::Value(), vl::db::Value());
     Check(QDate(2024, 3, 3), "current");
-    vl::db::FailNextStatement("FROM Patient_Alerts");
-    EXPECT_FALSE(ShowPatientAlert("Check-In", "JS1")) << "a failure shows nothing";
+    vl::db::FailNextStatement("FROM Patient_Alerts", "XX000", "connection lost");
+    ui().ExpectMessage("Error opening patient alerts table. connection lost", "Error", vl::ui::vbOK,
+                       vl::ui::vbExclamation);
+    EXPECT_FALSE(ShowPatientAlert("Check-In", "JS1")) << "a failure shows no alert";
 }
 
 TEST(FrmAlert, IsARealWindow) {
