@@ -1,6 +1,7 @@
 // vlagenda: the scheduler. The main window carries the start-up, hosts one calendar view at
 // a time and ends the program when it closes.
 #include "shell/mdisched.h"
+#include "editor/dayview_road.h"
 #include "views/day/DayView.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
 
     vl::views::day::RegisterDayView();
+    vl::editor::InstallEditorForDayView();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);
