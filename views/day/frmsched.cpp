@@ -1257,18 +1257,24 @@ void frmsched::SetUpPrint() {
 }
 
 void frmsched::WithPatientNamesBlanked(const std::function<void()>& work) {
+    // Patient names stay off the paper while they are hidden on screen, and come back on
+    // screen however the printout ends.
+    struct Blanked {
+        vl::controls::ctMDay& g;
+        QList<QPair<int, QString>> texts;
+        ~Blanked() {
+            for (const auto& [i, text] : texts) g.SetItemText(i, text);
+        }
+    } blanked{*ctMDay1, {}};
     vl::controls::ctMDay& g = *ctMDay1;
-    // Patient names stay off the paper while they are hidden on screen.
-    QList<QPair<int, QString>> blanked;
     if (State().HidePatientNames) {
         for (int i = 1; i <= g.ItemCount(); ++i) {
             if (!g.ItemExists(i) || !IsPatientItem(i)) continue;
-            blanked.append({i, g.ItemText(i)});
+            blanked.texts.append({i, g.ItemText(i)});
             g.SetItemText(i, QString());
         }
     }
     work();
-    for (const auto& [i, text] : blanked) g.SetItemText(i, text);
 }
 
 void frmsched::BuildPrintout(vl::print::VSPrinter& vp) {

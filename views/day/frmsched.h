@@ -58,6 +58,9 @@ public:
     void SetUpPrint();
     // The printout printS sends, into a document of the print engine.
     void BuildPrintout(vl::print::VSPrinter& vp);
+    // Runs work (a printout) with the patients' texts blank while names are hidden; the
+    // texts are back afterwards, also when work throws.
+    void WithPatientNamesBlanked(const std::function<void()>& work);
 
     // Grid events.
     void ctMDay1_BeforeDrag(int& index);
@@ -222,7 +225,6 @@ private:
     void BuildMenus();
     void EnableWindowItems();
     void ApplyItem(int index, const DayItem& item);
-    void WithPatientNamesBlanked(const std::function<void()>& work);
     bool RefuseWithoutWrite();
     void ExtendShownRange(int earliestStart, int latestEnd);
     std::int32_t KeyOf(int index) const;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QProcess>
+#include <stdexcept>
 
 namespace vl::views::day::test {
 namespace {
@@ -251,6 +252,22 @@ TEST_F(NoteTest, PrintoutCoversEveryEntryAndHidesNames) {
     bool found = false;
     for (int i = 1; i <= Grid().ItemCount(); ++i) found |= Grid().ItemText(i) == QStringLiteral("Late, Larry");
     EXPECT_TRUE(found);
+}
+
+TEST_F(NoteTest, NamesComeBackWhenThePrintoutFails) {
+    const std::int32_t k = AddAppt(Entry());
+    State().HidePatientNames = true;
+    View().LoadDayView();
+    const int i = ItemOf(k);
+    ASSERT_GT(i, 0);
+    QString duringWork = QStringLiteral("not run");
+    EXPECT_THROW(View().WithPatientNamesBlanked([&] {
+        duringWork = Grid().ItemText(i);
+        throw std::runtime_error("printer gone");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(duringWork, QString());
+    EXPECT_EQ(Grid().ItemText(i), QStringLiteral("Smith, Ann"));
 }
 
 TEST_F(NoteTest, ScreenshotOfADay) {
