@@ -573,11 +573,15 @@ void frmsched::getgroumembers(int index) {
     // Members are patients: their names stay hidden with the others.
     if (State().HidePatientNames) return;
     try {
+        // The call descriptions come with the members, not by a look-up per member.
         vl::db::Recordset rs = MainDb().Query(
-            QStringLiteral("SELECT PatientName, CourtesyCallStatus FROM AppointmentsGroup WHERE nKeyId = ?"), {KeyOf(index)});
+            QStringLiteral("SELECT g.PatientName, c.CallDescription FROM AppointmentsGroup g "
+                           "LEFT JOIN LATERAL (SELECT cc.CallDescription FROM CourtesyCallCodes cc "
+                           "WHERE cc.CallService = 'CP' AND lower(cc.CallCode) = lower(g.CourtesyCallStatus) "
+                           "LIMIT 1) c ON true WHERE g.nKeyId = ?"),
+            {KeyOf(index)});
         for (int n = 1; !rs.Eof(); rs.MoveNext(), ++n) {
-            QString status = rs.Text(QStringLiteral("CourtesyCallStatus"));
-            if (!status.isEmpty()) status = GetCallDescription(status);
+            const QString status = rs.Text(QStringLiteral("CallDescription"));
             QString value = rs.Text(QStringLiteral("PatientName"));
             value.replace(QLatin1Char(';'), QLatin1Char(','));
             if (!status.isEmpty()) value += QStringLiteral("    (Courtesy Call Status: ") + status + QLatin1Char(')');

@@ -325,5 +325,32 @@ TEST_F(LoadTest, GroupMembersInThePane) {
                                          QStringLiteral(";Cole, Cy")}));
 }
 
+TEST_F(LoadTest, GroupMembersComeWithTheirCallResultsInOneRead) {
+    db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes VALUES ('CP', '101', 'Answered', 1), "
+                                "('CP', '102', 'Left message', 2), ('XX', '103', 'Other service', 1)"));
+    Entry g;
+    g.ncolor = static_cast<long long>(kColorGroupSession);
+    g.text = QStringLiteral("Anxiety Group");
+    g.patient = vl::db::Value();
+    const std::int32_t k = AddAppt(g);
+    db().Execute(QStringLiteral("INSERT INTO AppointmentsGroup (nKeyId, PatientName, CourtesyCallStatus) VALUES "
+                                "(?, 'Ames; Al', '102'), (?, 'Byrd, Bo', '101'), (?, 'Cole, Cy', '103'), "
+                                "(?, 'Dunn, Di', 'nope')"),
+                 {k, k, k, k});
+    // A per-member look-up of a call code would meet this failure and lose that member's result.
+    vl::db::FailNextStatement(QStringLiteral("SELECT CallDescription FROM CourtesyCallCodes"), "XX000", "per member");
+    View().displayapptinfo(ItemOf(k));
+    EXPECT_EQ(PaneRows().mid(5), (QStringList{QStringLiteral("Members;Ames, Al    (Courtesy Call Status: Left message)"),
+                                              QStringLiteral(";Byrd, Bo    (Courtesy Call Status: Answered)"),
+                                              QStringLiteral(";Cole, Cy"), QStringLiteral(";Dunn, Di")}));
+
+    vl::db::ClearStatementFaults();
+    vl::db::FailNextStatement(QStringLiteral("FROM AppointmentsGroup"), "XX000", "gone");
+    ui().ExpectMessage(QStringLiteral("Error returning Group Members. gone"), QStringLiteral("Error"), vl::ui::vbOK,
+                       vl::ui::vbExclamation);
+    View().displayapptinfo(ItemOf(k));
+    EXPECT_EQ(PaneRows().size(), 5);
+}
+
 }  // namespace
 }  // namespace vl::views::day::test
