@@ -108,36 +108,54 @@ QString LayOutWithPattern(const QString& value, const QString& pattern) {
     return out;
 }
 
-QString FormatPatientPhone(const QString& patientId, const QString& column) {
-    const PhoneColumn which = PhoneColumnOf(column);
-    if (which == PhoneColumn::None) return QString();
+QString FormatPatientPhone(const PatientContact& row, const QString& column) {
     const QString pattern = QStringLiteral("!") + MaskToFormat(State().PhoneMask);
+    switch (PhoneColumnOf(column)) {
+    case PhoneColumn::Home:
+        return row.telephone_h.isEmpty() ? QString() : LayOutWithPattern(row.telephone_h, pattern);
+    case PhoneColumn::Business:
+        return row.telephone_b.isEmpty() ? QString()
+                                         : LayOutWithPattern(row.telephone_b, pattern + QStringLiteral(" @@@@@"));
+    case PhoneColumn::Other: {
+        if (row.Other_Phone_Type.isEmpty()) return QString();
+        const QString v = row.Other_Phone.trimmed();
+        return v.isEmpty() ? QString() : LayOutWithPattern(v, pattern);
+    }
+    case PhoneColumn::Email: return row.EmailAddress;
+    case PhoneColumn::None: break;
+    }
+    return QString();
+}
+
+QString FormatPatientPhone(const QString& patientId, const QString& column) {
+    if (PhoneColumnOf(column) == PhoneColumn::None) return QString();
     try {
         vl::db::Recordset rs = MainDb().Query(QStringLiteral(
             "SELECT telephone_h, telephone_b, Other_Phone, Other_Phone_Type, EmailAddress "
             "FROM patient_info WHERE lower(id) = lower(?)"),
             {patientId});
         if (rs.RecordCount() == 0) return QString();
-        switch (which) {
-        case PhoneColumn::Home: {
-            const QString v = rs.Text("telephone_h");
-            return v.isEmpty() ? QString() : LayOutWithPattern(v, pattern);
-        }
-        case PhoneColumn::Business: {
-            const QString v = rs.Text("telephone_b");
-            return v.isEmpty() ? QString() : LayOutWithPattern(v, pattern + QStringLiteral(" @@@@@"));
-        }
-        case PhoneColumn::Other: {
-            if (rs.Text("Other_Phone_Type").isEmpty()) return QString();
-            const QString v = rs.Text("Other_Phone").trimmed();
-            return v.isEmpty() ? QString() : LayOutWithPattern(v, pattern);
-        }
-        case PhoneColumn::Email: return rs.Text("EmailAddress");
-        case PhoneColumn::None: break;
-        }
+        const PatientContact row{rs.Text("telephone_h"), rs.Text("telephone_b"), rs.Text("Other_Phone"),
+                                 rs.Text("Other_Phone_Type"), rs.Text("EmailAddress"), QString()};
+        return FormatPatientPhone(row, column);
     } catch (const DbError&) {
     }
     return QString();
+}
+
+Lookup<PatientContact> ReadPatientContact(const QString& patientId) {
+    try {
+        vl::db::Recordset rs = MainDb().Query(QStringLiteral(
+            "SELECT telephone_h, telephone_b, Other_Phone, Other_Phone_Type, EmailAddress, PreferredContactMode "
+            "FROM patient_info WHERE lower(id) = lower(?)"),
+            {patientId});
+        if (rs.RecordCount() == 0) return Lookup<PatientContact>::Miss();
+        return Lookup<PatientContact>::Hit({rs.Text("telephone_h"), rs.Text("telephone_b"), rs.Text("Other_Phone"),
+                                            rs.Text("Other_Phone_Type"), rs.Text("EmailAddress"),
+                                            rs.Text("PreferredContactMode")});
+    } catch (const DbError& e) {
+        return Lookup<PatientContact>::Fail(e.Description());
+    }
 }
 
 Lookup<QString> GetOtherPhoneType(const QString& patientId) {

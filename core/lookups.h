@@ -23,6 +23,14 @@ bool ShowPatientAlert(const QString& alertType, const QString& patientId);
 // telephone_b in the mask with five places for an extension, Other_Phone in the mask only
 // while Other_Phone_Type is set, EmailAddress as stored. Any other name gives "".
 QString FormatPatientPhone(const QString& patientId, const QString& column);
+
+// A patient's contact columns as stored, read once for a window that shows several of them.
+struct PatientContact {
+    QString telephone_h, telephone_b, Other_Phone, Other_Phone_Type, EmailAddress, PreferredContactMode;
+};
+Lookup<PatientContact> ReadPatientContact(const QString& patientId);
+// FormatPatientPhone of an already-read row.
+QString FormatPatientPhone(const PatientContact& row, const QString& column);
 // The phone pattern's layout of a value ("!" + MaskToFormat(mask), places filled from the
 // left, blanks for missing characters; characters beyond the places are kept at the end).
 QString LayOutWithPattern(const QString& value, const QString& pattern);

@@ -108,8 +108,19 @@ TEST_F(PatientLookups, PhonesLaidOutWithTheSiteMask) {
         {"JS1", "last_name); DROP TABLE patient_info; --", ""},
         {"JS1", "incident_nbr", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FormatPatientPhone(c.patient, c.column), c.text) << c.patient << " " << c.column;
+        // The same from a row read once.
+        EXPECT_EQ(FormatPatientPhone(ReadPatientContact(c.patient).value, c.column), c.text)
+            << c.patient << " " << c.column;
+    }
+    const Lookup<PatientContact> js1 = ReadPatientContact("JS1");
+    ASSERT_TRUE(js1.Found());
+    EXPECT_EQ(js1.value.Other_Phone_Type, "Cell");
+    EXPECT_EQ(js1.value.PreferredContactMode, "Phone");
+    EXPECT_TRUE(ReadPatientContact("JS9").NotFound());
+    vl::db::FailNextStatement("FROM patient_info", "XX000", "gone");
+    EXPECT_EQ(ReadPatientContact("JS1").error, "gone");
     State().PhoneMask = "";
     EXPECT_EQ(FormatPatientPhone("JS1", "telephone_h"), "5551234567") << "no mask: the value as stored";
     EXPECT_EQ(db().Query("SELECT count(*) AS n FROM patient_info").Int("n"), 2);

@@ -548,16 +548,19 @@ void frmsched::displayapptinfo(int index) {
 
     if (!typeBlock) {
         if (patient) {
-            const QString patientId = GetPipeField(tag, 3);
+            // One read of the patient's row for every contact line.
+            const Lookup<PatientContact> contact = ReadPatientContact(GetPipeField(tag, 3));
+            if (contact.Failed())
+                ReportDbError(QStringLiteral("Error opening patient table. "), vl::db::DbError(contact.error));
+            const PatientContact& row = contact.value;
             if (!hide) {
-                ctListInfo->AddItem(QStringLiteral("Home Phone;") + FormatPatientPhone(patientId, QStringLiteral("telephone_h")));
-                ctListInfo->AddItem(QStringLiteral("Work Phone;") + FormatPatientPhone(patientId, QStringLiteral("telephone_b")));
-                const Lookup<QString> other = GetOtherPhoneType(patientId);
-                if (!other.value.isEmpty())
-                    ctListInfo->AddItem(other.value + QLatin1Char(';') + FormatPatientPhone(patientId, QStringLiteral("Other_Phone")));
-                ctListInfo->AddItem(QStringLiteral("E-Mail;") + FormatPatientPhone(patientId, QStringLiteral("EmailAddress")));
+                ctListInfo->AddItem(QStringLiteral("Home Phone;") + FormatPatientPhone(row, QStringLiteral("telephone_h")));
+                ctListInfo->AddItem(QStringLiteral("Work Phone;") + FormatPatientPhone(row, QStringLiteral("telephone_b")));
+                if (!row.Other_Phone_Type.isEmpty())
+                    ctListInfo->AddItem(row.Other_Phone_Type + QLatin1Char(';') + FormatPatientPhone(row, QStringLiteral("Other_Phone")));
+                ctListInfo->AddItem(QStringLiteral("E-Mail;") + FormatPatientPhone(row, QStringLiteral("EmailAddress")));
             }
-            ctListInfo->AddItem(QStringLiteral("Preferred Contact Method;") + GetPreferredContactMode(patientId).value);
+            ctListInfo->AddItem(QStringLiteral("Preferred Contact Method;") + row.PreferredContactMode);
             const QString call = GetCourtesyCallStatus(key);
             if (!call.isEmpty())
                 ctListInfo->AddItem(QStringLiteral("Courtesy Call Status;") + GetCallDescription(call));

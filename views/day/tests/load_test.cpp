@@ -307,6 +307,33 @@ TEST_F(LoadTest, InformationPaneOfAPatientAppointment) {
     EXPECT_EQ(PaneRows(), QStringList{QStringLiteral(";No Appointment Selected")});
 }
 
+TEST_F(LoadTest, PatientContactLinesComeFromOneReadOfTheRow) {
+    AddPatient(QStringLiteral("PT1"), QStringLiteral("P1"));
+    db().Execute(QStringLiteral("UPDATE patient_info SET telephone_h = '5551234567', telephone_b = '555765432112', "
+                                "Other_Phone = '5550001111', Other_Phone_Type = 'Cell', EmailAddress = 'jd@example.test', "
+                                "PreferredContactMode = 'Phone'"));
+    State().PhoneMask = QStringLiteral("(###) ###-####");
+    const std::int32_t k = AddAppt(Entry());
+    View().LoadDayView();
+    View().displayapptinfo(ItemOf(k));
+    QStringList rows = PaneRows();
+    for (const QString& row : {QStringLiteral("Home Phone;(555) 123-4567"), QStringLiteral("Work Phone;(555) 765-4321 12   "),
+                               QStringLiteral("Cell;(555) 000-1111"), QStringLiteral("E-Mail;jd@example.test"),
+                               QStringLiteral("Preferred Contact Method;Phone")})
+        EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join('\n').toStdString();
+
+    // The one read fails: told once, and no line shows a value read later.
+    vl::db::FailNextStatement(QStringLiteral("FROM patient_info"), "XX000", "gone");
+    ui().ExpectMessage(QStringLiteral("Error opening patient table. gone"), QStringLiteral("Error"), vl::ui::vbOK,
+                       vl::ui::vbExclamation);
+    View().displayapptinfo(ItemOf(k));
+    rows = PaneRows();
+    for (const QString& row : {QStringLiteral("Home Phone;"), QStringLiteral("Work Phone;"), QStringLiteral("E-Mail;"),
+                               QStringLiteral("Preferred Contact Method;")})
+        EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join('\n').toStdString();
+    EXPECT_FALSE(rows.join('\n').contains(QStringLiteral("Cell")));
+}
+
 TEST_F(LoadTest, GroupMembersInThePane) {
     db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes VALUES ('CP', '101', 'Answered', 1)"));
     Entry g;
