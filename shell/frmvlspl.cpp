@@ -99,7 +99,8 @@ void frmvlspl::Form_Load() {
         txtpassword->setText(ReadRememberedPassword(ini));
     } else if (!recall.Failed()) {
         // The site does not allow remembering: a password stored earlier must not stay.
-        ForgetRememberedPassword(ini);
+        if (!ForgetRememberedPassword(ini))
+            MsgBox(QStringLiteral("Unable to erase the remembered password from %1.").arg(ini), vbExclamation);
     }
     UpdateOk();
 }
@@ -218,7 +219,10 @@ void frmvlspl::cmdOk_Click() {
     }
 
     const QString ini = s.ProductIni;
-    vl::core::WriteIniString(ini, QStringLiteral("USER"), QStringLiteral("UID"), txtuid->text());
+    if (!vl::core::WriteIniString(ini, QStringLiteral("USER"), QStringLiteral("UID"), txtuid->text())) {
+        busy.Restore();
+        MsgBox(QStringLiteral("Unable to save the user ID to %1.").arg(ini), vbExclamation);
+    }
     if (remember_) {
         QString error;
         if (!WriteRememberedPassword(ini, txtpassword->text(), &error)) {

@@ -9,8 +9,15 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vl::shell::test {
 
@@ -137,6 +144,37 @@ void ShellTest::TypeAndOk(QDialog* dialog, const QString& uid, const QString& pa
 
 void ShellTest::Cancel(QDialog* dialog) {
     if (dialog->isVisible()) dialog->findChild<QPushButton*>(QStringLiteral("cmdcancel"))->click();
+}
+
+namespace {
+
+bool SetImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+LockedFolder::LockedFolder(const QString& path) : path_(path) {
+    if (::geteuid() == 0) {
+        immutable_ = SetImmutable(path_, true);
+        locked_ = immutable_;
+    } else {
+        locked_ = ::chmod(QFile::encodeName(path_).constData(), 0555) == 0;
+    }
+}
+
+LockedFolder::~LockedFolder() {
+    if (immutable_) SetImmutable(path_, false);
+    else if (locked_) ::chmod(QFile::encodeName(path_).constData(), 0755);
 }
 
 }  // namespace vl::shell::test

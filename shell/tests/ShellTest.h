@@ -21,6 +21,22 @@ namespace vl::shell::test {
 inline constexpr int kTestShift = 5;
 inline constexpr int kTestMaskBase = 90;
 
+// While it lives, no file in the folder can be created, replaced or renamed, by root neither
+// (the immutable flag); reading stays possible. Locked() is false where the flag cannot be set.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path);
+    ~LockedFolder();
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    QString path_;
+    bool locked_ = false;
+    bool immutable_ = false;
+};
+
 class ShellTest : public vl::test::DbTest {
 protected:
     QString TemplateName() const override;

@@ -91,6 +91,26 @@ TEST_F(RememberTest, SiteThatDoesNotRememberRemovesAStoredPassword) {
     EXPECT_TRUE(StoredPassword().isEmpty());
 }
 
+TEST_F(RememberTest, FilesThatCannotBeWrittenAreToldNotPassedOver) {
+    SetRecall(1);
+    vl::core::WriteIniString(ProductIni(), "USER", "Password", vl::win::ProtectText("Secret7").text);
+    SetRecall(0);
+    LockedFolder lock(folder().Path());
+    if (!lock.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+    ui().ExpectMessage(QStringLiteral("Unable to erase the remembered password from %1.").arg(ProductIni()),
+                       vl::ui::ProgramTitle(), vl::ui::vbOK, vl::ui::vbExclamation);
+    frmvlspl d;
+    EXPECT_TRUE(d.txtpassword->text().isEmpty());
+    EXPECT_FALSE(StoredPassword().isEmpty());
+
+    ui().ExpectMessage(QStringLiteral("Unable to save the user ID to %1.").arg(ProductIni()), vl::ui::ProgramTitle(),
+                       vl::ui::vbOK, vl::ui::vbExclamation);
+    d.txtuid->setText("AHARPER");
+    d.txtpassword->setText("Secret7");
+    d.cmdOk_Click();
+    EXPECT_FALSE(State().UserId.isEmpty()) << "the sign-in itself stands";
+}
+
 TEST_F(RememberTest, KeyFiltersOfTheBoxes) {
     struct Case {
         QChar c;
