@@ -32,8 +32,8 @@ QString Read(const QString& key) {
     return vl::core::ReadIniString(State().SchedulerIni, kSection, key);
 }
 
-void Write(const QString& key, const QString& value) {
-    vl::core::WriteIniString(State().SchedulerIni, kSection, key, value);
+bool Write(const QString& key, const QString& value) {
+    return vl::core::WriteIniString(State().SchedulerIni, kSection, key, value);
 }
 
 QString SizeText(double size) {
@@ -205,12 +205,12 @@ void frmpopts::showEvent(QShowEvent* event) {
     if (State().AllowSizing) vl::controls::EnableFormResize(this);
 }
 
-void frmpopts::WriteFont(const QString& prefix, QLabel* hidden) {
+bool frmpopts::WriteFont(const QString& prefix, QLabel* hidden) {
     const QFont f = hidden->font();
-    Write(prefix + QStringLiteral("Font"), f.family());
-    Write(prefix + QStringLiteral("FontSize"), SizeText(f.pointSizeF()));
-    Write(prefix + QStringLiteral("FontBold"), f.bold() ? QStringLiteral("True") : QStringLiteral("False"));
-    Write(prefix + QStringLiteral("FontItalic"), f.italic() ? QStringLiteral("True") : QStringLiteral("False"));
+    return Write(prefix + QStringLiteral("Font"), f.family()) &&
+           Write(prefix + QStringLiteral("FontSize"), SizeText(f.pointSizeF())) &&
+           Write(prefix + QStringLiteral("FontBold"), f.bold() ? QStringLiteral("True") : QStringLiteral("False")) &&
+           Write(prefix + QStringLiteral("FontItalic"), f.italic() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void frmpopts::cmdOk_Click() {
@@ -219,13 +219,19 @@ void frmpopts::cmdOk_Click() {
         txtcols->setFocus();
         return;
     }
-    WriteFont(QStringLiteral("Title"), lblTitle);
-    WriteFont(QStringLiteral("Time"), lbltime);
-    Write(QStringLiteral("TitleAlign"), QString::number(cboalign->currentIndex()));
-    Write(QStringLiteral("TimeUnits"), QString::number(cbounits->currentIndex()));
-    if (weekViewActive_) Write(QStringLiteral("Printweekends"), ckweekends->isChecked() ? "1" : "0");
-    Write(QStringLiteral("AllViewCols"), txtcols->text().trimmed());
-    Write(QStringLiteral("Taskbar"), ckTaskBar->isChecked() ? QStringLiteral("Y") : QString());
+    const bool saved =
+        WriteFont(QStringLiteral("Title"), lblTitle) && WriteFont(QStringLiteral("Time"), lbltime) &&
+        Write(QStringLiteral("TitleAlign"), QString::number(cboalign->currentIndex())) &&
+        Write(QStringLiteral("TimeUnits"), QString::number(cbounits->currentIndex())) &&
+        (!weekViewActive_ || Write(QStringLiteral("Printweekends"), ckweekends->isChecked() ? "1" : "0")) &&
+        Write(QStringLiteral("AllViewCols"), txtcols->text().trimmed()) &&
+        Write(QStringLiteral("Taskbar"), ckTaskBar->isChecked() ? QStringLiteral("Y") : QString());
+    if (!saved) {
+        // The dialog stays open with the choices, so the user may try again or cancel.
+        vl::ui::MsgBox(QStringLiteral("Unable to save the print options to %1.").arg(State().SchedulerIni),
+                       vl::ui::vbExclamation);
+        return;
+    }
     accept();
 }
 

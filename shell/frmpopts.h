@@ -55,7 +55,7 @@ private:
     void Form_Load();
     void LoadFont(const QString& prefix, QLabel* hidden, QLabel* shown);
     void ChooseFontFor(QLabel* hidden, QLabel* shown);
-    void WriteFont(const QString& prefix, QLabel* hidden);
+    bool WriteFont(const QString& prefix, QLabel* hidden);
     bool weekViewActive_;
 };
 

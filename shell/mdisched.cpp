@@ -456,12 +456,15 @@ void mdisched::getprovname() {
 void mdisched::AddNewIniEntries() {
     const QString ini = State().SchedulerIni;
     const QString section = QStringLiteral("PrintLayout");
-    vl::core::WriteIniString(ini, section, QStringLiteral("TitleFontBold"), QStringLiteral("False"));
-    vl::core::WriteIniString(ini, section, QStringLiteral("TitleFontItalic"), QStringLiteral("False"));
-    vl::core::WriteIniString(ini, section, QStringLiteral("TimeFontBold"), QStringLiteral("False"));
-    vl::core::WriteIniString(ini, section, QStringLiteral("TimeFontItalic"), QStringLiteral("False"));
-    vl::core::WriteIniString(ini, section, QStringLiteral("TitleFontSize"), QStringLiteral("8.25"));
-    vl::core::WriteIniString(ini, section, QStringLiteral("TimeFontSize"), QStringLiteral("8.25"));
+    const bool saved =
+        vl::core::WriteIniString(ini, section, QStringLiteral("TitleFontBold"), QStringLiteral("False")) &&
+        vl::core::WriteIniString(ini, section, QStringLiteral("TitleFontItalic"), QStringLiteral("False")) &&
+        vl::core::WriteIniString(ini, section, QStringLiteral("TimeFontBold"), QStringLiteral("False")) &&
+        vl::core::WriteIniString(ini, section, QStringLiteral("TimeFontItalic"), QStringLiteral("False")) &&
+        vl::core::WriteIniString(ini, section, QStringLiteral("TitleFontSize"), QStringLiteral("8.25")) &&
+        vl::core::WriteIniString(ini, section, QStringLiteral("TimeFontSize"), QStringLiteral("8.25"));
+    // The printouts fall back to their own defaults; the user learns that the file was not changed.
+    if (!saved) MsgBox(QStringLiteral("Unable to save the print options to %1.").arg(ini), vbExclamation);
 }
 
 void mdisched::GetALSettings() {

@@ -88,6 +88,19 @@ TEST_F(DialogsTest, PrintOptionsOpenAndStoreTheLayoutKeys) {
     EXPECT_EQ(Key("AllViewCols"), "6");
 }
 
+TEST_F(DialogsTest, PrintOptionsThatCannotBeSavedAreToldAndTheDialogStays) {
+    WriteSchedulerIni("[PrintLayout]\r\nTimeUnits=7\r\n");
+    LockedFolder lock(folder().Path());
+    if (!lock.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+    frmpopts d(true);
+    d.cbounits->setCurrentIndex(0);
+    ui().ExpectMessage(QStringLiteral("Unable to save the print options to %1.").arg(SchedulerIni()),
+                       vl::ui::ProgramTitle(), vl::ui::vbOK, vl::ui::vbExclamation);
+    d.cmdOk_Click();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(Key("TimeUnits"), "7");
+}
+
 TEST_F(DialogsTest, PreferencesStoreTheChoicesAndReconfigureTheShownGrid) {
     FakeViewRegistration views;
     State().CurrentView = 1;

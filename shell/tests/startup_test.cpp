@@ -78,6 +78,20 @@ TEST_F(StartupTest, DefaultPrintLayoutKeysAreWrittenOnlyWhenAbsent) {
     }
 }
 
+TEST_F(StartupTest, DefaultPrintLayoutKeysThatCannotBeWrittenAreTold) {
+    AddUser(QStringLiteral("AHARPER"), 0, QStringLiteral("000030003"), QStringLiteral("Pw1"), QStringLiteral("Harper"));
+    WriteSchedulerIni("[PrintLayout]\r\nTitleFont=Courier\r\n");
+    LockedFolder lock(folder().Path());
+    if (!lock.Locked()) GTEST_SKIP() << "the folder cannot be locked here";
+    // By then the main window has given the messages its title.
+    ui().ExpectMessage(QStringLiteral("Unable to save the print options to %1.").arg(SchedulerIni()),
+                       QStringLiteral("ZEVaduvarur"), vl::ui::vbOK, vl::ui::vbExclamation);
+    mdisched w;
+    EXPECT_TRUE(w.Load(QStringLiteral("0|AHARPER"))) << "start-up goes on with the printouts' own defaults";
+    EXPECT_EQ(vl::core::ReadIniString(SchedulerIni(), "PrintLayout", "TitleFontBold"), QString());
+    w.close();
+}
+
 TEST_F(StartupTest, FailedConnectionIsReportedWithTheDatabaseErrorAndSignInSaysSo) {
     WriteProductIni(QStringLiteral("no_such_catalog"));
     QString description;
