@@ -2,11 +2,11 @@
 
 #include "dbupdate/content/ContentNotice.h"
 #include "dbupdate/probes/Probes.h"
+#include "platform/win/Environment.h"
 #include "platform/win/Windows1252.h"
 
 #include <libpq-fe.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,7 +136,7 @@ Icd9CodeList ReadIcd9File(const QString& path) {
 }
 
 QString Icd9FilePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kIcd9FileName));
+    return QDir(vl::win::ProgramFolder()).filePath(QString::fromLatin1(kIcd9FileName));
 }
 
 Icd9CodeList& ICD9CodeList() {

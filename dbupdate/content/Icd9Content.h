@@ -33,7 +33,7 @@ struct Icd9CodeList {
 // lines end with CR LF (a lone CR or LF ends one too). Never throws.
 Icd9CodeList ReadIcd9File(const QString& path);
 
-// ICD9Diagnosis.txt in the folder of the program's own executable.
+// ICD9Diagnosis.txt in the program's folder, beside the other content files.
 QString Icd9FilePath();
 
 // The window's work list, ICD9CodeList: filled by LoadICDs at start-up and after each

@@ -1,11 +1,15 @@
 // The update window driven headless against the test cluster.
 #include "dbupdate/app/frmVLSchemaLift.h"
+#include "dbupdate/content/Cipher.h"
+#include "dbupdate/content/Icd10Content.h"
+#include "dbupdate/content/PlannerContent.h"
 #include "dbupdate/content/Icd9Content.h"
 #include "dbupdate/probes/Probes.h"
 #include "dbupdate/steps/Steps.h"
 #include "dbupdate/steps/Steps901To904.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/win/DataFolderProvider.h"
+#include "platform/win/Environment.h"
 #include "testsupport/ScriptedUi.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
@@ -53,6 +57,8 @@ protected:
         vl::db::ClearStatementFaults();
         vl::win::SetDataFoldersOverride(std::nullopt);
         vl::win::SetInstallSettingsOverride(std::nullopt);
+        vl::win::SetProgramFolderOverride(std::nullopt);
+        ICD9CodeList() = Icd9CodeList();
         DbTest::TearDown();
     }
 
@@ -449,6 +455,45 @@ TEST_F(WindowTest, SilentRunsEndWithTheirStatus) {
     EXPECT_EQ(endedWith, 0);
     EXPECT_EQ(getdbversion(&db()), 120005);
     EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+// The whole chain as the program has it, on the 9.0 base schema and a master of the master
+// schema, run by a person: the publisher's planner file is missing, which is reported, and
+// the run still completes at the target version.
+TEST_F(WindowTest, TheWholeChainCompletesOnTheBaseSchemaWithoutThePlannerFile) {
+    WriteGoodIni();
+    vl::test::TempFolder program;
+    program.Write(kIcd9FileName, "0\t300.02\tGeneralized anxiety disorder\r\n");
+    program.Write(kIcd10EncipheredFileName,
+                  EncipherSalted("F41.1\t300.02\tGeneralized anxiety disorder\tGeneralized anxiety disorder\r\n",
+                                 "window test list"));
+    vl::win::SetProgramFolderOverride(program.Path());
+    vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
+    settings.SetValue("Database", "Login", target.user);
+    settings.SetValue("Database", "Password", target.password);
+    settings.SetValue("Content", "ICD10Passphrase", "window test list");
+    vl::win::SetInstallSettingsOverride(settings);
+    vl::test::TestDatabase master("vl_master");
+
+    frmVLSchemaLift& w = Start();
+    ASSERT_EQ(w.lblcversion->text(), "90000");
+    w.MasterConnection = std::make_unique<vl::db::Connection>();
+    w.MasterConnection->Open(master.ConnectionString());
+    ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
+        .ExpectMessage(kPlannerNoticeText, "Veltrane Update", ui::vbOK)
+        .ExpectMessage(kPlannerErrorText + "Could not find file '" + PlannerFilePath() + "'.", "Veltrane Update Error",
+                       ui::vbOK, ui::vbOKOnly | ui::vbCritical)
+        .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+
+    EXPECT_EQ(w.lblcversion->text(), "120005");
+    EXPECT_EQ(getdbversion(&db()), 120005);
+    EXPECT_EQ(db().Query("SELECT count(*) AS n FROM ICD9CMDiagnosis WHERE ICDCode = '300.02'").Int("n"), 1);
+    EXPECT_EQ(db().Query("SELECT count(*) AS n FROM ICD10 WHERE ICD10Code = 'F41.1'").Int("n"), 1);
+    EXPECT_TRUE(IsTableThere(&db(), "W_Problem"));
+    EXPECT_FALSE(TableHasRows(&db(), "W_Problem"));
+    EXPECT_TRUE(IsColThere(&master.Conn(), "Settings", "wpp_amt"));
+    EXPECT_TRUE(IsTableThere(&master.Conn(), "WPP"));
 }
 
 TEST_F(WindowTest, RefusesADatabaseOlderThanNine) {
