@@ -157,7 +157,6 @@ TEST_F(PmHl7StepTest, OneObjectAlreadyThereDoesNotStopTheStep) {
         Update903(c);
         Update904(c);
         vl::test::CreateNineZeroContentTables(fresh.Conn());
-        fresh.Conn().Execute("CREATE TABLE patient_additional (patient_id varchar(20), race varchar(50))");
         fresh.Conn().Execute(k.fixture);
         EXPECT_NO_THROW(UpdateForOpenandLabs(c)) << k.fixture;
         if (k.column)
