@@ -1,25 +1,13 @@
 #include "dbupdate/steps/Step1200Fixups.h"
 
+#include "dbupdate/content/ContentNotice.h"
 #include "dbupdate/probes/Probes.h"
 #include "dbupdate/steps/Step1100.h"
-
-#include <cstdio>
 
 namespace vl::dbupdate {
 
 using vl::db::DbError;
 using steps11::Product;
-
-namespace {
-
-// A fix-up that recovers by itself still leaves a line in the run's log.
-void LogRecovered(const QString& what, const DbError& e) {
-    std::fprintf(stderr, "VLSchemaLift: %s was rolled back and is tried again by the next update: %s\n",
-                 qPrintable(what), qPrintable(e.Description()));
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 bool CreateGroupNoteType(StepContext& ctx) {
     try {
@@ -50,7 +38,11 @@ bool CreateGroupNoteType(StepContext& ctx) {
         tx.Commit();
         return true;
     } catch (const DbError& e) {
-        LogRecovered(QStringLiteral("The group note type"), e);
+        // Step 1200 runs on every update and looks for the note type first, so a later
+        // update really does make it; the person running this one must know it is missing.
+        ContentError(ctx, QStringLiteral("The group note type could not be created; nothing of it was kept and the "
+                                         "next update creates it again. %1")
+                              .arg(e.Description()));
         return false;
     }
 }
@@ -98,7 +90,10 @@ bool SeedAlertsAccess(StepContext& ctx) {
             "where COALESCE(pswd_screen_access, '') <> '' and AlertsAccess IS NULL");
         return true;
     } catch (const DbError& e) {
-        LogRecovered(QStringLiteral("The first alerts access levels"), e);
+        // Only the pass that adds the column seeds it, so no later update repairs this.
+        ContentError(ctx, QStringLiteral("The alerts access of the existing logins could not be set from their screen "
+                                         "access; it was left empty and later updates do not set it. %1")
+                              .arg(e.Description()));
         return false;
     }
 }

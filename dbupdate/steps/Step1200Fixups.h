@@ -9,8 +9,9 @@
 
 namespace vl::dbupdate {
 
-// In one transaction; a failure rolls all of it back and the next update tries again.
-// Returns false after such a rollback (the update goes on).
+// In one transaction; a failure rolls all of it back, is reported (message box, or stderr
+// when silent) and the next update tries again. Returns false after such a rollback (the
+// update goes on).
 bool CreateGroupNoteType(StepContext& ctx);
 // At most one chat user per pass, for the first administrator login without a provider
 // row. The login's password is not copied: the chat table is no place for it.
@@ -19,7 +20,7 @@ void AddNotesTableNames(StepContext& ctx);
 // The tables AddNotesTableNames registers, in order.
 const QStringList& NotesDataTables();
 // Only on the pass that adds passwords.AlertsAccess. Returns false when the seeding failed
-// (nothing of it stays; the update goes on).
+// (nothing of it stays, the failure is reported; the update goes on).
 bool SeedAlertsAccess(StepContext& ctx);
 // The key authsessions$PrimaryKey over (session_id, authoriz_nbr, additional_nbr,
 // patient_id). Rows that would share the wider key stop the update with a message naming

@@ -159,16 +159,30 @@ TEST_F(Step1200Test, GroupNoteTypeWithItsSections) {
 TEST_F(Step1200Test, GroupNoteTypeRollsBackOnAFailure) {
     const QString tables = "SELECT (SELECT Count(*) FROM NoteTypes) || '/' || (SELECT Count(*) FROM DocSections) || '/' "
                            "|| (SELECT Count(*) FROM DocListBar)";
+    const QString failed = QStringLiteral("The group note type could not be created; nothing of it was kept and the next "
+                                          "update creates it again. injected failure");
     vl::db::FailNextStatement("DocListBar");
-    ::testing::internal::CaptureStderr();
-    Run1200(true);  // the step goes on and completes
-    ::testing::internal::GetCapturedStderr();
+    {
+        // The person running the update is told; the step goes on and completes.
+        ScriptedUi ui;
+        ui.ExpectMessage(kAttachmentNotice, "VLSchemaLift", vl::ui::vbOK)
+            .ExpectMessage(failed, "Veltrane Update Error", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbCritical);
+        Update1200(ctx);
+    }
     EXPECT_EQ(Count("NoteTypes where NoteType = 'Group Note'"), 0);
     EXPECT_EQ(Count("DocSections where SectnType = 2"), 0);
     EXPECT_EQ(Count("DocListBar"), 0);
     EXPECT_EQ(Dump(db(), "SELECT Count(*) FROM GroupNotes WHERE sType IS NOT NULL"), QStringList{"0"});
     EXPECT_EQ(Dump(db(), "SELECT Count(*) FROM Groups WHERE NoteTypeID IS NOT NULL"), QStringList{"0"});
     EXPECT_EQ(Count("SchemaInfo where Version = 1200"), 1);
+    // A silent run has nobody to click OK: the failure goes to its log instead.
+    vl::db::FailNextStatement("DocListBar");
+    ctx.silentMode = true;
+    ::testing::internal::CaptureStderr();
+    Run1200();
+    EXPECT_TRUE(QString::fromStdString(::testing::internal::GetCapturedStderr()).contains(failed));
+    ctx.silentMode = false;
+    EXPECT_EQ(Count("DocListBar"), 0);
     // The next pass makes it.
     Run1200();
     EXPECT_EQ(Count("NoteTypes where NoteType = 'Group Note' and NoteStyle = 3"), 1);
@@ -236,6 +250,21 @@ TEST_F(Step1200Test, AlertsAccessSeededOnce) {
     Run1200();
     EXPECT_EQ(Dump(db(), "SELECT COALESCE(AlertsAccess::text, 'null') FROM passwords WHERE pswd_user_id = 'later'"),
               QStringList{"null"});
+}
+
+TEST_F(Step1200Test, AlertsAccessSeedFailureIsReported) {
+    db().Execute("INSERT INTO passwords (pswd_user_id, pswd_screen_access) VALUES ('u15', '15')");
+    vl::db::FailNextStatement("Set AlertsAccess");
+    {
+        ScriptedUi ui;
+        ui.ExpectMessage("The alerts access of the existing logins could not be set from their screen access; it was "
+                         "left empty and later updates do not set it. injected failure",
+                         "Veltrane Update Error", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbCritical)
+            .ExpectMessage(kAttachmentNotice, "VLSchemaLift", vl::ui::vbOK);
+        Update1200(ctx);
+    }
+    EXPECT_EQ(Count("passwords where AlertsAccess IS NOT NULL"), 0);
+    EXPECT_EQ(Count("SchemaInfo where Version = 1200"), 1);  // the step went on to its end
 }
 
 TEST_F(Step1200Test, TablesOfTheStep) {
