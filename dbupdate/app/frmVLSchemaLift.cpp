@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,6 +50,15 @@ std::function<QDialog*(frmVLSchemaLift&)>& DsmFactory() {
 QString ErrorText(const QString& context, const vl::db::DbError& e) {
     return context + QString::number(e.Number()) + ", " + e.Description();
 }
+
+// ";" separates the parts of a connection string; no server or catalog name holds one.
+bool UsableName(const QString& name) { return !name.contains(';'); }
+
+const QString kUnusableStartName = QStringLiteral(
+    "The server or database name given on the command line or in Veltrane.ini contains \";\" and cannot be used. "
+    "Enter SQL Server and then Connect.");
+const QString kUnusableTypedServer =
+    QStringLiteral("The server name contains \";\" and cannot be used. Enter the server name without it and then Connect.");
 
 }  // namespace
 
@@ -160,27 +170,20 @@ bool frmVLSchemaLift::FileExists(const QString& filename) {
     return info.isFile() && !info.fileName().trimmed().isEmpty();
 }
 
-QString frmVLSchemaLift::ConnectionStringFor(const QString& server, const QString& catalog) const {
-    return "Provider=SQLOLEDB;Data Source=" + server + ";Initial Catalog=" + catalog +
-           ";User Id=" + settings_.databaseLogin + ";Password=" + settings_.databasePassword + "; ";
+vl::db::ConnectionParams frmVLSchemaLift::TargetFor(const QString& server, const QString& catalog) const {
+    // Only the server is read as a connection string would ("host:port"); callers have
+    // refused a ";" in it already.
+    vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse("Data Source=" + server);
+    p.database = catalog.trimmed();
+    p.user = settings_.databaseLogin.trimmed();
+    p.password.clear();
+    return p;
 }
 
 QString frmVLSchemaLift::GetConnectionString(const QString& sDatabase) const {
     const QString server = vl::win::ReadIniString(IniFilePath, "SQLServer", "DataSource");
-    if (server.isEmpty()) return QString();
-    return ConnectionStringFor(server, sDatabase);
-}
-
-vl::db::ConnectionParams frmVLSchemaLift::ProductTarget() const {
-    auto p = vl::db::ConnectionParams::Parse(ProductConnectionString);
-    p.password.clear();
-    return p;
-}
-
-vl::db::ConnectionParams frmVLSchemaLift::MasterTarget() const {
-    auto p = vl::db::ConnectionParams::Parse(MasterConnectionString);
-    p.password.clear();
-    return p;
+    if (server.isEmpty() || !UsableName(server) || !UsableName(sDatabase)) return QString();
+    return TargetFor(server, sDatabase).ToStringWithoutPassword();
 }
 
 frmVLSchemaLift::State frmVLSchemaLift::CurrentState() const {
@@ -189,12 +192,14 @@ frmVLSchemaLift::State frmVLSchemaLift::CurrentState() const {
     return lblStatus->text() == kAlreadyUpdated ? State::UpToDate : State::UpdateNeeded;
 }
 
-std::unique_ptr<vl::db::Connection> frmVLSchemaLift::OpenConnection(const QString& connectionString,
+std::unique_ptr<vl::db::Connection> frmVLSchemaLift::OpenConnection(const vl::db::ConnectionParams& target,
                                                                      const QString& context) {
     vl::ui::BusyPointer busy;
     auto conn = std::make_unique<vl::db::Connection>();
     try {
-        conn->Open(connectionString);
+        vl::db::ConnectionParams withPassword = target;
+        withPassword.password = settings_.databasePassword;
+        conn->Open(withPassword);
         return conn;
     } catch (const vl::db::DbError& e) {
         busy.Restore();
@@ -235,13 +240,19 @@ void frmVLSchemaLift::Form_Load() {
         return;
     }
 
+    // A name that cannot be used leaves the window as if no server were known.
+    auto refuse = [this] {
+        MsgBox(kUnusableStartName, vl::ui::vbCritical);
+        SetNotConfigured();
+    };
     if (!ServerName.isEmpty()) {
+        const QString catalog = DatabaseName.isEmpty() ? QStringLiteral("VeltraneStd") : DatabaseName;
+        if (!UsableName(ServerName) || !UsableName(catalog)) return refuse();
         txtserver->setText(ServerName);
         txtserver->setReadOnly(true);
         Command1->setVisible(false);
-        ProductConnectionString =
-            ConnectionStringFor(ServerName, DatabaseName.isEmpty() ? QStringLiteral("VeltraneStd") : DatabaseName);
-        MasterConnectionString = ConnectionStringFor(ServerName, QStringLiteral("CVIMaster"));
+        productTarget_ = TargetFor(ServerName, catalog);
+        masterTarget_ = TargetFor(ServerName, QStringLiteral("CVIMaster"));
     } else if (FileExists(ConfigFolder + "/veltrane.ini")) {
         IniFilePath = ConfigFolder + "/veltrane.ini";
         const QString server = vl::win::ReadIniString(IniFilePath, "SQLServer", "DataSource");
@@ -252,12 +263,13 @@ void frmVLSchemaLift::Form_Load() {
             SetNotConfigured();
             return;
         }
+        const QString catalog = vl::win::ReadIniString(IniFilePath, "SQLServer", "InitialCatalog");
+        if (!UsableName(server) || !UsableName(catalog)) return refuse();
         txtserver->setText(server);
         txtserver->setReadOnly(true);
         Command1->setVisible(false);
-        ProductConnectionString =
-            GetConnectionString(vl::win::ReadIniString(IniFilePath, "SQLServer", "InitialCatalog"));
-        MasterConnectionString = GetConnectionString(QStringLiteral("CVIMaster"));
+        productTarget_ = TargetFor(server, catalog);
+        masterTarget_ = TargetFor(server, QStringLiteral("CVIMaster"));
     } else {
         MsgBox(QStringLiteral("Veltrane initialization file - VELTRANE.INI - is missing. Enter SQL Server to launch DB "
                               "Updater."),
@@ -266,8 +278,8 @@ void frmVLSchemaLift::Form_Load() {
         return;
     }
 
-    ProductConnection = OpenConnection(ProductConnectionString, QStringLiteral("Error connecting to database! "));
-    MasterConnection = OpenConnection(MasterConnectionString, QStringLiteral("Error connecting to CVI Master database! "));
+    ProductConnection = OpenConnection(productTarget_, QStringLiteral("Error connecting to database! "));
+    MasterConnection = OpenConnection(masterTarget_, QStringLiteral("Error connecting to CVI Master database! "));
 
     ShowVersion();
     if (lblStatus->text() == kAlreadyUpdated && InstallMode) {
@@ -296,15 +308,19 @@ void frmVLSchemaLift::ShowVersion() {
 void frmVLSchemaLift::LoadICDs() { vl::dbupdate::LoadICDs(); }
 
 void frmVLSchemaLift::Command1_Click() {
-    ProductConnectionString = ConnectionStringFor(txtserver->text(), QStringLiteral("VeltraneStd"));
+    const QString server = txtserver->text();
+    if (!UsableName(server)) {
+        // Nothing is opened or closed: the window keeps the connections it has.
+        MsgBox(kUnusableTypedServer, vl::ui::vbExclamation);
+        return;
+    }
+    productTarget_ = TargetFor(server, QStringLiteral("VeltraneStd"));
     ProductConnection.reset();
-    ProductConnection =
-        OpenConnection(ProductConnectionString, QStringLiteral("Error connecting to VeltraneStd database! "));
+    ProductConnection = OpenConnection(productTarget_, QStringLiteral("Error connecting to VeltraneStd database! "));
     if (!ProductConnection) return;
-    MasterConnectionString = ConnectionStringFor(txtserver->text(), QStringLiteral("CVIMaster"));
+    masterTarget_ = TargetFor(server, QStringLiteral("CVIMaster"));
     MasterConnection.reset();
-    MasterConnection =
-        OpenConnection(MasterConnectionString, QStringLiteral("Error connecting to CVIMaster database! "));
+    MasterConnection = OpenConnection(masterTarget_, QStringLiteral("Error connecting to CVIMaster database! "));
     const int version = getdbversion(ProductConnection.get());
     lblcversion->setText(QString::number(version));
     lblStatus->setText(kTargetVersion > version ? kClickUpdate : kAlreadyUpdated);
@@ -318,8 +334,11 @@ StepContext frmVLSchemaLift::MakeStepContext() {
     ctx.master = MasterConnection.get();
     ctx.silentMode = SilentMode;
     ctx.iniFilePath = IniFilePath;
-    const vl::win::InstallSettings settings = settings_;
-    ctx.setting = [settings](const QString& key) { return settings.Value("Services", key); };
+    // Only the [Services] values the steps read: the context must not carry the database
+    // password or the content passphrases along.
+    QHash<QString, QString> services;
+    for (const QString& key : StepServiceKeys()) services.insert(key.toLower(), settings_.Value("Services", key));
+    ctx.setting = [services](const QString& key) { return services.value(key.toLower()); };
     ctx.setProgress = [this](int p) {
         pnlprogress->setValue(p);
         pnlprogress->repaint();

@@ -58,10 +58,12 @@ public:
     int ExitCode() const { return exitCode_; }
     State CurrentState() const;
 
+    // The connection string for that catalog on the server of veltrane.ini, without the
+    // password ("" when the ini names no server).
     QString GetConnectionString(const QString& sDatabase) const;
-    // Where the connection strings point (server, catalog, login), password left out.
-    vl::db::ConnectionParams ProductTarget() const;
-    vl::db::ConnectionParams MasterTarget() const;
+    // Where the connections point (server, catalog, login); never holds the password.
+    vl::db::ConnectionParams ProductTarget() const { return productTarget_; }
+    vl::db::ConnectionParams MasterTarget() const { return masterTarget_; }
     static bool FileExists(const QString& filename);
 
     // The DSM note-section dialog, once it exists: the DSM button stays disabled until a
@@ -116,10 +118,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString ConnectionStringFor(const QString& server, const QString& catalog) const;
-    // Opens a connection; on failure shows `context` + number + ", " + description and
-    // gives none.
-    std::unique_ptr<vl::db::Connection> OpenConnection(const QString& connectionString, const QString& context);
+    // Server and catalog as a connection string would read them, with the login; the
+    // password is added only by OpenConnection.
+    vl::db::ConnectionParams TargetFor(const QString& server, const QString& catalog) const;
+    // Opens a connection with the installation's password; on failure shows `context` +
+    // number + ", " + description and gives none.
+    std::unique_ptr<vl::db::Connection> OpenConnection(const vl::db::ConnectionParams& target, const QString& context);
     void ShowVersion();
     void SetNotConfigured();
     void LoadICDs();
@@ -128,8 +132,8 @@ private:
     void EndProgram(int exitCode);
     StepContext MakeStepContext();
 
-    QString ProductConnectionString;
-    QString MasterConnectionString;
+    vl::db::ConnectionParams productTarget_;
+    vl::db::ConnectionParams masterTarget_;
     QStringList arguments_;
     vl::win::InstallSettings settings_;
     StepRegistry steps_;

@@ -58,4 +58,14 @@ StepRegistry BuiltSteps() {
     return registry;
 }
 
+// A step that reads a new key adds it here.
+const QStringList& StepServiceKeys() {
+    using namespace service_keys;
+    static const QStringList keys = {kDr1StHost1,       kDr1StHost2,       kNewCropPreProdHost, kNewCropProdHost,
+                                     kNewCropPreProdAccount, kRxInfoHost,   kLabInfoHost,        kSignHost,
+                                     kRemoteSupportHost, kMedLinePlusHost, kPQRSPartnerName,    kPQRSPartnerPassword,
+                                     kPMSHost};
+    return keys;
+}
+
 }  // namespace vl::dbupdate

@@ -7,6 +7,8 @@
 
 #include "dbupdate/runner/Runner.h"
 
+#include <QStringList>
+
 namespace vl::dbupdate {
 
 // Registers every step that is built so far.
@@ -14,5 +16,9 @@ void RegisterBuiltSteps(StepRegistry& registry);
 
 // A registry holding every built step.
 StepRegistry BuiltSteps();
+
+// The [Services] keys the built steps read through StepContext::Setting; the window hands
+// the steps these and nothing else of the installation settings.
+const QStringList& StepServiceKeys();
 
 }  // namespace vl::dbupdate

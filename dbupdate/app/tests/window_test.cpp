@@ -360,6 +360,17 @@ TEST_F(WindowTest, ConnectToATypedServer) {
     EXPECT_FALSE(w.Command1->isHidden());
     EXPECT_FALSE(w.txtserver->isReadOnly());
 
+    // A typed name with ";" opens nothing and keeps the connections the window has.
+    vl::db::Connection* open = w.ProductConnection.get();
+    w.txtserver->setText(target.host + ";Initial Catalog=postgres");
+    ui.ExpectMessage("The server name contains \";\" and cannot be used. Enter the server name without it and then "
+                     "Connect.",
+                     "VLSchemaLift", ui::vbOK, ui::vbExclamation);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(w.ProductConnection.get(), open);
+    EXPECT_EQ(w.ProductTarget().database, "VeltraneStd");
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+
     // A second Connect to a server that refuses: the message, no product connection, the rest unchanged.
     w.txtserver->setText(kRefusedServer);
     ui.ExpectMessage(OpenError(kRefusedServer, "VeltraneStd", "Error connecting to VeltraneStd database! "),
@@ -505,6 +516,71 @@ TEST_F(WindowTest, RefusesADatabaseOlderThanNine) {
                      "VLSchemaLift", ui::vbOK, ui::vbCritical);
     QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
     EXPECT_FALSE(IsTableThere(&db(), "SchemaInfo"));
+}
+
+TEST_F(WindowTest, ThePasswordStaysOutOfConnectionStringsAndSteps) {
+    // The cluster trusts its clients, so a password the server never asks for still opens.
+    const QString password = "pw-only-for-the-open";
+    vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
+    settings.SetValue("Database", "Login", target.user);
+    settings.SetValue("Database", "Password", password);
+    settings.SetValue("Services", "RxInfoHost", "rx.example.test");
+    settings.SetValue("Services", "BackupSite", "https://help.example.test/");
+    vl::win::SetInstallSettingsOverride(settings);
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    ASSERT_TRUE(w.ProductConnection);
+    const QString product = w.GetConnectionString(database().Name());
+    EXPECT_FALSE(product.isEmpty());
+    EXPECT_FALSE(product.contains(password)) << product.toStdString();
+    EXPECT_FALSE(w.ProductConnection->ConnectionString().contains(password));
+    EXPECT_EQ(w.ProductTarget().password, "");
+
+    // The steps get the [Services] values they read, and nothing else of the settings.
+    QStringList seen;
+    StepRegistry steps = CompleteChain();
+    steps.Register("Update1100", [&seen](StepContext& ctx) {
+        for (const char* key : {"RxInfoHost", "rxinfohost", "BackupSite", "Password", "ICD10Passphrase"})
+            seen << ctx.Setting(key);
+    });
+    w.SetSteps(steps);
+    ui.ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(seen, (QStringList{"rx.example.test", "rx.example.test", "", "", ""}));
+}
+
+// A ";" would start another part of a connection string: such a name opens nothing.
+TEST_F(WindowTest, NamesWithASemicolonAreRefusedAtStartUp) {
+    const QString refused = "The server or database name given on the command line or in Veltrane.ini contains \";\" "
+                            "and cannot be used. Enter SQL Server and then Connect.";
+    const QString goodCatalog = database().Name();
+    const QString badCatalog = goodCatalog + ";Data Source=elsewhere";
+    struct Case {
+        QStringList args;
+        QString iniServer;
+        const QString* iniCatalog;
+    } cases[] = {
+        // (a command line cannot carry the cluster's socket folder: "/" starts a switch)
+        {{"localhost;Initial Catalog=postgres"}, "", nullptr},
+        {{"/svr=localhost", "/db=" + badCatalog}, "", nullptr},
+        {{}, target.host + ";Initial Catalog=postgres", &goodCatalog},
+        {{}, target.host, &badCatalog},
+    };
+    ICD9CodeList() = Icd9CodeList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.args.join(' ') + " | " + c.iniServer).toStdString());
+        if (!c.iniServer.isEmpty()) WriteIni(c.iniServer, c.iniCatalog);  // else the command line names the server
+        ui.ExpectMessage(refused, "VLSchemaLift", ui::vbOK, ui::vbCritical);
+        frmVLSchemaLift& w = Start(c.args);
+        EXPECT_EQ(ui.Pending(), 0);
+        EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::NotConfigured);
+        EXPECT_FALSE(w.ProductConnection);
+        EXPECT_FALSE(w.MasterConnection);
+        EXPECT_FALSE(w.cmdUpdate->isEnabled());
+        EXPECT_FALSE(w.Command1->isHidden());
+        EXPECT_FALSE(w.txtserver->isReadOnly());
+        EXPECT_FALSE(ICD9CodeList().loaded);
+    }
 }
 
 TEST_F(WindowTest, BackupLinksOpenTheDocuments) {
