@@ -189,10 +189,11 @@ void frmNewDSM::Command1_Click() {
         if (item->text() != kDsmIvSection) continue;
         const QVariant sectnOrder = item->data(kSectnOrderRole);
         try {
-            // The row is the one shown: this note type, this group, its own position.
+            // The row is the one shown: this note type, this group, its own position (which
+            // may be null, and "=" never matches a null).
             const long long changed =
                 Conn().Execute("UPDATE DocListBar SET BarTitle = ?, SectnID = ? WHERE BarTitle = ? AND NoteType = ? "
-                               "AND BarLevel = ? AND BarOrder = ? AND SectnOrder = ?",
+                               "AND BarLevel = ? AND BarOrder = ? AND SectnOrder IS NOT DISTINCT FROM ?",
                                {kDsmIcdSection, dsmId_, kDsmIvSection, SelectedNoteType(), barLevel_, barOrder_,
                                 sectnOrder.isValid() ? vl::db::Value(sectnOrder.toInt()) : vl::db::Value()});
             if (changed > 0) {

@@ -108,6 +108,7 @@ TEST_F(DsmDialogTest, ReplaceAndAddAsATableOfCases) {
         QString message;
         QStringList list;
         QStringList rows;
+        const char* setup = nullptr;  // run on the fixture first
     } cases[] = {
         // The shown group's own row changes; the other group's DSM-IV row stays.
         {"Intake", 2, true, "", {"Mental Status", "Risk", "DSM/ICD Diagnosis"},
@@ -127,12 +128,16 @@ TEST_F(DsmDialogTest, ReplaceAndAddAsATableOfCases) {
         {"Review", 11, true, "", {"Summary", "DSM/ICD Diagnosis"}, {"1.1.2 Summary #3", "1.1.5 DSM/ICD Diagnosis #40"}},
         {"Review", 11, false, "", {"Summary", "DSM-IV Diagnosis", "DSM/ICD Diagnosis"},
          {"1.1.2 Summary #3", "1.1.5 DSM-IV Diagnosis #1", "1.1.6 DSM/ICD Diagnosis #40"}},
+        // A row without a position is still the one shown, and is replaced.
+        {"Review", 11, true, "", {"Summary", "DSM/ICD Diagnosis"}, {"1.1.2 Summary #3", "1.1. DSM/ICD Diagnosis #40"},
+         "UPDATE DocListBar SET SectnOrder = NULL WHERE NoteType = 11 AND BarTitle = 'DSM-IV Diagnosis'"},
         // No section rows at all: Add starts the note type's first group.
         {"Discharge", 10, false, "", {"DSM/ICD Diagnosis"}, {"1.1.1 DSM/ICD Diagnosis #40"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.noteType) + (c.replace ? " Replace" : " Add"));
         vl::db::Transaction tx(db());  // each case on the same fixture rows
+        if (c.setup) db().Execute(c.setup);
         auto d = Open();
         Choose(*d, c.noteType);
         {
