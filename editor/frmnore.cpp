@@ -938,22 +938,7 @@ void frmnore::AddNewPatient() {
     }
 }
 
-void frmnore::cmdfind_Click() {
-    BusyPointer busy;
-    const QString find = txtfind->text().toUpper();
-    int found = -1;
-    if (!find.isEmpty())
-        for (int row = 0; row < ctList1->ListCount() && found < 0; ++row)
-            if (ctList1->CellText(row, 1).toUpper().contains(find)) found = row;
-    busy.Restore();
-    if (found < 0) {
-        MsgBox(QStringLiteral("Name not found."), vbInformation, QStringLiteral("Find"));
-        return;
-    }
-    ctList1->SetListIndex(found);
-    ctList1->EnsureVisible(found);
-    ctList1->setFocus();
-}
+void frmnore::cmdfind_Click() { FindNameInList(ctList1, txtfind->text()); }
 
 void frmnore::ctList1_Click() {
     const int row = ctList1->ListIndex();

@@ -3,6 +3,9 @@
 #include "core/lookups.h"
 #include "core/utilities.h"
 #include "editor/editordb.h"
+#include "platform/controls/ctList.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/MsgBox.h"
 
 namespace vl::editor {
 
@@ -130,6 +133,23 @@ QString ReminderText(const QString& reminderTemplate, const QString& dateText, c
     text.replace(QLatin1String("[TIME]"), timeText, Qt::CaseSensitive);
     text.replace(QLatin1String("[THERAPIST]"), therapist, Qt::CaseSensitive);
     return text;
+}
+
+void FindNameInList(vl::controls::ctList* list, const QString& text) {
+    vl::ui::BusyPointer busy;
+    const QString find = text.toUpper();
+    int found = -1;
+    if (!find.isEmpty())
+        for (int row = 0; row < list->ListCount() && found < 0; ++row)
+            if (list->CellText(row, 1).toUpper().contains(find)) found = row;
+    busy.Restore();
+    if (found < 0) {
+        vl::ui::MsgBox(QStringLiteral("Name not found."), vl::ui::vbInformation, QStringLiteral("Find"));
+        return;
+    }
+    list->SetListIndex(found);
+    list->EnsureVisible(found);
+    list->setFocus();
 }
 
 }  // namespace vl::editor

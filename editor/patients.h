@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace vl::controls {
+class ctList;
+}
+
 namespace vl::editor {
 
 // One patient as the look-ups read it.
@@ -63,5 +67,9 @@ QString checkForEmailAddress(const QString& patientId);
 QString ReminderText(const QString& reminderTemplate, const QString& dateText, const QString& timeText,
                      const QString& therapist);
 inline constexpr auto kReminderSubject = "Appointment Confirmation";
+
+// The Find button of the patient lists: selects and shows the first row whose name (column
+// 1) contains the text, without regard to case; "Name not found." when none does.
+void FindNameInList(vl::controls::ctList* list, const QString& text);
 
 }  // namespace vl::editor
