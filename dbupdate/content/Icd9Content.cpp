@@ -186,6 +186,18 @@ Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
         PGresult* start = PQexec(c, "COPY ICD9CMDiagnosis (ICDCode, ICDDescription) FROM STDIN");
         if (!start || PQresultStatus(start) != PGRES_COPY_IN) ThrowCopyError(start, c);
         PQclear(start);
+        // Whatever interrupts the copy (a failure while the rows are written, the progress
+        // callback) ends it here, before the rollback: the connection must not depend on
+        // the next statement's way of sending to get out of COPY.
+        struct CopyEnder {
+            PGconn* c;
+            bool open = true;
+            ~CopyEnder() {
+                if (!open) return;
+                PQputCopyEnd(c, "the ICD-9 copy was interrupted");
+                while (PGresult* r = PQgetResult(c)) PQclear(r);
+            }
+        } ender{c};
         QByteArray buf;
         buf.reserve(1 << 17);
         bool sent = true;
@@ -213,6 +225,7 @@ Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
             }
         }
         flush();
+        ender.open = false;
         PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
         PGresult* end = PQgetResult(c);
         while (PGresult* more = PQgetResult(c)) PQclear(more);

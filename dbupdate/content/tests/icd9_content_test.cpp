@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -183,6 +184,39 @@ TEST_F(Icd9LoadTest, ALoadThatFailsPartWayLeavesTheTableEmptyAndARerunFillsIt) {
     const Icd9LoadResult again = InsertICDCodes(ctx);
     EXPECT_FALSE(again.failed);
     EXPECT_EQ(Rows(), 12);
+}
+
+TEST_F(Icd9LoadTest, AFailureDuringTheCopyLeavesTheConnectionUsable) {
+    Icd9CodeList list;
+    for (int i = 0; i < 12; ++i) list.rows.push_back({QString::number(100 + i), QStringLiteral("Title %1").arg(i)});
+    const struct {
+        const char* name;
+        bool dbError;  // else another exception, which goes on to the caller
+    } cases[] = {{"database error", true}, {"other exception", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bar moves while the connection is in COPY; the second stage fails.
+        auto failing = [&c](int p) {
+            if (p < 70) return;
+            if (c.dbError) throw vl::db::DbError(QStringLiteral("injected failure"));
+            throw std::runtime_error("injected failure");
+        };
+        if (c.dbError) {
+            const Icd9LoadResult r = CopyIcd9Codes(db(), list, failing);
+            EXPECT_TRUE(r.failed);
+            EXPECT_EQ(r.error, "injected failure");
+            EXPECT_EQ(r.inserted, 0);
+        } else {
+            EXPECT_THROW(CopyIcd9Codes(db(), list, failing), std::runtime_error);
+        }
+        // The same connection goes on: nothing was kept, and the next load fills the table.
+        EXPECT_FALSE(db().InTransaction());
+        EXPECT_EQ(Rows(), 0);
+        const Icd9LoadResult again = CopyIcd9Codes(db(), list, {});
+        EXPECT_FALSE(again.failed) << again.error.toStdString();
+        EXPECT_EQ(Rows(), 12);
+        db().Execute("TRUNCATE ICD9CMDiagnosis");
+    }
 }
 
 }  // namespace
