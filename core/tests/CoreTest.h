@@ -26,8 +26,7 @@ inline vl::win::InstallSettings TestInstallSettings() {
 
 class CoreDbTest : public vl::test::DbTest {
 protected:
-    // The template with the whole schema chain once the test support offers it; until then
-    // the base, completed by the fixture.
+    // The template with the whole schema chain.
     QString TemplateName() const override;
     void SetUp() override;
     void TearDown() override;

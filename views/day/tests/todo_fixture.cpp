@@ -11,22 +11,9 @@ namespace vl::views::day::test {
 
 using vl::core::State;
 
-namespace {
-
-bool ClusterHasTemplate(const QString& name) {
-    static const bool has = [&] {
-        vl::db::Connection admin;
-        admin.Open(vl::test::ClusterConnectionString(QStringLiteral("postgres")));
-        return admin.Query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).RecordCount() > 0;
-    }();
-    return has;
-}
-
-}  // namespace
-
 QString ToDoTest::TemplateName() const {
-    // The whole schema chain once the test support offers it.
-    return ClusterHasTemplate(QStringLiteral("vl_current")) ? QStringLiteral("vl_current") : QStringLiteral("vl_base");
+    // The whole schema chain: the scheduler works on a current database.
+    return QStringLiteral("vl_current");
 }
 
 void ToDoTest::SetUp() {
