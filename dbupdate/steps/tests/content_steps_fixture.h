@@ -17,6 +17,22 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace vl::dbupdate::testing {
 
+// The [Services] settings of a test installation: hosts of the reserved test domain.
+inline std::map<QString, QString> TestServiceSettings() {
+    return {
+        {"RxInfoHost", "drugs.example.test"}, {"LabInfoHost", "labs.example.test"},
+        {"Dr1StCertHost1", "cert1.erx.example.test"}, {"Dr1StCertHost2", "cert2.erx.example.test"},
+        {"NewCropPreProdHost", "preprod.rx.example.test"}, {"NewCropProdHost", "rx.example.test"},
+        {"NewCropPreProdAccount", "demo"},
+    };
+}
+
+inline QString TestServiceSetting(const QString& key) {
+    static const std::map<QString, QString> settings = TestServiceSettings();
+    const auto it = settings.find(key);
+    return it == settings.end() ? QString() : it->second;
+}
+
 // Every row of the query, fields joined by "|", Null shown as "<null>".
 inline QStringList Dump(vl::db::Connection& c, const QString& sql) {
     QStringList rows;
@@ -61,12 +77,7 @@ protected:
 
     StepContext ctx;
     std::vector<int> progress;
-    std::map<QString, QString> settings = {
-        {"RxInfoHost", "drugs.example.test"}, {"LabInfoHost", "labs.example.test"},
-        {"Dr1StCertHost1", "cert1.erx.example.test"}, {"Dr1StCertHost2", "cert2.erx.example.test"},
-        {"NewCropPreProdHost", "preprod.rx.example.test"}, {"NewCropProdHost", "rx.example.test"},
-        {"NewCropPreProdAccount", "demo"},
-    };
+    std::map<QString, QString> settings = TestServiceSettings();
     vl::test::TempFolder folder;
 };
 

@@ -28,14 +28,7 @@ protected:
         db().Execute("INSERT INTO Messages (MsgText) VALUES ('first'), ('second')");
         ctx.product = &db();
         ctx.silentMode = true;
-        ctx.setting = [](const QString& key) {
-            static const std::map<QString, QString> settings = {
-                {"RxInfoHost", "drugs.example.test"}, {"LabInfoHost", "labs.example.test"},
-                {"Dr1StCertHost1", "cert1.erx.example.test"}, {"Dr1StCertHost2", "cert2.erx.example.test"},
-                {"NewCropPreProdHost", "preprod.rx.example.test"}, {"NewCropProdHost", "rx.example.test"},
-                {"NewCropPreProdAccount", "demo"}};
-            return settings.count(key) ? settings.at(key) : QString();
-        };
+        ctx.setting = TestServiceSetting;
         ctx.setProgress = [this](int p) { progress.push_back(p); };
         ctx.iniFilePath = folder.Write("veltrane.ini", "[SQLServer]\r\nDataSource=db1\r\n");
         vl::win::DataFolders folders;
