@@ -3,11 +3,13 @@
 #include "shell/mdisched.h"
 #include "editor/dayview_road.h"
 #include "views/day/DayView.h"
+#include "platform/ui/Fonts.h"
 
 #include <QApplication>
 #include <QStringList>
 
 int main(int argc, char** argv) {
+    vl::ui::MapWindowsFontFamilies();
     QApplication app(argc, argv);
     app.setApplicationName("vlagenda");
     // The hand-over of the product's other programs is one text: "access type|user id".

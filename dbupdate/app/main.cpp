@@ -1,10 +1,12 @@
 // VLSchemaLift: the database update program.
 #include "dbupdate/app/frmVLSchemaLift.h"
 #include "dbupdate/dsm/frmNewDSM.h"
+#include "platform/ui/Fonts.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    vl::ui::MapWindowsFontFamilies();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VLSchemaLift"));
     // The window says when the program ends, and with which status.

@@ -64,7 +64,11 @@ TEST(GridPrint, DayPrintoutShowsTitleHoursAndItems) {
     ASSERT_TRUE(vp.SavePdf(pdf));
     vp.SavePdf(vl::controls::test::ArtefactFolder() + "/ctMDay_print.pdf");  // for a person to look at
     const QStringList pages = PdfPages(pdf);
-    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages.size(), 1);  // 8:00 to 6:00 in quarter hours: one US Letter page
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("612 x 792 pts (letter)")));
     const QString& page = pages.first();
     EXPECT_TRUE(page.contains("Monday  December 14, 2026") || page.contains("Monday December 14, 2026")) << page.toStdString();
     EXPECT_TRUE(page.contains("Adams, Jane"));
