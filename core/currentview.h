@@ -24,6 +24,17 @@ public:
     // The date the item stands on: the week and all-providers grids answer the item's own
     // date, the day view the main window's current date.
     virtual QDate ItemDate(int index) const = 0;
+    // What the series, group and activity dialogs copy from the item: its end minute, its
+    // location, its kind and status code (ncolor) and its tag ("service|note|patient id|
+    // account"). A view that cannot tell answers an end of -1 and a code of 0, which the
+    // dialogs refuse as an item they cannot copy.
+    virtual std::int16_t ItemEnd(int) const { return -1; }
+    virtual QString ItemLocation(int) const { return QString(); }
+    virtual std::int32_t ItemColor(int) const { return 0; }
+    virtual QString ItemData(int) const { return QString(); }
+    // The provider the view writes an entry for: the all-providers view answers the provider
+    // of its selected column (true); the other views leave it to ProviderId (false).
+    virtual bool ColumnProvider(QString& /*id*/, QString& /*name*/) const { return false; }
     // Takes the item out of the grid without reloading the view.
     virtual void RemoveItem(int index) = 0;
     // Sets the item's session-note image (2: the entry has a note).

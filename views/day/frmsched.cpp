@@ -1320,6 +1320,22 @@ QDate frmsched::ItemDate(int) const {
     return shownDate_;
 }
 
+std::int16_t frmsched::ItemEnd(int index) const {
+    return static_cast<std::int16_t>(ctMDay1->ItemEnd(index));
+}
+
+QString frmsched::ItemLocation(int index) const {
+    return ctMDay1->ItemLocation(index);
+}
+
+std::int32_t frmsched::ItemColor(int index) const {
+    return static_cast<std::int32_t>(ctMDay1->ItemColor(index));
+}
+
+QString frmsched::ItemData(int index) const {
+    return ctMDay1->ItemData(index);
+}
+
 void frmsched::RemoveItem(int index) {
     ctMDay1->RemoveItem(index);
 }
