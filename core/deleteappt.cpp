@@ -42,6 +42,10 @@ void DeleteSeries(std::int32_t repeatingRef) {
 }  // namespace
 
 DeleteOutcome DeleteApptWithChildren(std::int32_t key) {
+    return DeleteApptWithChildren(key, {});
+}
+
+DeleteOutcome DeleteApptWithChildren(std::int32_t key, const std::function<void(vl::db::Connection&)>& alsoInTransaction) {
     if (key <= 0) return DeleteOutcome{};
     try {
         vl::db::Connection& db = MainDb();
@@ -53,6 +57,7 @@ DeleteOutcome DeleteApptWithChildren(std::int32_t key) {
             // Another user took the entry; its child rows are theirs to clean up.
             return DeleteOutcome{};
         }
+        if (alsoInTransaction) alsoInTransaction(db);
         tx.Commit();
         return DeleteOutcome{DeleteStatus::Deleted, QString()};
     } catch (const vl::db::DbError& e) {
@@ -82,9 +87,15 @@ std::vector<SeriesMember> ReadSeriesMembers(std::int32_t repeatingRef) {
 DeleteOutcome DeleteSeriesMember(const SeriesMember& member) {
     if (!HasSchedulerRight(SchedulerRight::Delete))
         return Failed(QStringLiteral("You do not have permissions for this function."));
-    DeleteOutcome outcome = DeleteApptWithChildren(member.key);
-    if (outcome.status == DeleteStatus::Deleted) LogDeletedAppointment(member.date, member.startText, member.text);
-    return outcome;
+    // The audit row goes with the deletion; one that cannot be written (behind a savepoint)
+    // does not keep the entry.
+    return DeleteApptWithChildren(member.key, [&member](vl::db::Connection& db) {
+        db.Savepoint(QStringLiteral("audit_row"));
+        if (!LogDeletedAppointment(member.date, member.startText, member.text) && State().AuditLogOn)
+            db.RollbackToSavepoint(QStringLiteral("audit_row"));
+        else
+            db.ReleaseSavepoint(QStringLiteral("audit_row"));
+    });
 }
 
 void SetSeriesDatesDialog(SeriesDatesDialog dialog) { g_seriesDialog = std::move(dialog); }

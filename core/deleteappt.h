@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+namespace vl::db {
+class Connection;
+}
+
 namespace vl::core {
 
 // Deletes the entry selected in the shown day, week or all-providers view (CurrentView 1, 2
@@ -31,6 +35,9 @@ struct DeleteOutcome {
 // AppointmentsEvents rows in one transaction; shows nothing. NotFound when the row is gone
 // (another user deleted it): nothing is changed then.
 DeleteOutcome DeleteApptWithChildren(std::int32_t key);
+// The same, with more writes of the caller in the same transaction, run after the entry's
+// delete (a DbError they throw rolls the whole deletion back).
+DeleteOutcome DeleteApptWithChildren(std::int32_t key, const std::function<void(vl::db::Connection&)>& alsoInTransaction);
 
 // One member of a series as the series-dates dialog lists it.
 struct SeriesMember {
@@ -45,8 +52,8 @@ struct SeriesMember {
 // Throws vl::db::DbError.
 std::vector<SeriesMember> ReadSeriesMembers(std::int32_t repeatingRef);
 
-// Deletes one member with its child rows (DeleteApptWithChildren) and writes its own audit
-// row from its date, time and text; needs the Delete right. Reports nothing: the dialog
+// Deletes one member with its child rows (DeleteApptWithChildren) and its own audit row from
+// its date, time and text, in one transaction; needs the Delete right. Reports nothing: the dialog
 // goes on with the next date.
 DeleteOutcome DeleteSeriesMember(const SeriesMember& member);
 
