@@ -1,0 +1,184 @@
+#include "series/serieswriter.h"
+
+#include "core/apptcodes.h"
+#include "core/appthelpers.h"
+#include "core/dezazida.h"
+#include "core/utilities.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace vl::series {
+
+using vl::core::MainDb;
+using vl::db::Value;
+
+namespace {
+
+const QString kAddError = QStringLiteral("Error adding appointment. ");
+
+void ReportNotFound() {
+    vl::ui::MsgBox(QStringLiteral("Unable to save. Appointment not found. It may have been deleted by another user."),
+                   vl::ui::vbExclamation, QStringLiteral("Appointment not found"));
+}
+
+// A bound date array: "{2024-03-04,2024-03-11}".
+QString DateArray(const std::vector<QDate>& dates) {
+    QStringList parts;
+    parts.reserve(static_cast<qsizetype>(dates.size()));
+    for (const QDate& d : dates) parts << d.toString(Qt::ISODate);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+}  // namespace
+
+CopyStatus CopyStatusOf(std::int32_t headColor) {
+    using namespace vl::core;
+    if (headColor == kColorTentative) return {kColorTentative, 1};
+    switch (headColor) {
+    case kColorKept:
+    case kColorMissed:
+    case kColorPatientCancelled:
+    case kColorTherapistCancelled:
+    case kColorCheckedIn:
+        return {kColorPending, 0};
+    default:
+        return {headColor, 0};
+    }
+}
+
+std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector<QDate>& dates, int start, int end) {
+    std::vector<QDate> found;
+    if (dates.empty()) return found;
+    const QDate first = *std::min_element(dates.begin(), dates.end());
+    const QDate last = *std::max_element(dates.begin(), dates.end());
+    // The date range lets the date index answer; the array keeps the series' own days.
+    vl::db::Recordset rs = MainDb().Query(QStringLiteral(
+        "SELECT DISTINCT CAST(dapptdate AS date) AS d FROM appointments "
+        "WHERE lower(clinicianid) = lower(?) AND dapptdate >= ? AND dapptdate < ? "
+        "AND CAST(dapptdate AS date) = ANY (CAST(? AS date[])) "
+        "AND (? BETWEEN nstarttime AND nendtime OR ? BETWEEN nstarttime AND nendtime "
+        "OR nstarttime BETWEEN ? AND ?) ORDER BY 1"),
+        {providerId, first, last.addDays(1), DateArray(dates), start, end, start, end});
+    for (; !rs.Eof(); rs.MoveNext()) found.push_back(rs.Field("d").toDate());
+    return found;
+}
+
+SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate>& dates) {
+    SeriesResult result;
+    if (source.headKey < 1) {
+        ReportNotFound();
+        result.outcome = SeriesOutcome::Refused;
+        return result;
+    }
+
+    // The head as stored: its provider, its date and its type go to every copy.
+    QString provider;
+    QDate headDate;
+    Value apptType, category;
+    std::int32_t roomId = 0;
+    QString roomName;
+    try {
+        vl::db::Recordset rs = MainDb().Query(QStringLiteral(
+            "SELECT clinicianid, dapptdate, appttype, appointment_type FROM appointments WHERE nkeyid = ?"),
+            {source.headKey});
+        if (rs.Eof()) {
+            ReportNotFound();
+            result.outcome = SeriesOutcome::Refused;
+            return result;
+        }
+        provider = rs.Text("clinicianid");
+        headDate = rs.Field("dapptdate").toDate();
+        apptType = rs.Field("appttype");
+        category = rs.Field("appointment_type");
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error opening database. "), e);
+        return result;
+    }
+
+    // The selected entry's own room, asked about before anything is written.
+    roomId = vl::core::GetScheduledRoomId(source.headKey);
+    if (roomId > 0) {
+        roomName = vl::core::GetApptRoomName(source.headKey);
+        if (vl::ui::MsgBox(QStringLiteral("This appointment is associated with a Room. Do you want the room to be "
+                                          "associated with all recurring appointments?"),
+                           vl::ui::vbYesNo, QStringLiteral("Recurring Appointment")) != vl::ui::vbYes) {
+            roomId = 0;
+            roomName.clear();
+        }
+    }
+
+    std::vector<QDate> wanted;
+    wanted.reserve(dates.size());
+    for (const QDate& d : dates)
+        if (d != headDate) wanted.push_back(d);
+
+    std::vector<QDate> conflicts;
+    try {
+        conflicts = ConflictingDates(provider, wanted, source.start, source.end);
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(kAddError, e);
+        return result;
+    }
+    // One question per conflicting date, in date order.
+    for (const QDate& d : conflicts) {
+        const int answer = vl::ui::MsgBox(QStringLiteral("You have another appointment on ") + vl::core::ShortDateText(d) +
+                                              QStringLiteral(" which conflicts with this one. Add anyway?"),
+                                          vl::ui::vbYesNo, QStringLiteral("Appointment Conflict"));
+        if (answer != vl::ui::vbYes) wanted.erase(std::remove(wanted.begin(), wanted.end(), d), wanted.end());
+    }
+    result.outcome = SeriesOutcome::Written;
+    if (wanted.empty()) return result;
+
+    const CopyStatus status = CopyStatusOf(source.headColor);
+    const QString note = vl::core::GetPipeField(source.itemData, 1) + QLatin1Char('|') +
+                         vl::core::GetPipeField(source.itemData, 2);
+    const QString patient = vl::core::GetPipeField(source.itemData, 3);
+    const QString account = vl::core::GetPipeField(source.itemData, 4);
+    const int located = source.location.isEmpty() ? 0 : 1;
+    try {
+        vl::db::Connection& db = MainDb();
+        vl::db::Transaction tx(db);
+        // The head becomes the head of its own series, unless it already belongs to one: then
+        // every copy refers to that series' first head.
+        vl::db::Recordset head = db.Query(QStringLiteral(
+            "UPDATE appointments SET repeating = 1, repeating_ref = CASE WHEN repeating = 1 AND repeating_ref > 0 "
+            "THEN repeating_ref ELSE nkeyid END WHERE nkeyid = ? RETURNING repeating_ref"),
+            {source.headKey});
+        if (head.Eof()) {
+            ReportNotFound();
+            result.outcome = SeriesOutcome::Refused;
+            return result;
+        }
+        const std::int32_t ref = static_cast<std::int32_t>(head.Int("repeating_ref"));
+        vl::db::Recordset copies = db.Query(QStringLiteral(
+            "INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, BLOCATEICO, BTentIco, "
+            "ncolor, repeating, repeating_ref, clinicianid, CapptNote, patientid, PatientAcct, BremindIco, BPrivateIco, "
+            "appttype, appointment_type, allday) "
+            "SELECT CAST(? AS integer), CAST(? AS integer), d, CAST(? AS varchar), CAST(? AS varchar), "
+            "CAST(? AS smallint), CAST(? AS smallint), CAST(? AS integer), 1, CAST(? AS integer), CAST(? AS varchar), "
+            "CAST(? AS text), CAST(? AS varchar), CAST(? AS varchar), 0, 0, CAST(? AS integer), CAST(? AS integer), 0 "
+            "FROM unnest(CAST(? AS date[])) AS d ORDER BY d RETURNING nkeyid"),
+            {source.start, source.end, source.text, source.location, located, status.tentIcon, status.ncolor, ref,
+             provider, note, patient, account, apptType, category, DateArray(wanted)});
+        result.copies = static_cast<int>(copies.RecordCount());
+        if (roomId > 0 && !roomName.isEmpty()) {
+            QStringList keys;
+            for (; !copies.Eof(); copies.MoveNext()) keys << QString::number(copies.Int("nkeyid"));
+            db.Execute(QStringLiteral(
+                "INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
+                "SELECT nStartTime, nEndTime, dapptdate, CAST(? AS varchar), CAST(? AS integer), nkeyid "
+                "FROM appointments WHERE nkeyid = ANY (CAST(? AS integer[]))"),
+                {roomName, roomId, QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}')});
+        }
+        tx.Commit();
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(kAddError, e);
+        result.outcome = SeriesOutcome::Failed;
+        result.copies = 0;
+    }
+    return result;
+}
+
+}  // namespace vl::series
