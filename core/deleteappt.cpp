@@ -100,6 +100,16 @@ DeleteOutcome DeleteSeriesMember(const SeriesMember& member) {
 
 void SetSeriesDatesDialog(SeriesDatesDialog dialog) { g_seriesDialog = std::move(dialog); }
 
+bool HasSeriesDatesDialog() { return static_cast<bool>(g_seriesDialog); }
+
+bool IsSeriesMember(std::int32_t key) {
+    vl::db::Recordset rs = MainDb().Query(
+        QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ? AND COALESCE(repeating, 0) <> 0 "
+                       "AND COALESCE(repeating_ref, 0) > 0"),
+        {key});
+    return !rs.Eof();
+}
+
 void DeleteSelectedAppt() {
     const SchedulerState& s = State();
     if (s.CurrentView != 1 && s.CurrentView != 2 && s.CurrentView != 4) return;

@@ -62,5 +62,9 @@ DeleteOutcome DeleteSeriesMember(const SeriesMember& member);
 // installs it; while none is installed the series road shows nothing and only reloads.
 using SeriesDatesDialog = std::function<void(const std::vector<SeriesMember>&)>;
 void SetSeriesDatesDialog(SeriesDatesDialog dialog);
+bool HasSeriesDatesDialog();
+// Whether the entry of the key is a member of a series (the series road of the delete).
+// Throws vl::db::DbError.
+bool IsSeriesMember(std::int32_t key);
 
 }  // namespace vl::core

@@ -78,6 +78,12 @@ bool SavePreference(const QString& category, const QString& detail, const QStrin
     const QString owner = Owner(userId);
     try {
         vl::db::Connection& db = MainDb();
+        // Two users saving the same preference at once must not both insert: the search and
+        // the write run under a lock on that preference, held until the commit.
+        vl::db::Transaction tx(db);
+        db.Query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(lower(?) || chr(1) || lower(?) || chr(1) || "
+                                "lower(?)))"),
+                 {owner, category.trimmed(), detail.trimmed()});
         vl::db::Recordset rs = db.Query(QStringLiteral(
             "SELECT UP_ID FROM User_Preferences WHERE lower(UP_UserID) = lower(?) "
             "AND lower(UP_Pref_Category) = lower(?) AND lower(UP_Pref_Detail) = lower(?) "
@@ -94,6 +100,7 @@ bool SavePreference(const QString& category, const QString& detail, const QStrin
                 "UP_LastModUid = ? WHERE UP_ID = ?"),
                 {value.trimmed(), owner, rs.Field("UP_ID")});
         }
+        tx.Commit();
         return true;
     } catch (const DbError& e) {
         vl::ui::MsgBox(PreferenceErrorText(e), vl::ui::vbExclamation, QStringLiteral("Preference Save Error"));

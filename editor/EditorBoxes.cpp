@@ -119,8 +119,9 @@ void NoAutoDefaultButtons(QWidget* dialog) {
 }
 
 void OnLostFocus(QWidget* box, std::function<void()> handler) {
-    QWidget* target = EditOf(box);
-    target->installEventFilter(new FocusFilter(target, std::move(handler)));
+    // An editable combo box holds the focus itself and hands its focus events to its line
+    // edit directly, past any filter there: the combo box is where the focus leaves.
+    box->installEventFilter(new FocusFilter(box, std::move(handler)));
 }
 
 int FindItemStartingWith(const QComboBox* box, const QString& prefix, int from) {

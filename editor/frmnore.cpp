@@ -53,6 +53,11 @@ using namespace vl::ui;
 
 namespace {
 
+const QString kPatientNotChecked = QStringLiteral(
+    "The patient could not be looked up: the patient list cannot be read from the database. Check the "
+    "connection and type the name again.");
+
+
 constexpr int kLastMinute = 1440;
 constexpr auto kUnlistedItem = "(no longer listed)";
 
@@ -829,7 +834,10 @@ void frmnore::LookupPatient(std::int16_t& keyAscii) {
     std::vector<PatientRow> rows;
     try {
         rows = QueryPatients(search, true);
+        PatientLookupFailed = false;
     } catch (const DbError& e) {
+        // Not the same as no such patient: nothing may say the name is not there.
+        PatientLookupFailed = true;
         vl::core::ReportDbError(QStringLiteral("Error reading patient list. "), e);
     }
     if (rows.empty()) {
@@ -847,6 +855,8 @@ void frmnore::LookupPatient(std::int16_t& keyAscii) {
 
 void frmnore::txtpatients_LostFocus() {
     if (txtpatients->Locked()) return;
+    // The look-up failed (already reported): the typed name stays for another try.
+    if (txtpatients->Tag().isEmpty() && PatientLookupFailed) return;
     if (txtpatients->Tag().isEmpty() && !txtpatients->text().isEmpty()) {
         MsgBox(QStringLiteral("Name entered is not in database. Use lookup, try again, or add New Patient."), vbExclamation,
                QStringLiteral("Veltrane"));
@@ -952,9 +962,16 @@ void frmnore::ctList1_Click() {
 
 void frmnore::ckemail_Click() {
     if (txtpatients->Tag().isEmpty() || !ckemail->isChecked()) return;
-    const QString address = checkForEmailAddress(txtpatients->Tag());
+    const vl::core::Lookup<QString> found = checkForEmailAddress(txtpatients->Tag());
+    const QString address = found.value;
     if (!address.isEmpty()) {
         EmailAddressHeld = address;
+        return;
+    }
+    if (found.Failed()) {
+        // Reported; no claim that the patient has no address.
+        EmailAddressHeld.clear();
+        ckemail->setChecked(false);
         return;
     }
     MsgBox(QStringLiteral("No e-mail address entered for this patient."), vbOKOnly);
@@ -1015,7 +1032,15 @@ void frmnore::cmdOk_Click() {
     if (txtpatients->text().isEmpty() && cboevents->currentText().isEmpty() && cboavail->currentText().isEmpty() &&
         cbocats->currentText().isEmpty())
         return;
-    if (s.EditorEntryKind == 1 && !patientinDB(txtpatients->Tag())) {
+    if (s.EditorEntryKind == 1 && txtpatients->Tag().isEmpty() && PatientLookupFailed) {
+        MsgBox(kPatientNotChecked, vbExclamation, QStringLiteral("Veltrane"));
+        return;
+    }
+    const vl::core::Lookup<bool> patientThere =
+        s.EditorEntryKind == 1 ? patientinDB(txtpatients->Tag()) : vl::core::Lookup<bool>::Hit(true);
+    // A failed check was reported and is no answer: nothing is offered or saved on it.
+    if (patientThere.Failed()) return;
+    if (!patientThere.Found()) {
         if (MsgBox(QStringLiteral("Patient not found in database. Add patient now?"), vbYesNo, QStringLiteral("Veltrane")) ==
             vbYes) {
             AddNewPatient();
@@ -1071,8 +1096,13 @@ void frmnore::cmdOk_Click() {
     if (!ok) return;
     if (ckemail->isChecked() && s.EditorEntryKind == 1) {
         // The address of the patient the entry was saved for, not of one chosen earlier.
-        const QString address = txtpatients->Tag().isEmpty() ? QString() : checkForEmailAddress(txtpatients->Tag());
-        if (address.isEmpty()) {
+        const vl::core::Lookup<QString> found = txtpatients->Tag().isEmpty()
+                                                    ? vl::core::Lookup<QString>::Miss()
+                                                    : checkForEmailAddress(txtpatients->Tag());
+        const QString address = found.value;
+        if (found.Failed()) {
+            // Reported by the look-up; the entry is saved, only the reminder was not sent.
+        } else if (address.isEmpty()) {
             MsgBox(QStringLiteral("No e-mail address entered for this patient."), vbOKOnly);
         } else {
             const auto therapist = vl::core::GetProviderFullName(providerId);

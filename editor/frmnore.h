@@ -64,6 +64,9 @@ public:
     QString WhenAtOpening;
     bool LocationTyped = false;
     bool ListNameTyped = false;
+    // The last patient look-up failed (the database): the typed name is neither found nor
+    // known to be missing.
+    bool PatientLookupFailed = false;
     // The address the reminder box found when it was ticked.
     QString EmailAddressHeld;
 

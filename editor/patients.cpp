@@ -100,26 +100,30 @@ std::optional<PatientRow> ReadPatient(const QString& patientId) {
     return RowOf(rs);
 }
 
-bool patientinDB(const QString& patientId) {
-    if (patientId.isEmpty()) return false;
+vl::core::Lookup<bool> patientinDB(const QString& patientId) {
+    using L = vl::core::Lookup<bool>;
+    if (patientId.isEmpty()) return L::Miss();
     try {
-        return EditorQuery(QStringLiteral("SELECT 1 FROM patient_info WHERE lower(id) = lower(?) LIMIT 1"), {patientId})
-                   .RecordCount() > 0;
+        const bool there =
+            EditorQuery(QStringLiteral("SELECT 1 FROM patient_info WHERE lower(id) = lower(?) LIMIT 1"), {patientId})
+                .RecordCount() > 0;
+        return there ? L::Hit(true) : L::Miss();
     } catch (const DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error reading patient list. "), e);
-        return false;
+        return L::Fail(e.Description());
     }
 }
 
-QString checkForEmailAddress(const QString& patientId) {
+vl::core::Lookup<QString> checkForEmailAddress(const QString& patientId) {
+    using L = vl::core::Lookup<QString>;
     try {
         vl::db::Recordset rs = EditorQuery(
             QStringLiteral("SELECT EmailAddress FROM patient_info WHERE lower(id) = lower(?) ORDER BY id LIMIT 1"),
             {patientId});
-        return rs.Eof() ? QString() : rs.Text(QStringLiteral("EmailAddress")).trimmed();
+        return rs.Eof() ? L::Miss() : L::Hit(rs.Text(QStringLiteral("EmailAddress")).trimmed());
     } catch (const DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error retrieving patient e-mail address. "), e);
-        return QString();
+        return L::Fail(e.Description());
     }
 }
 

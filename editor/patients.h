@@ -54,13 +54,13 @@ std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool
 // One patient by id; nullopt when there is none. Throws vl::db::DbError.
 std::optional<PatientRow> ReadPatient(const QString& patientId);
 
-// True when the patient exists; a failed look-up shows "Error reading patient list. " and
-// gives False.
-bool patientinDB(const QString& patientId);
+// Found when the patient exists, NotFound when not (an empty id included); a failed
+// look-up shows "Error reading patient list. " and gives Failed, never NotFound.
+vl::core::Lookup<bool> patientinDB(const QString& patientId);
 
-// The patient's e-mail address; "" when there is none. A failed look-up shows "Error
-// retrieving patient e-mail address. " and gives "".
-QString checkForEmailAddress(const QString& patientId);
+// The patient's e-mail address (Found with "" when the row has none; NotFound without the
+// row). A failed look-up shows "Error retrieving patient e-mail address. " and gives Failed.
+vl::core::Lookup<QString> checkForEmailAddress(const QString& patientId);
 
 // The reminder text from the user's template ("[DATE]", "[TIME]", "[THERAPIST]", exactly so),
 // or the fixed sentence when the template is empty.

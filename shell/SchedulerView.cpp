@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMap>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -69,6 +70,10 @@ private:
 };
 
 }  // namespace
+
+void ViewHost::SetAddButtonVisible(bool visible) {
+    if (QToolButton* add = AddButton()) add->setVisible(visible);
+}
 
 void RegisterView(ViewKind kind, ViewFactory factory) {
     if (factory)

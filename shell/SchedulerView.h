@@ -74,6 +74,9 @@ public:
     virtual void SetCurrentDate(const QDate& date) = 0;
     // The toolbar's Add Appointment button (read-only users get it hidden by the views).
     virtual QToolButton* AddButton() = 0;
+    // Shows or hides Add Appointment. A button on a tool bar is shown and hidden through
+    // its tool-bar action, which the main window overrides this for.
+    virtual void SetAddButtonVisible(bool visible);
     // The provider picker for the status-line panel, and the captions after a change of
     // the shown provider.
     virtual void ChangeScheduleProvider() = 0;

@@ -57,6 +57,10 @@ void RegisterCheckedInList(CheckedInFactory factory) {
     CheckedInSlot() = std::move(factory);
 }
 
+bool IsCheckedInListAvailable() {
+    return static_cast<bool>(CheckedInSlot());
+}
+
 frmCheckedIn* CreateCheckedInList() {
     if (CheckedInSlot()) return CheckedInSlot()();
     return new frmCheckedIn();

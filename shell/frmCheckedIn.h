@@ -37,6 +37,9 @@ private:
 // The check-in feature's window; without one the base window (an empty list) is used.
 using CheckedInFactory = std::function<frmCheckedIn*()>;
 void RegisterCheckedInList(CheckedInFactory factory);
+// Whether the check-in feature has installed its list; without it the commands that show
+// the list stay disabled.
+bool IsCheckedInListAvailable();
 frmCheckedIn* CreateCheckedInList();
 
 // The find-appointments dialog of the toolbar's Find; without one Find stays disabled.

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +130,14 @@ bool frmvlspl::PasswordKeyAllowed(QChar c) {
 }
 
 bool frmvlspl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == txtuid || watched == txtpassword)) {
+        // The whole text is selected, so typing replaces it; a click places its cursor
+        // after the focus arrives, so the selection is made again once the click is done.
+        auto* box = static_cast<QLineEdit*>(watched);
+        box->selectAll();
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
     if (event->type() == QEvent::KeyPress && (watched == txtuid || watched == txtpassword)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();

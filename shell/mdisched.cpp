@@ -17,6 +17,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/win/DataFolderProvider.h"
 #include "platform/win/Environment.h"
+#include "platform/win/InstallSettings.h"
 #include "shell/AboutDialog.h"
 #include "shell/ProgramInfo.h"
 #include "shell/TaskPane.h"
@@ -143,6 +144,7 @@ void mdisched::BuildWindow() {
     for (int i = 0; i < 6; ++i) {
         mnuViewItem[i] = mnuView->addAction(QString::fromLatin1(kViews[i].menuText), this, [this, i] { changeview(i); });
         mnuViewItem[i]->setObjectName(QString::fromLatin1(viewMenuNames[i]));
+        mnuViewItem[i]->setCheckable(true);
     }
     mnuView->addSeparator();
     mnuVHideTP = mnuView->addAction(QStringLiteral("Hide &Task Pane"));
@@ -168,7 +170,10 @@ void mdisched::BuildWindow() {
     cmdCheckedin = ToolButton(bar, QStringLiteral("cmdCheckedin"), QStringLiteral("Checked-In"), QStyle::SP_DialogApplyButton, QStringLiteral("Checked-In"));
     btnHidePats = ToolButton(bar, QStringLiteral("btnHidePats"), QStringLiteral("Hide Patient Names"), QStyle::SP_DialogNoButton, QStringLiteral("Hide Names"));
     btnHidePats->setCheckable(true);
-    for (QToolButton* b : {cmdtoday, cmdadd, cmdfind, cmdprint, cmdCheckedin, btnHidePats}) bar->addWidget(b);
+    for (QToolButton* b : {cmdtoday, cmdadd, cmdfind, cmdprint, cmdCheckedin, btnHidePats}) {
+        QAction* a = bar->addWidget(b);
+        if (b == cmdadd) cmdaddAction_ = a;
+    }
     bar->addSeparator();
     btnNav[0] = ToolButton(bar, QStringLiteral("btnNav(0)"), QStringLiteral("Back"), QStyle::SP_ArrowBack);
     btnNav[1] = ToolButton(bar, QStringLiteral("btnNav(1)"), QStringLiteral("Forward"), QStyle::SP_ArrowForward);
@@ -185,6 +190,10 @@ void mdisched::BuildWindow() {
     bar->addWidget(txtdate);
     bar->addWidget(cmdday[1]);
 
+    connect(txtdate, &vl::controls::ctDEdit::EntryDone, this, [this] { txtdate_EntryDone(); });
+    connect(txtdate, &vl::controls::ctDEdit::InvalidEntry, this, [this](int reason) { txtdate_InvalidEntry(reason); });
+    connect(txtdate, &vl::controls::ctDEdit::Spin, this, [this](int direction) { txtdate_Spin(direction); });
+    connect(txtdate, &vl::controls::ctDEdit::DropDown, this, [this] { txtdate_DropDown(); });
     connect(cmdtoday, &QToolButton::clicked, this, [this] { cmdtoday_Click(); });
     connect(cmdadd, &QToolButton::clicked, this, [this] { cmdadd_Click(); });
     connect(cmdfind, &QToolButton::clicked, this, [this] { cmdfind_Click(); });
@@ -244,7 +253,11 @@ void mdisched::UpdateViewAvailability() {
     for (int i = 0; i < 6; ++i) {
         const bool available = IsViewAvailable(static_cast<ViewKind>(i + 1));
         mnuViewItem[i]->setEnabled(available && (i != 5 || TaskPane1->HasGroup(QStringLiteral("LGVIEWS"))));
-        mnuViewItem[i]->setVisible(i != 3 || State().AllProvidersAccess == 1);
+        // The Ledgora calendar is offered only while the link is on (its task-pane group).
+        const bool shown = i == 3   ? State().AllProvidersAccess == 1
+                           : i == 5 ? TaskPane1->HasGroup(QStringLiteral("LGVIEWS"))
+                                    : true;
+        mnuViewItem[i]->setVisible(shown);
         TaskPane1->SetItemEnabled(QString::fromLatin1(kViews[i].item), available);
     }
 }
@@ -361,9 +374,17 @@ bool mdisched::Load(const QString& commandLine) {
     return true;
 }
 
+bool mdisched::HandOverAllowed() {
+    const QString v = vl::win::LoadInstallSettings().Value(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver")).trimmed();
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
 bool mdisched::SignIn(const QString& commandLine) {
     SchedulerState& s = State();
-    if (!commandLine.trimmed().isEmpty()) return SignInHandedOver(commandLine.trimmed());
+    // The hand-over from the product's other programs signs a user in without a password:
+    // only an installation that turns it on accepts it; elsewhere the user signs in.
+    if (!commandLine.trimmed().isEmpty() && HandOverAllowed()) return SignInHandedOver(commandLine.trimmed());
 
     {
         frmvlspl dialog(this);
@@ -622,7 +643,8 @@ void mdisched::ToggleTaskPane(bool visible) {
 // Views and the current date
 
 QDate mdisched::CurrentDate() const {
-    return vl::controls::SerialToDate(txtdate->DateValue());
+    // What the box shows as entered: a date still being typed is no current date yet.
+    return vl::controls::SerialToDate(txtdate->EnteredValue());
 }
 
 void mdisched::SetCurrentDate(const QDate& date) {
@@ -676,14 +698,14 @@ void mdisched::changeview(int index) {
         {2, 1, 1, 1, 1}, {2, 1, 1, 1, -1}, {0, 0, 0, 0, 0}, {0, 0, 1, 1, -1}, {0, 1, 1, 1, 0}, {0, 0, 1, 1, 0}};
     const int* b = buttons[index];
     if (b[0] == 2) {
-        if (s.SchedulerAccess > 1) cmdadd->setVisible(true);
+        if (s.SchedulerAccess > 1) SetAddButtonVisible(true);
     } else {
-        cmdadd->setVisible(false);
+        SetAddButtonVisible(false);
     }
     cmdfind->setEnabled(b[1] == 1 && IsFindDialogAvailable());
     cmdtoday->setEnabled(b[2] == 1);
     cmdprint->setEnabled(b[3] == 1);
-    if (b[4] >= 0) cmdCheckedin->setEnabled(b[4] == 1);
+    if (b[4] >= 0) cmdCheckedin->setEnabled(b[4] == 1 && IsCheckedInListAvailable());
     cmdday[0]->setToolTip(QString::fromLatin1(kViews[index].back));
     cmdday[1]->setToolTip(QString::fromLatin1(kViews[index].forward));
 
@@ -699,8 +721,9 @@ void mdisched::changeview(int index) {
             host_->setCurrentWidget(w);
             w->show();
         }
-        view_->Reload();
+        ReloadView();
     }
+    MarkViewItem(index);
 
     if (index >= 4) pnlsched->setVisible(false);
     if (index == 5) {
@@ -736,13 +759,72 @@ void mdisched::cycledate(int direction) {
         }
         SetCurrentDate(date);
     }
+    ReloadView();
+}
+
+void mdisched::ReloadView() {
+    // A date still being typed counts only once its entry ends: the box shows what is shown.
+    if (CurrentDate().isValid()) SetCurrentDate(CurrentDate());
     ctDate1->SetPickedDate(txtdate->DateValue());
-    view_->Reload();
+    shownDate_ = CurrentDate();
+    SSPanel2->setText(QLocale::system().toString(shownDate_, QLocale::LongFormat));
+    if (view_) view_->Reload();
+}
+
+void mdisched::MarkViewItem(int index) {
+    for (int i = 0; i < 6; ++i) mnuViewItem[i]->setChecked(i == index && State().CurrentView == i + 1);
 }
 
 void mdisched::ctDate1_DatePicked() {
     txtdate->SetDateValue(ctDate1->PickedDate());
-    if (view_) view_->Reload();
+    if (view_) ReloadView();
+}
+
+void mdisched::txtdate_EntryDone() {
+    if (!view_ || CurrentDate() == shownDate_) return;
+    cycledate(2);
+}
+
+void mdisched::txtdate_InvalidEntry(int) {
+    // The box goes back to the shown day before the user is told, so that nothing reads
+    // the refused text meanwhile.
+    const QString typed = txtdate->Text();
+    SetCurrentDate(shownDate_.isValid() ? shownDate_ : Today());
+    txtdate->SelectText();
+    MsgBox(QStringLiteral("\"%1\" is not a valid date. Enter the date as %2.")
+               .arg(typed, State().DateOrder == 1   ? QStringLiteral("dd/mm/yyyy")
+                           : State().DateOrder == 2 ? QStringLiteral("yyyy/mm/dd")
+                                                    : QStringLiteral("mm/dd/yyyy")),
+           vbExclamation, QStringLiteral("Invalid Date"));
+}
+
+void mdisched::txtdate_Spin(int direction) {
+    if (!view_) return;
+    const QDate date = CurrentDate().isValid() ? CurrentDate() : Today();
+    SetCurrentDate(date.addDays(direction == 0 ? 1 : -1));
+    cycledate(2);
+}
+
+void mdisched::txtdate_DropDown() {
+    if (!dropCalendar_) {
+        dropCalendar_ = new vl::controls::ctDate(this);
+        dropCalendar_->setObjectName(QStringLiteral("txtdateCalendar"));
+        dropCalendar_->setWindowFlags(Qt::Popup);
+        connect(dropCalendar_, &vl::controls::ctDate::DatePicked, this, [this] {
+            dropCalendar_->hide();
+            SetCurrentDate(vl::controls::SerialToDate(dropCalendar_->PickedDate()));
+            if (view_ && CurrentDate() != shownDate_) cycledate(2);
+        });
+    }
+    dropCalendar_->SetPickedDate(txtdate->DateValue() >= 2 ? txtdate->DateValue() : vl::controls::DateToSerial(Today()));
+    dropCalendar_->adjustSize();
+    dropCalendar_->move(txtdate->mapToGlobal(QPoint(0, txtdate->height())));
+    dropCalendar_->show();
+    dropCalendar_->DropDown();
+}
+
+void mdisched::SetAddButtonVisible(bool visible) {
+    if (cmdaddAction_) cmdaddAction_->setVisible(visible);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -777,6 +859,7 @@ void mdisched::cmdCheckedin_Click() {
 }
 
 void mdisched::ShowCheckedInList() {
+    if (!IsCheckedInListAvailable()) return;
     if (!checkedIn_) checkedIn_ = CreateCheckedInList();
     checkedIn_->show();
     checkedIn_->raise();

@@ -68,6 +68,7 @@ public:
     QDate CurrentDate() const override;
     void SetCurrentDate(const QDate& date) override;
     QToolButton* AddButton() override { return cmdadd; }
+    void SetAddButtonVisible(bool visible) override;
     void ChangeScheduleProvider() override;
     void ShowProviderCaptions() override;
     void setmenuaccess() override;
@@ -121,6 +122,14 @@ public:
     void cmdCheckedin_Click();
     void btnHidePats_Click();
     void ctDate1_DatePicked();
+    // The date box: a typed date shown when the entry ends, a date that is none refused,
+    // the spin buttons a day on or back, the drop-down a calendar under the box.
+    void txtdate_EntryDone();
+    void txtdate_InvalidEntry(int reason);
+    void txtdate_Spin(int direction);
+    void txtdate_DropDown();
+    // The calendar the date box drops down (created on first use).
+    vl::controls::ctDate* DropCalendar() const { return dropCalendar_; }
     void pnlsched_Click();
     void mnuFPrefs_Click();
     void mnuFPrintO_Click();
@@ -138,15 +147,24 @@ private:
     void BuildWindow();
     bool SignIn(const QString& commandLine);
     bool SignInHandedOver(const QString& commandLine);
+    // [SignIn] AllowHandOver of the installation settings (off unless set).
+    static bool HandOverAllowed();
     bool PickProviderAtStart();
     void UnloadView();
     void UpdateViewAvailability();
+    // Reloads the shown view for the date box's date; the calendar, the date panel and the
+    // View menu's check follow.
+    void ReloadView();
+    void MarkViewItem(int index);
 
     std::unique_ptr<SchedulerView> view_;
     QStackedWidget* host_ = nullptr;
     QList<QAction*> viewActions_;  // what the shown view added to the menus
     QPointer<frmCheckedIn> checkedIn_;
     QString currentViewItem_;
+    QAction* cmdaddAction_ = nullptr;  // the tool-bar action that shows cmdadd
+    vl::controls::ctDate* dropCalendar_ = nullptr;
+    QDate shownDate_;  // the date the shown view was last loaded for
     bool taskPaneVisible_ = false;
     bool shutDown_ = false;
 };

@@ -83,6 +83,49 @@ TEST_F(ListsTest, TypedNamesNotOnTheList) {
     e->TypedNameLostFocus(e->cbolocation);
 }
 
+// Through the shown window: typed keys, then the focus moved on as a click or Tab would.
+TEST_F(ListsTest, LeavingATypedBoxAsksInTheShownWindow) {
+    AddLocation(QStringLiteral("Main Office"));
+    struct Case {
+        int kind;
+        QComboBox* vl::editor::frmnore::*box;
+        QString typed;
+        QString question;  // "" asks nothing
+        int answer;
+        QString count;
+        int stored;
+    };
+    const Case cases[] = {
+        {2, &vl::editor::frmnore::cbolocation, QStringLiteral("Annex"),
+         QStringLiteral("Location is not on the list. Do you want to add it?"), vl::ui::vbYes,
+         QStringLiteral("SELECT count(*) FROM Locations WHERE Location = 'Annex'"), 1},
+        {2, &vl::editor::frmnore::cbolocation, QStringLiteral("main office"), QString(), 0,
+         QStringLiteral("SELECT count(*) FROM Locations WHERE lower(Location) = 'main office'"), 1},
+        {2, &vl::editor::frmnore::cboevents, QStringLiteral("Retreat"),
+         QStringLiteral("Event is not on the list. Do you want to add it?"), vl::ui::vbNo,
+         QStringLiteral("SELECT count(*) FROM Events WHERE event = 'Retreat'"), 0},
+        {3, &vl::editor::frmnore::cboavail, QStringLiteral("Sabbatical"),
+         QStringLiteral("Item is not on the list. Do you want to add it?"), vl::ui::vbYes,
+         QStringLiteral("SELECT count(*) FROM availability WHERE avail = 'Sabbatical'"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto e = OpenNew(c.kind, 540, 600);
+        e->show();
+        e->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(e.get()));
+        QComboBox* box = (*e).*c.box;
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, c.typed);
+        if (!c.question.isEmpty())
+            ui().ExpectMessage(c.question, QStringLiteral("Item Not Found"), c.answer, vl::ui::vbYesNo);
+        e->txtnotes->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(ui().Pending(), 0);
+        EXPECT_EQ(Count(c.count), c.stored);
+        e->hide();
+    }
+}
+
 TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {
     auto e = OpenNew(3, 540, 600);
     e->cboavail->lineEdit()->insert(QStringLiteral("Sabbatical"));

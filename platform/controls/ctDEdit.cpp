@@ -89,7 +89,9 @@ ctDEdit::ctDEdit(Kind kind, QWidget* parent)
     connect(down_, &QToolButton::clicked, this, [this] {
         if (Commit()) emit Spin(1);
     });
-    connect(edit_, &QLineEdit::editingFinished, this, [this] { Commit(); });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] {
+        if (Commit()) emit EntryDone();
+    });
     connect(edit_, &QLineEdit::textChanged, this, [this] { emit Change(); });
     ApplyLook();
 }

@@ -52,6 +52,8 @@ public:
     // The minutes of a time edit (-1 when empty); 0 for a date edit.
     int TimeValue() const;
     void SetTimeValue(int minutes);
+    // The value as the last ended entry left it, without text still being typed.
+    int EnteredValue() const { return value_; }
 
     // 0 month-day-year, 1 day-month-year, 2 year-month-day; the system's order at first.
     int EntryDateOrder() const { return dateOrder_; }
@@ -97,6 +99,8 @@ signals:
     void InvalidEntry(int value);
     // The drop-down button, Alt+Down or F4 (date edits).
     void DropDown();
+    // An entry ended (Enter, or the focus left) and its text was read as a date or time.
+    void EntryDone();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

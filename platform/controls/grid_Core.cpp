@@ -66,6 +66,12 @@ GridCore::~GridCore() {
 
 // ---------------------------------------------------------------- set-up
 
+void GridCore::SetNotice(const QString& text) {
+    if (notice_ == text) return;
+    notice_ = text;
+    update();
+}
+
 void GridCore::SetTimeInterval(int v) {
     if (v < 0 || v > 4) return;
     interval_ = v;
@@ -259,6 +265,9 @@ void GridCore::ClearItems() {
     AbortEdit();
     drag_ = Drag{};
     items_.clear();
+    // A range that belonged to a selected item goes with it: what is highlighted is
+    // what is selected.
+    if (selItem_ > 0) ClearSelection(false);
     selItem_ = 0;
     Invalidate();
 }
@@ -269,7 +278,7 @@ void GridCore::RemoveItem(int index) {
     if (editIndex_ == index) AbortEdit();
     if (drag_.index == index) drag_ = Drag{};
     it->removed = true;
-    if (selItem_ == index) selItem_ = 0;
+    if (selItem_ == index) ClearSelection(false);
     Invalidate();
 }
 
@@ -305,6 +314,7 @@ VL_ITEM_GET(int, ItemStatusIcon, statusIcon, 0)
 VL_ITEM_GET(bool, ItemLocked, locked, false)
 VL_ITEM_GET(bool, ItemNoResize, noResize, false)
 VL_ITEM_GET(bool, ItemNoMove, noMove, false)
+VL_ITEM_GET(bool, ItemNoEdit, noEdit, false)
 
 VL_ITEM_SET(const QDate&, ItemDate, date, true)
 VL_ITEM_SET(const QString&, ItemKey, key, false)
@@ -321,6 +331,7 @@ VL_ITEM_SET(int, ItemSessionIcon, sessionIcon, false)
 VL_ITEM_SET(bool, ItemLocked, locked, false)
 VL_ITEM_SET(bool, ItemNoResize, noResize, false)
 VL_ITEM_SET(bool, ItemNoMove, noMove, false)
+VL_ITEM_SET(bool, ItemNoEdit, noEdit, false)
 
 #undef VL_ITEM_GET
 #undef VL_ITEM_SET
@@ -793,7 +804,7 @@ void GridCore::paintEvent(QPaintEvent* e) {
         }
     }
     // Time selection.
-    if (selItem_ < 1 && selStart_ >= 0 && selEnd_ > selStart_) {
+    if (selItem_ < 1 && selTime_ >= 0 && selStart_ >= 0 && selEnd_ > selStart_) {
         const int c = selColumn_ - 1;
         if (c >= first && c < last) {
             QColor hl = pal.color(QPalette::Highlight);
@@ -840,6 +851,18 @@ void GridCore::paintEvent(QPaintEvent* e) {
                 p.drawRect(r);
             }
         }
+    }
+    if (!notice_.isEmpty()) {
+        const QFontMetrics fm = fontMetrics();
+        const QRect want = fm.boundingRect(body.adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextWordWrap, notice_);
+        const QRect box = want.adjusted(-14, -10, 14, 10).intersected(body);
+        const QRect shown(body.center().x() - box.width() / 2, body.top() + std::min(60, body.height() / 4),
+                          box.width(), box.height());
+        p.setPen(QPen(QColor(160, 0, 0), 2));
+        p.setBrush(QColor(255, 240, 240));
+        p.drawRoundedRect(shown, 4, 4);
+        p.setPen(QColor(120, 0, 0));
+        p.drawText(shown, Qt::AlignCenter | Qt::TextWordWrap, notice_);
     }
     p.restore();
 
@@ -1106,8 +1129,9 @@ void GridCore::StartDrag() {
         return;
     }
     drag_.index = index;
-    if (drag_.mode != Edge::None && it->noResize) drag_.mode = Edge::None;
-    if (drag_.mode == Edge::None && it->noMove) {
+    // An edge grabbed on an item that keeps its length does nothing (it never turns into
+    // a move); a grab in the middle of an item that keeps its place neither.
+    if ((drag_.mode != Edge::None && it->noResize) || (drag_.mode == Edge::None && it->noMove)) {
         drag_ = Drag{};
         return;
     }
@@ -1268,7 +1292,7 @@ void GridCore::keyPressEvent(QKeyEvent* e) {
 
 bool GridCore::BeginEdit(int index, const QString& initialText, bool replace) {
     GridItem* it = Item(index);
-    if (!it || readOnly_ || it->locked) return false;
+    if (!it || readOnly_ || it->locked || it->noEdit) return false;
     const QRect r = ItemRect(index);
     if (r.isEmpty()) return false;
     if (editIndex_ > 0) EndEdit(false);

@@ -47,6 +47,7 @@ struct GridItem {
     int noteIcon = 0, sessionIcon = 0, statusIcon = 0;
     bool statusIconSet = false;
     bool locked = false, noResize = false, noMove = false;
+    bool noEdit = false;  // the text is not edited in place (it is derived, e.g. a name)
     bool removed = false;
     // Layout, computed once per change.
     int vcol = -1, lane = 0, lanes = 1;
@@ -91,6 +92,9 @@ public:
     void SetScrollToTime(int minute) { SetTopTime(minute); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
+    // A notice drawn across the grid's body (a day that could not be read); "" for none.
+    QString Notice() const { return notice_; }
+    void SetNotice(const QString& text);
 
     // Dates and columns.
     QDate ShownDate() const;  // the first date shown in week mode
@@ -172,6 +176,9 @@ public:
     void SetItemNoResize(int i, bool v);
     bool ItemNoMove(int i) const;
     void SetItemNoMove(int i, bool v);
+    // The item's text cannot be edited in place (F2, typing, a second click).
+    bool ItemNoEdit(int i) const;
+    void SetItemNoEdit(int i, bool v);
 
     // Selection.
     int SelectedItem() const { return selItem_; }
@@ -356,6 +363,7 @@ private:
     int workStart_ = 480, workEnd_ = 1020, viewStart_ = 0, viewEnd_ = 1439;
     int topMinute_ = 0;
     bool readOnly_ = false;
+    QString notice_;
     QDate shown_;
     int weekStart_ = 0;  // 0: the week begins with the shown date
     int columns_ = 1;

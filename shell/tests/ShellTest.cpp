@@ -37,6 +37,9 @@ void ShellTest::SetUp() {
     QDir(folder_->Path()).mkpath(QStringLiteral("registry"));
 
     vl::win::InstallSettings install = vl::win::InstallSettings::Defaults();
+    // The tests sign in by hand-over; the sign-in tests turn it off where they need to.
+    // (Set first: a value set derives the typed fields again.)
+    install.SetValue(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver"), QStringLiteral("1"));
     const vl::db::ConnectionParams cluster =
         vl::db::ConnectionParams::Parse(vl::test::ClusterConnectionString(QStringLiteral("postgres")));
     install.databaseLogin = cluster.user;

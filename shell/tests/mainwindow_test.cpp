@@ -9,6 +9,7 @@
 #include "shell/mdisched.h"
 #include "shell/tests/FakeViews.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -83,11 +84,15 @@ TEST_F(MainWindowTest, ViewSwitchingSetsMenusToolbarAndTaskPane) {
         {{4, 4}, 3, true, true, false, true, true, true, false, true, "Room Scheduler", "ROOM", "Previous Day", "Next Day"},
     };
     RegisterFindDialog([](QWidget*) { return nullptr; });
+    RegisterCheckedInList([] { return new frmCheckedIn(); });
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "path ending " << c.path.back() << ", access " << c.schedulerAccess);
         mdisched& w = Open(c.schedulerAccess);
-        if (c.schedulerAccess < 2) w.cmdadd->setVisible(false);  // as the views hide it for read-only users
+        if (c.schedulerAccess < 2) w.SetAddButtonVisible(false);  // as the views hide it for read-only users
         for (int index : c.path) w.changeview(index);
+        // Shown and laid out: a tool bar shows every widget whose action is visible.
+        w.show();
+        QApplication::processEvents();
         EXPECT_EQ(w.mnuAppts->menuAction()->isVisible(), c.appts);
         EXPECT_EQ(w.mnuToDo->menuAction()->isVisible(), c.todo);
         EXPECT_TRUE(w.mnuView->menuAction()->isVisible());
@@ -101,11 +106,27 @@ TEST_F(MainWindowTest, ViewSwitchingSetsMenusToolbarAndTaskPane) {
         EXPECT_EQ(w.CurrentViewItem(), c.item);
         EXPECT_TRUE(w.TaskPane1->ItemMarked(c.item));
         for (const char* other : {"DAY", "WEEK", "MONTH", "ALL", "ROOM", "LG"})
-            if (c.item != QLatin1String(other)) EXPECT_FALSE(w.TaskPane1->ItemMarked(other)) << other;
+            if (c.item != QLatin1String(other)) {
+                EXPECT_FALSE(w.TaskPane1->ItemMarked(other)) << other;
+            }
         EXPECT_EQ(w.cmdday[0]->toolTip(), c.back);
         EXPECT_EQ(w.cmdday[1]->toolTip(), c.forward);
+        for (int i = 0; i < 6; ++i)  // the View menu checks the shown view only
+            EXPECT_EQ(w.mnuViewItem[i]->isChecked(), c.path.back() == i) << i;
     }
     RegisterFindDialog({});
+    RegisterCheckedInList({});
+}
+
+TEST_F(MainWindowTest, CheckedInButtonWaitsForTheCheckedInList) {
+    mdisched& w = Open();
+    EXPECT_FALSE(w.cmdCheckedin->isEnabled());
+    w.cmdCheckedin_Click();
+    EXPECT_EQ(w.CheckedInList(), nullptr);  // nothing opened
+    RegisterCheckedInList([] { return new frmCheckedIn(); });
+    mdisched& again = Open();
+    EXPECT_TRUE(again.cmdCheckedin->isEnabled());
+    RegisterCheckedInList({});
 }
 
 TEST_F(MainWindowTest, OnlyTheShownViewIsLoaded) {

@@ -4,6 +4,7 @@
 #include "core/dezazida.h"
 #include "core/settings.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/win/InstallSettings.h"
 #include "shell/mdisched.h"
 #include "shell/tests/ShellTest.h"
 
@@ -152,6 +153,20 @@ protected:
         AddUser("HNOPROV", 0, "000000003", "Pw");
     }
 
+    static void SetHandOver(const QString& value) {
+        const vl::win::InstallSettings before = vl::win::LoadInstallSettings();
+        vl::win::InstallSettings install = before;
+        install.SetValue(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver"), value);
+        // Setting a value derives the typed fields again from the file's values.
+        install.databaseLogin = before.databaseLogin;
+        install.databasePassword = before.databasePassword;
+        install.ledgoraLogin = before.ledgoraLogin;
+        install.ledgoraPassword = before.ledgoraPassword;
+        install.scrambleShift = before.scrambleShift;
+        install.scrambleMaskBase = before.scrambleMaskBase;
+        vl::win::SetInstallSettingsOverride(install);
+    }
+
     void Run(const SignInCase& c) {
         SCOPED_TRACE(c.name);
         vl::core::ResetState();
@@ -224,6 +239,48 @@ TEST_F(SignInTest, DialogAndHandOverAcceptOnlyTheUsersTheStoredRowAllows) {
         {"hand-over no provider row", "0|HNOPROV", "", "", kNoProvider, "Error", false},
     };
     for (const SignInCase& c : cases) Run(c);
+}
+
+TEST_F(SignInTest, HandOverIsRefusedUnlessTheInstallationAllowsIt) {
+    // Off (missing, "0" or anything else): the hand-over is ignored and the user signs in
+    // with the password like anyone else.
+    for (const QString& setting : {QString(), QStringLiteral("0"), QStringLiteral("no")}) {
+        SCOPED_TRACE(setting.toStdString());
+        SetHandOver(setting);
+        vl::core::ResetState();
+        ui().ExpectDialog("frmvlspl", [](QDialog* d) {
+            Cancel(d);
+            return d->result();
+        });
+        mdisched w;
+        EXPECT_FALSE(w.Load("2|ADMIN"));
+        EXPECT_TRUE(State().UserId.isEmpty());
+        EXPECT_EQ(ui().Pending(), 0);
+        vl::core::CloseMainConnection();
+    }
+    SetHandOver(QString());
+    vl::core::ResetState();
+    ui().ExpectDialog("frmvlspl", [](QDialog* d) {
+        TypeAndOk(d, "AHARPER", "Secret7");
+        return d->result();
+    });
+    {
+        mdisched w;
+        EXPECT_TRUE(w.Load("2|ADMIN"));
+        EXPECT_EQ(State().UserId, "AHARPER");  // the typed user, not the handed-over one
+        w.close();
+    }
+    vl::core::CloseMainConnection();
+    // Turned on with "True" as well as "1".
+    SetHandOver(QStringLiteral("True"));
+    vl::core::ResetState();
+    {
+        mdisched w;
+        EXPECT_TRUE(w.Load("0|AHARPER"));
+        EXPECT_EQ(State().UserId, "AHARPER");
+        w.close();
+    }
+    vl::core::CloseMainConnection();
 }
 
 TEST_F(SignInTest, HandOverWithTheDatabaseDownIsReportedAsSuch) {

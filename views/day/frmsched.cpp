@@ -18,6 +18,7 @@
 #include "platform/win/ProfileString.h"
 #include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
+#include "shell/frmCheckedIn.h"
 #include "shell/frmcleg.h"
 #include "views/day/DayEntries.h"
 
@@ -278,6 +279,7 @@ void frmsched::BuildMenus() {
     mnuVActivity = item(mnuView, "mnuVActivity", QStringLiteral("Activity &Scheduler..."), [this] { mnuVActivity_Click(); });
     NeedsWindow(mnuVActivity, win::frmactsc);
     mnuChecked = item(mnuView, "mnuChecked", QStringLiteral("&Checked-In..."), [this] { mnuChecked_Click(); });
+    mnuChecked->setEnabled(vl::shell::IsCheckedInListAvailable());
     mnuvsep2 = Sep(mnuView, "mnuvsep2");
     mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
         vl::shell::frmcleg legend(this);
@@ -368,7 +370,7 @@ void frmsched::setmenuaccess() {
         // The availability list is a list editor like the others: read-only users keep out.
         for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuVActivity, mnuFHolidays, mnuFAvail})
             a->setEnabled(false);
-        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+        host_.SetAddButtonVisible(false);
     } else if (s.SchedulerAccess == 2) {
         mnuADelete->setVisible(false);
         mnuTDelete->setVisible(false);
@@ -426,6 +428,9 @@ void frmsched::ApplyItem(int i, const DayItem& it) {
     g.SetItemLocation(i, it.location);
     g.SetItemNoteIcon(i, it.noteIcon);
     g.SetItemSessionIcon(i, it.sessionIcon);
+    // A patient appointment's or group session's text is the patient's or group's name: it
+    // is changed in the editor, never typed over in the grid.
+    g.SetItemNoEdit(i, IsPatientCode(static_cast<std::int32_t>(it.color)) || it.color == kColorGroupSession);
 }
 
 void frmsched::ExtendShownRange(int earliestStart, int latestEnd) {
@@ -445,6 +450,10 @@ void frmsched::LoadDayView() {
     vl::controls::ctMDay& g = *ctMDay1;
     g.SetShownDate(shownDate_);
     g.ClearItems();
+    g.ClearSelection();
+    g.SetNotice(QString());
+    g.SetReadOnly(s.SchedulerAccess < 2);
+    loadFailed_ = false;
     g.SetDayColor(kToolTipBack);
     g.SetDayHeaderColor(kToolTipBack);
     g.SetHolidayFlag(false);
@@ -482,9 +491,27 @@ void frmsched::LoadDayView() {
         displayapptinfo(0);
         g.SetScrollToTime(g.ViewStart());
     } catch (const vl::db::DbError& e) {
+        // A day that could not be read must not look free: nothing of it stays on the grid,
+        // nothing can be booked into it, and a click on it tries again.
+        loadFailed_ = true;
+        g.ClearItems();
+        g.ClearShading();
+        g.ClearSelection();
+        g.SetReadOnly(true);
+        g.SetNotice(QStringLiteral("The appointments of this day could not be read from the database.\n"
+                                   "Click here to try again."));
+        displayapptinfo(0);
+        loading_ = false;
         MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        return;
     }
     loading_ = false;
+}
+
+bool frmsched::RetryFailedLoad() {
+    if (!loadFailed_) return false;
+    LoadDayView();
+    return true;
 }
 
 void frmsched::LoadWorkSchedule(const QDate& date) {
@@ -752,7 +779,7 @@ void frmsched::saveappt(int i, SaveWhat what) {
 
 void frmsched::ctMDay1_DblClick() {
     SchedulerState& s = State();
-    if (Level() <= 1) return;
+    if (RetryFailedLoad() || Level() <= 1) return;
     const vl::controls::ctMDay& g = *ctMDay1;
     if (g.SelectedItem() == 0 && g.SelectedTime() >= 0) {
         if (!HasDayWindow(win::frmnore)) return;
@@ -773,6 +800,7 @@ void frmsched::ctMDay1_DblClick() {
 }
 
 void frmsched::ctMDay1_MouseUp(int button) {
+    if (RetryFailedLoad()) return;
     if (button == 2) {
         if (Level() < 2) return;
         if (ctMDay1->SelectedItem() < 1)
@@ -830,6 +858,7 @@ void frmsched::ShowContextMenu() {
     Enable(mnuAEdit, r.edit);
     Enable(mnuFPrintA, r.slip);
     Enable(mnuANote, r.note);
+    DisableMissingEntryWindows(i);
 
     contextMenuOpen_ = true;
     ShowPopupMenu(mnuAppoint);
@@ -838,6 +867,41 @@ void frmsched::ShowContextMenu() {
     for (int k = 0; k < hidden.size(); ++k) hidden[k]->setVisible(wasVisible[k]);
     ShowStatusMenus(false);
     SetStatusMenuChecks(false);
+}
+
+void frmsched::DisableMissingEntryWindows(int i) {
+    // A command that would open a window no part has installed yet stays disabled, rather
+    // than being offered and then doing nothing.
+    if (i < 1 || !ctMDay1->ItemExists(i)) return;
+    const std::int32_t key = KeyOf(i);
+    if (key <= 0) return;
+    const qint64 color = ctMDay1->ItemColor(i);
+    const bool typeBlock = GetApptType(key) == kApptTypeBlock;
+    const bool activityWithAttendees = color == kColorActivity && IsGroupEvent(key) > 0;
+    auto need = [](QAction* a, bool there) {
+        if (!there) a->setEnabled(false);
+    };
+    if (color == kColorGroupSession && !typeBlock)
+        need(mnuAEdit, HasDayWindow(win::frmgrptx));
+    else if (activityWithAttendees)
+        need(mnuAEdit, HasDayWindow(win::frmactsc));
+    if (activityWithAttendees) {
+        need(mnuADelete, HasDayWindow(win::frmDeleteEvent));
+    } else if (!HasSeriesDatesDialog()) {
+        try {
+            need(mnuADelete, !IsSeriesMember(key));
+        } catch (const vl::db::DbError&) {
+            // The command reports the failure itself when chosen.
+        }
+    }
+    if (ctMDay1->ItemSessionIcon(i) == 2) {
+        const std::int16_t type = GetSessionType(GetApptNoteId(key));
+        if (type >= 6 && type <= 8) need(mnuANote, HasDayWindow(win::frmmsdApt));
+    } else if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
+        need(mnuANote, HasDayWindow(win::frmmsdApt));
+    } else if (color == kColorKept) {
+        need(mnuANote, HasDayWindow(win::frmSNoteType));
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -939,6 +1003,8 @@ void frmsched::editgroup(int i) {
 void frmsched::NewEntry(std::int16_t entryKind, bool group) {
     SchedulerState& s = State();
     if (Level() < 2) return;
+    // Nothing is booked into a day that could not be read; try it again first.
+    if (loadFailed_ && (RetryFailedLoad(), loadFailed_)) return;
     s.EditorEntryKind = entryKind;
     if (ctMDay1->SelectedTime() < 0) {
         MsgBox(QStringLiteral("No Appointment Time is Currently Selected"), vbExclamation, QStringLiteral("Warning"));
@@ -1031,6 +1097,10 @@ void frmsched::mnuARepeat_Click() {
 }
 
 void frmsched::mnuAppoint_Opening() {
+    struct Finally {
+        frmsched* view;
+        ~Finally() { view->DisableMissingEntryWindows(view->ctMDay1->SelectedItem()); }
+    } finally{this};
     const int i = ctMDay1->SelectedItem();
     const bool write = Level() >= 2;
     if (i >= 1 && ctMDay1->ItemExists(i)) {

@@ -108,6 +108,8 @@ public:
 
     // The date the day was loaded for: saves and moves use it, whatever the date box holds.
     QDate ShownDate() const { return shownDate_; }
+    // The last load failed: the grid holds nothing and takes no booking until a reload works.
+    bool LoadFailed() const { return loadFailed_; }
     // The menus, with their items also placed into the main window's menus while shown.
     void FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view, QMenu* help);
 
@@ -233,10 +235,15 @@ private:
     void ExtendShownRange(int earliestStart, int latestEnd);
     std::int32_t KeyOf(int index) const;
     bool IsPatientItem(int index) const;
+    // After a failed load any action on the grid first loads the day again; true when it did.
+    bool RetryFailedLoad();
+    // Disables the commands of the selected entry whose window is not installed.
+    void DisableMissingEntryWindows(int index);
 
     vl::shell::ViewHost& host_;
     QDate shownDate_;
     bool loading_ = false;
+    bool loadFailed_ = false;
     bool contextMenuOpen_ = false;
 };
 

@@ -8,6 +8,8 @@
 #include "platform/ui/Clock.h"
 #include "platform/win/InstallSettings.h"
 #include "views/day/DayWindows.h"
+#include "core/deleteappt.h"
+#include "shell/frmCheckedIn.h"
 
 namespace vl::views::day::test {
 
@@ -99,6 +101,8 @@ void DayTest::TearDown() {
     view_.reset();
     host_.reset();
     for (const char* w : kWindows) SetDayWindow(QString::fromLatin1(w), {});
+    vl::shell::RegisterCheckedInList({});
+    vl::core::SetSeriesDatesDialog({});
     ui_.reset();
     vl::core::CloseMainConnection();
     vl::core::ResetState();
@@ -181,6 +185,7 @@ QStringList DayTest::PaneRows() {
 }
 
 void DayTest::InstallAllWindows() {
+    vl::shell::RegisterCheckedInList([] { return new vl::shell::frmCheckedIn(); });
     for (const char* w : kWindows) {
         const QString name = QString::fromLatin1(w);
         SetDayWindow(name, [this, name](const HandOver&) {

@@ -3,6 +3,8 @@
 
 #include "views/day/tests/DayTest.h"
 
+#include "core/deleteappt.h"
+
 #include "core/apptcodes.h"
 #include "platform/controls/ctMDay.h"
 
@@ -70,7 +72,9 @@ TEST_F(MenuTest, AccessLevelsToMenuStates) {
                 ASSERT_NE(a, nullptr);
                 EXPECT_EQ(a->isVisible(), e.visible(level, all));
                 // A hidden item reads as disabled.
-                if (e.visible(level, all)) EXPECT_EQ(a->isEnabled(), e.enabled(level, all));
+                if (e.visible(level, all)) {
+                    EXPECT_EQ(a->isEnabled(), e.enabled(level, all));
+                }
             }
             EXPECT_EQ(host().add->isVisibleTo(nullptr) || !host().add->isHidden(), level >= 2);
             EXPECT_EQ(view.ctMDay1->ReadOnly(), level < 2);
@@ -91,6 +95,56 @@ TEST_F(MenuTest, ItemsOfWindowsNotYetThereStayDisabled) {
     EXPECT_FALSE(v.mnuAEdit->isEnabled());
     EXPECT_TRUE(v.mnuADelete->isEnabled());
     EXPECT_TRUE(v.mnuFPrintS->isEnabled());
+}
+
+// An entry whose command would open a window nobody installed yet gets that command
+// disabled; once the window is there the same entry gets it enabled.
+TEST_F(MenuTest, EntryCommandsWaitForTheirWindows) {
+    State().SchedulerAccess = 3;
+    struct Case {
+        const char* name;
+        qint64 ncolor;
+        bool attendees, series;
+        QAction* frmsched::*item;
+        const char* window;  // nullptr: the series-dates dialog
+    };
+    const Case cases[] = {
+        {"edit of a group session", kColorGroupSession, false, false, &frmsched::mnuAEdit, win::frmgrptx},
+        {"edit of an activity with attendees", kColorActivity, true, false, &frmsched::mnuAEdit, win::frmactsc},
+        {"delete of an activity with attendees", kColorActivity, true, false, &frmsched::mnuADelete, win::frmDeleteEvent},
+        {"delete of a series member", kColorPending, false, true, &frmsched::mnuADelete, nullptr},
+        {"note of a kept entry", kColorKept, false, false, &frmsched::mnuANote, win::frmSNoteType},
+        {"note of a missed entry", kColorMissed, false, false, &frmsched::mnuANote, win::frmmsdApt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        Entry e;
+        e.ncolor = c.ncolor;
+        const std::int32_t key = AddAppt(e);
+        if (c.attendees)
+            db().Execute(QStringLiteral("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) VALUES (?, 'P2')"), {key});
+        if (c.series)
+            db().Execute(QStringLiteral("UPDATE appointments SET repeating = 1, repeating_ref = ? WHERE nkeyid = ?"),
+                         {key, key});
+        for (bool installed : {false, true}) {
+            SCOPED_TRACE(installed ? "installed" : "not installed");
+            // Every other window is there: only the one the command needs decides.
+            InstallAllWindows();
+            if (!installed) {
+                if (c.window)
+                    SetDayWindow(QString::fromLatin1(c.window), {});
+            } else if (!c.window) {
+                SetSeriesDatesDialog([](const std::vector<SeriesMember>&) {});
+            }
+            frmsched view(host());
+            view.Load();
+            view.ctMDay1->SetSelectedItem(1);
+            view.mnuAppoint_Opening();
+            EXPECT_EQ((view.*c.item)->isEnabled(), installed);
+            SetSeriesDatesDialog({});
+        }
+    }
 }
 
 TEST_F(MenuTest, ContextMenuByEntry) {
