@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
+#include <QLocale>
+#include <QLineEdit>
+#include <QCalendarWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -116,6 +120,75 @@ TEST_F(MainWindowTest, ViewSwitchingSetsMenusToolbarAndTaskPane) {
     }
     RegisterFindDialog({});
     RegisterCheckedInList({});
+}
+
+// The date box as it is typed into: the shown day follows a date once its entry ends, a
+// date that is none is refused, and its buttons step or pick.
+TEST_F(MainWindowTest, DateBoxShowsTheTypedDate) {
+    mdisched& w = Open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    FakeViewLog& day = views_.logs[1];
+    QLineEdit* edit = w.txtdate->findChild<QLineEdit*>(QStringLiteral("edit"));
+    ASSERT_NE(edit, nullptr);
+    auto shows = [&](const QDate& d) {
+        EXPECT_EQ(day.reloads.last(), d);
+        EXPECT_EQ(w.CurrentDate(), d);
+        EXPECT_EQ(w.ctDate1->PickedDate(), vl::controls::DateToSerial(d));
+        EXPECT_EQ(w.SSPanel2->text(), QLocale::system().toString(d, QLocale::LongFormat));
+    };
+    auto type = [&](const QString& text) {
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+
+    // Typed, not yet ended: nothing moves, and nothing reads the half-typed date.
+    const int before = day.reloads.size();
+    type(QStringLiteral("03/20/2024"));
+    EXPECT_EQ(day.reloads.size(), before);
+    EXPECT_EQ(w.CurrentDate(), QDate(2024, 3, 14));
+    // Enter shows it.
+    QTest::keyClick(edit, Qt::Key_Return);
+    shows(QDate(2024, 3, 20));
+    // Leaving the box shows it too.
+    type(QStringLiteral("04/02/2024"));
+    w.TaskPane1->setFocus(Qt::TabFocusReason);
+    shows(QDate(2024, 4, 2));
+    const int settled = day.reloads.size();
+    // A reload of the same date by Enter again changes nothing.
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(day.reloads.size(), settled);
+
+    // No such day: refused, the box back on the shown day, nothing reloaded.
+    ui_->ExpectMessage(QStringLiteral("\"02/30/2024\" is not a valid date. Enter the date as mm/dd/yyyy."),
+                       QStringLiteral("Invalid Date"), vl::ui::vbOK, vl::ui::vbExclamation);
+    type(QStringLiteral("02/30/2024"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(ui_->Pending(), 0);
+    EXPECT_EQ(w.txtdate->Text(), QStringLiteral("04/02/2024"));
+    EXPECT_EQ(day.reloads.size(), settled);
+    EXPECT_EQ(w.CurrentDate(), QDate(2024, 4, 2));
+
+    // Spin buttons: a day on, a day back.
+    w.txtdate->findChild<QToolButton*>(QStringLiteral("spinUp"))->click();
+    shows(QDate(2024, 4, 3));
+    w.txtdate->findChild<QToolButton*>(QStringLiteral("spinDown"))->click();
+    w.txtdate->findChild<QToolButton*>(QStringLiteral("spinDown"))->click();
+    shows(QDate(2024, 4, 1));
+
+    // The drop-down: a calendar on the box's date; a picked day is shown.
+    w.txtdate->findChild<QToolButton*>(QStringLiteral("dropDown"))->click();
+    ASSERT_NE(w.DropCalendar(), nullptr);
+    EXPECT_TRUE(w.DropCalendar()->isVisible());
+    EXPECT_EQ(w.DropCalendar()->PickedDate(), vl::controls::DateToSerial(QDate(2024, 4, 1)));
+    auto* calendar = w.DropCalendar()->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+    calendar->setSelectedDate(QDate(2024, 4, 9));
+    emit calendar->activated(QDate(2024, 4, 9));
+    EXPECT_FALSE(w.DropCalendar()->isVisible());
+    shows(QDate(2024, 4, 9));
 }
 
 TEST_F(MainWindowTest, CheckedInButtonWaitsForTheCheckedInList) {
