@@ -9,6 +9,7 @@
 #include "platform/win/DataFolderProvider.h"
 #include "platform/win/ProfileString.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
@@ -47,16 +48,15 @@ std::function<QDialog*(frmVLSchemaLift&)>& DsmFactory() {
     return factory;
 }
 
-QString ErrorText(const QString& context, const vl::db::DbError& e) {
-    return context + QString::number(e.Number()) + ", " + e.Description();
-}
-
 // ";" separates the parts of a connection string; no server or catalog name holds one.
 bool UsableName(const QString& name) { return !name.contains(';'); }
 
 const QString kUnusableStartName = QStringLiteral(
     "The server or database name given on the command line or in Veltrane.ini contains \";\" and cannot be used. "
     "Enter SQL Server and then Connect.");
+const QString kNoCatalog = QStringLiteral(
+    "Configuration file, Veltrane.ini names no Veltrane database: [SQLServer] InitialCatalog is empty. Enter the "
+    "database name there and start the update again, or enter SQL Server and then Connect.");
 const QString kUnusableTypedServer =
     QStringLiteral("The server name contains \";\" and cannot be used. Enter the server name without it and then Connect.");
 
@@ -265,6 +265,12 @@ void frmVLSchemaLift::Form_Load() {
         }
         const QString catalog = vl::win::ReadIniString(IniFilePath, "SQLServer", "InitialCatalog");
         if (!UsableName(server) || !UsableName(catalog)) return refuse();
+        if (catalog.trimmed().isEmpty()) {
+            // An empty catalog would open the server's maintenance database in its place.
+            MsgBox(kNoCatalog, vl::ui::vbExclamation);
+            SetNotConfigured();
+            return;
+        }
         txtserver->setText(server);
         txtserver->setReadOnly(true);
         Command1->setVisible(false);
@@ -341,16 +347,54 @@ StepContext frmVLSchemaLift::MakeStepContext() {
     ctx.setting = [services](const QString& key) { return services.value(key.toLower()); };
     ctx.setProgress = [this](int p) {
         pnlprogress->setValue(p);
-        pnlprogress->repaint();
+        KeepPainting();
     };
     ctx.setProgress2 = [this](int p) {
         pnlprogress2->setValue(p);
-        pnlprogress2->repaint();
+        KeepPainting();
+    };
+    ctx.showProgress2 = [this](bool shown) {
+        pnlprogress2->setVisible(shown);
+        KeepPainting();
+    };
+    ctx.setCaption2 = [this](const QString& caption) {
+        Label4->setText(caption);
+        KeepPainting();
     };
     return ctx;
 }
 
+bool frmVLSchemaLift::eventFilter(QObject* watched, QEvent* event) {
+    if (running_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;  // dropped, not kept for after the run
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmVLSchemaLift::KeepPainting() {
+    // The run is synchronous on this thread: the window is drawn here while input to it
+    // is dropped by the filter the run installs.
+    if (running_) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 void frmVLSchemaLift::cmdUpdate_Click() {
+    if (running_) return;
     NextSymptomId = 0;
     NextGoalId = 0;
     StepContext ctx = MakeStepContext();
@@ -360,6 +404,17 @@ void frmVLSchemaLift::cmdUpdate_Click() {
     RunResult result;
     {
         vl::ui::BusyPointer busy;
+        struct Running {
+            frmVLSchemaLift* w;
+            explicit Running(frmVLSchemaLift* window) : w(window) {
+                w->running_ = true;
+                qApp->installEventFilter(w);
+            }
+            ~Running() {
+                qApp->removeEventFilter(w);
+                w->running_ = false;
+            }
+        } running(this);
         result = UpdateDatabase(ctx, steps_, lblcversion->text().toInt());
         NextSymptomId = ctx.nextSymptomId;
         NextGoalId = ctx.nextGoalId;
@@ -427,6 +482,11 @@ void frmVLSchemaLift::EndProgram(int exitCode) {
 }
 
 void frmVLSchemaLift::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        // Closing would take the connections from under the steps.
+        event->ignore();
+        return;
+    }
     EndProgram(exitCode_);
     event->accept();
 }

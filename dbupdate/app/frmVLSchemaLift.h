@@ -115,6 +115,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // During a run: input to this window is dropped, so nothing starts meanwhile.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -131,6 +133,8 @@ private:
     // Ends the program (before or after the window was shown).
     void EndProgram(int exitCode);
     StepContext MakeStepContext();
+    // Lets the window repaint while a run holds the thread.
+    void KeepPainting();
 
     vl::db::ConnectionParams productTarget_;
     vl::db::ConnectionParams masterTarget_;
@@ -138,6 +142,7 @@ private:
     vl::win::InstallSettings settings_;
     StepRegistry steps_;
     bool ended_ = false;
+    bool running_ = false;  // Update DB is running
     int exitCode_ = 0;
 };
 

@@ -21,9 +21,8 @@ namespace {
 constexpr int kSectnOrderRole = Qt::UserRole;
 constexpr int kNoteTypeRole = Qt::UserRole;
 
-QString ErrorText(const QString& context, const DbError& e) {
-    return context + QString::number(e.Number()) + ", " + e.Description();
-}
+// Section titles compare as the database compares names: without regard to case.
+bool SameSection(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void Inform(const QString& text) { MsgBox(text, vl::ui::vbInformation | vl::ui::vbOKOnly, kDsmDialogTitle); }
 
@@ -104,7 +103,7 @@ bool frmNewDSM::Form_Load() {
 }
 
 int frmNewDSM::GetDSMID(const QString& sname) {
-    auto rs = Conn().Query("SELECT SectnID FROM DocSections WHERE SectnName = ? ORDER BY SectnID", {sname});
+    auto rs = Conn().Query("SELECT SectnID FROM DocSections WHERE lower(SectnName) = lower(?) ORDER BY SectnID", {sname});
     return rs.Eof() ? 0 : static_cast<int>(rs.Int("SectnID"));
 }
 
@@ -133,7 +132,7 @@ void frmNewDSM::List1_Click() {
 void frmNewDSM::LoadNoteSections(short inote) {
     List2->clear();
     vl::db::Connection& c = Conn();
-    auto dsmIv = c.Query("SELECT BarLevel, BarOrder FROM DocListBar WHERE NoteType = ? AND BarTitle = ? "
+    auto dsmIv = c.Query("SELECT BarLevel, BarOrder FROM DocListBar WHERE NoteType = ? AND lower(BarTitle) = lower(?) "
                          "ORDER BY BarLevel, BarOrder, SectnOrder",
                          {inote, kDsmIvSection});
     // The group holding DSM-IV, else the note type's first group. A note type without any
@@ -168,7 +167,7 @@ bool frmNewDSM::RefuseWithoutSection() {
 
 bool frmNewDSM::NewFormShown() const {
     for (int i = 0; i < List2->count(); ++i)
-        if (List2->item(i)->text() == kDsmIcdSection) return true;
+        if (SameSection(List2->item(i)->text(), kDsmIcdSection)) return true;
     return false;
 }
 
@@ -179,20 +178,20 @@ void frmNewDSM::Command1_Click() {
         return;
     }
     bool anyOld = false;
-    for (int i = 0; i < List2->count(); ++i) anyOld = anyOld || List2->item(i)->text() == kDsmIvSection;
+    for (int i = 0; i < List2->count(); ++i) anyOld = anyOld || SameSection(List2->item(i)->text(), kDsmIvSection);
     if (!anyOld) {
         Inform(QStringLiteral("The DSM-IV form is not part of this note."));
         return;
     }
     for (int i = 0; i < List2->count(); ++i) {
         QListWidgetItem* item = List2->item(i);
-        if (item->text() != kDsmIvSection) continue;
+        if (!SameSection(item->text(), kDsmIvSection)) continue;
         const QVariant sectnOrder = item->data(kSectnOrderRole);
         try {
             // The row is the one shown: this note type, this group, its own position (which
             // may be null, and "=" never matches a null).
             const long long changed =
-                Conn().Execute("UPDATE DocListBar SET BarTitle = ?, SectnID = ? WHERE BarTitle = ? AND NoteType = ? "
+                Conn().Execute("UPDATE DocListBar SET BarTitle = ?, SectnID = ? WHERE lower(BarTitle) = lower(?) AND NoteType = ? "
                                "AND BarLevel = ? AND BarOrder = ? AND SectnOrder IS NOT DISTINCT FROM ?",
                                {kDsmIcdSection, dsmId_, kDsmIvSection, SelectedNoteType(), barLevel_, barOrder_,
                                 sectnOrder.isValid() ? vl::db::Value(sectnOrder.toInt()) : vl::db::Value()});

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace vl::dbupdate {
@@ -46,7 +47,35 @@ void StampVersion(vl::db::Connection& conn) {
     tx.Commit();
 }
 
+// Holds the run's advisory lock while it lives; taken without waiting.
+class RunLock {
+public:
+    explicit RunLock(vl::db::Connection& conn) : conn_(conn) {
+        held_ = conn.Query("SELECT CASE WHEN pg_try_advisory_lock(?) THEN 1 ELSE 0 END AS got", {kUpdateLockKey})
+                    .Int("got") == 1;
+    }
+    ~RunLock() {
+        if (!held_) return;
+        try {
+            conn_.Query("SELECT pg_advisory_unlock(?) AS done", {kUpdateLockKey});
+        } catch (const DbError&) {
+            // A lost session has dropped the lock with it.
+        }
+    }
+    bool Held() const { return held_; }
+
+private:
+    vl::db::Connection& conn_;
+    bool held_ = false;
+};
+
 }  // namespace
+
+QString ErrorText(const QString& context, const QString& sqlstate, const QString& description) {
+    return sqlstate.isEmpty() ? context + description : context + sqlstate + ", " + description;
+}
+
+QString ErrorText(const QString& context, const DbError& e) { return ErrorText(context, e.SqlState(), e.Description()); }
 
 long long StepContext::Execute(const QString& sql, const vl::db::Params& params) const {
     return Product(*this).Execute(sql, params);
@@ -115,13 +144,17 @@ QString RunResult::Message() const {
         return QStringLiteral("The database version %1 is older than 9.0. Only databases of version 9.0 or "
                               "later can be updated; nothing was changed.")
             .arg(version);
+    case Outcome::NotProduct:
+        return QStringLiteral("The version of this database cannot be read from its version_info table, so it is not "
+                              "a Veltrane database the update can take. Check the server and the database the update "
+                              "connects to; nothing was changed.");
+    case Outcome::Busy:
+        return QStringLiteral("Another update of this database is in progress. Wait until it has finished, then start "
+                              "the update again; nothing was changed.");
     case Outcome::Stopped:
         break;
     }
-    return QStringLiteral("The database update stopped in %1. %2, %3")
-        .arg(failedStep)
-        .arg(errorNumber)
-        .arg(errorDescription);
+    return ErrorText(QStringLiteral("The database update stopped in %1. ").arg(failedStep), errorCode, errorDescription);
 }
 
 int getdbversion(vl::db::Connection* conn) {
@@ -150,8 +183,29 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
             break;
         }
         result.outcome = RunResult::Outcome::Stopped;
-        result.errorNumber = -1;
+        result.errorCode = QStringLiteral("08003");
         result.errorDescription = kNoConnection;
+        return result;
+    }
+    // Whatever the label shows, a database whose version cannot be read is not one the
+    // chain may change: its steps would make tables in it or stop part-way.
+    if (getdbversion(ctx.product) == 0) {
+        result.outcome = RunResult::Outcome::NotProduct;
+        result.version = 0;
+        return result;
+    }
+    std::unique_ptr<RunLock> lock;
+    try {
+        lock = std::make_unique<RunLock>(*ctx.product);
+    } catch (const DbError& e) {
+        result.outcome = RunResult::Outcome::Stopped;
+        result.failedStep = QStringLiteral("the start of the update");
+        result.errorCode = e.SqlState();
+        result.errorDescription = e.Description();
+        return result;
+    }
+    if (!lock->Held()) {
+        result.outcome = RunResult::Outcome::Busy;
         return result;
     }
     for (const ChainEntry& entry : Chain()) {
@@ -162,13 +216,12 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
             } catch (const DbError& e) {
                 result.outcome = RunResult::Outcome::Stopped;
                 result.failedStep = entry.name;
-                result.errorNumber = e.Number();
+                result.errorCode = e.SqlState();
                 result.errorDescription = e.Description();
                 return result;
             } catch (const std::exception& e) {
                 result.outcome = RunResult::Outcome::Stopped;
                 result.failedStep = entry.name;
-                result.errorNumber = -1;
                 result.errorDescription = QString::fromLocal8Bit(e.what());
                 return result;
             }
@@ -188,7 +241,7 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
     } catch (const DbError& e) {
         result.outcome = RunResult::Outcome::Stopped;
         result.failedStep = QStringLiteral("the version stamp");
-        result.errorNumber = e.Number();
+        result.errorCode = e.SqlState();
         result.errorDescription = e.Description();
         return result;
     }

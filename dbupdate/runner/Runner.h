@@ -18,6 +18,10 @@ namespace vl::dbupdate {
 
 inline constexpr int kTargetVersion = 120005;
 
+// The advisory lock a run holds on the product database, so that two runs never work on
+// one database at once (session level: it outlives the steps' own transactions).
+inline constexpr long long kUpdateLockKey = 0x564C534C494654LL;
+
 // What a step works with: the window's connections, switches and progress panels.
 struct StepContext {
     vl::db::Connection* product = nullptr;  // ProductConnection (null: none)
@@ -28,6 +32,8 @@ struct StepContext {
     std::function<QString(const QString& key)> setting;
     std::function<void(int)> setProgress;   // pnlprogress
     std::function<void(int)> setProgress2;  // pnlprogress2
+    std::function<void(bool)> showProgress2;          // pnlprogress2 shown or hidden
+    std::function<void(const QString&)> setCaption2;  // Label4, the caption above it
     // The run counters of the symptom and goal links, reset by each Update DB click.
     int nextSymptomId = 0;
     int nextGoalId = 0;
@@ -74,11 +80,13 @@ struct RunResult {
         Completed,   // every step ran, the stamp is written and read back as 120005
         Incomplete,  // every built step ran, some are not built yet: no stamp
         Refused,     // a version below 9.0 that the chain cannot take: nothing ran
+        NotProduct,  // version_info cannot be read: not a product database, nothing ran
+        Busy,        // another update holds the database: nothing ran
         Stopped,     // the failure rule: a statement failed
     };
     Outcome outcome = Outcome::Stopped;
     QString failedStep;       // Stopped: the step (or "version stamp")
-    int errorNumber = 0;      // Stopped: the database error
+    QString errorCode;        // Stopped: the SQLSTATE of the database error ("" when none)
     QString errorDescription;
     QStringList notBuilt;     // Incomplete: the steps this pass would have run
     QStringList ran;          // the steps executed, in order
@@ -87,6 +95,12 @@ struct RunResult {
     // The message the window shows for an outcome other than Completed.
     QString Message() const;
 };
+
+// The form of every database error the program shows: context + SQLSTATE + ", " +
+// description ("23505, duplicate key value ..."); a failure that carries no SQLSTATE (a
+// content file that is missing, a check of the program's own) shows its description alone.
+QString ErrorText(const QString& context, const QString& sqlstate, const QString& description);
+QString ErrorText(const QString& context, const vl::db::DbError& e);
 
 // The database version as the window reads it: "Select dbversion from version_info", the
 // first row's value read as a number and rounded; 0 when it cannot be read.

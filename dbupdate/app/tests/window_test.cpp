@@ -14,6 +14,11 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -36,6 +41,18 @@ const QString kMsg2 =
 const QString kClickUpdate = "Click Update DB to update Veltrane's database.";
 const QString kAlreadyUpdated = "Database has already been updated.";
 const QString kRefusedServer = "127.0.0.1:1";  // nothing listens there
+
+// Every row of the query, fields joined by "|".
+QStringList Dump(vl::db::Connection& c, const QString& sql) {
+    QStringList rows;
+    auto rs = c.Query(sql);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.FieldCount(); ++i) fields << (rs.Field(i).isNull() ? "<null>" : rs.Field(i).toText());
+        rows << fields.join('|');
+    }
+    return rows;
+}
 
 class WindowTest : public vl::test::DbTest {
 protected:
@@ -83,7 +100,7 @@ protected:
             c.Open("Provider=SQLOLEDB;Data Source=" + server + ";Initial Catalog=" + catalog + ";User Id=" + target.user +
                    ";Password=" + target.password + "; ");
         } catch (const vl::db::DbError& e) {
-            return context + QString::number(e.Number()) + ", " + e.Description();
+            return context + e.SqlState() + ", " + e.Description();
         }
         ADD_FAILURE() << "the connection opened";
         return QString();
@@ -209,7 +226,7 @@ TEST_F(WindowTest, Message3WhenTheProductDatabaseDoesNotOpen) {
     EXPECT_EQ(w.lblcversion->text(), "0");
     EXPECT_EQ(w.lblStatus->text(), kClickUpdate);
     // Update DB without the product database stops at once.
-    ui.ExpectMessage("The database update stopped in Update1100. -1, The connection to the database is not open.",
+    ui.ExpectMessage("The database update stopped in Update1100. 08003, The connection to the database is not open.",
                      "VLSchemaLift", ui::vbOK, ui::vbCritical);
     QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
     EXPECT_EQ(w.lblcversion->text(), "0");
@@ -269,11 +286,22 @@ TEST_F(WindowTest, UpdateDbHoldsTheFocusWhenTheWindowOpens) {
     EXPECT_TRUE(w.cmdUpdate->hasFocus());
 }
 
-TEST_F(WindowTest, IniWithoutCatalogGivesAnEmptyCatalog) {
-    WriteIni(target.host, nullptr);
-    frmVLSchemaLift& w = Start();
-    EXPECT_EQ(w.ProductTarget().database, "");
-    EXPECT_EQ(w.ProductTarget().host, target.host);
+// Without a catalog the server would open its maintenance database in the product's place.
+TEST_F(WindowTest, IniWithoutCatalogSaysSoAndConnectsNowhere) {
+    const QString empty;
+    for (const QString* catalog : {static_cast<const QString*>(nullptr), &empty}) {
+        WriteIni(target.host, catalog);
+        ui.ExpectMessage("Configuration file, Veltrane.ini names no Veltrane database: [SQLServer] InitialCatalog is "
+                         "empty. Enter the database name there and start the update again, or enter SQL Server and "
+                         "then Connect.",
+                         "VLSchemaLift", ui::vbOK, ui::vbExclamation);
+        frmVLSchemaLift& w = Start();
+        EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::NotConfigured);
+        EXPECT_FALSE(w.ProductConnection);
+        EXPECT_FALSE(w.MasterConnection);
+        EXPECT_FALSE(w.cmdUpdate->isEnabled());
+        EXPECT_FALSE(w.Command1->isHidden());
+    }
 }
 
 TEST_F(WindowTest, InstallExitWhenUpToDate) {
@@ -425,7 +453,7 @@ TEST_F(WindowTest, FailureRuleThenARerunCompletes) {
     frmVLSchemaLift& w = Start();
     w.SetSteps(CompleteChain());
     vl::db::FailNextStatement("Update Settings Set ALEnabled", "XX000", "injected failure");
-    ui.ExpectMessage("The database update stopped in Update903. 0, injected failure", "VLSchemaLift", ui::vbOK,
+    ui.ExpectMessage("The database update stopped in Update903. XX000, injected failure", "VLSchemaLift", ui::vbOK,
                      ui::vbCritical);
     QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
     EXPECT_EQ(w.lblcversion->text(), "90000");
@@ -453,7 +481,7 @@ TEST_F(WindowTest, SilentRunsEndWithTheirStatus) {
         testing::internal::CaptureStderr();
         QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("The database update stopped in Update903. 0, injected failure"), std::string::npos) << err;
+        EXPECT_NE(err.find("The database update stopped in Update903. XX000, injected failure"), std::string::npos) << err;
         EXPECT_TRUE(w.HasEnded());
         EXPECT_EQ(endedWith, 1);
         EXPECT_TRUE(ui.Messages().isEmpty());
@@ -590,6 +618,220 @@ TEST_F(WindowTest, BackupLinksOpenTheDocuments) {
     QTest::mouseClick(w.SSPanel2, Qt::LeftButton);
     EXPECT_EQ(ui.Opened(), (QStringList{"https://help.example.test/docs/EnsureYourDatabaseBackedUpCorrectly.pdf",
                                         "https://help.example.test/recordings/VLDatabaseBackup20140122.wmv"}));
+}
+
+// The content files of a 9.0 installation beside the program; `icd9` and `passphrase`
+// leave one of them out.
+struct InstalledContent {
+    vl::test::TempFolder program;
+    InstalledContent(const vl::db::ConnectionParams& target, bool icd9, bool passphrase) {
+        if (icd9) PlaceIcd9();
+        program.Write(kIcd10EncipheredFileName,
+                      EncipherSalted("F41.1\t300.02\tGeneralized anxiety disorder\tGeneralized anxiety disorder\r\n",
+                                     "window test list"));
+        vl::win::SetProgramFolderOverride(program.Path());
+        vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
+        settings.SetValue("Database", "Login", target.user);
+        settings.SetValue("Database", "Password", target.password);
+        if (passphrase) settings.SetValue("Content", "ICD10Passphrase", "window test list");
+        vl::win::SetInstallSettingsOverride(settings);
+        SetPlannerSourceFactory([] { return std::make_unique<PlannerMemorySource>(EmptyPlannerLibrary()); });
+    }
+    ~InstalledContent() { SetPlannerSourceFactory({}); }
+    void PlaceIcd9() { program.Write(kIcd9FileName, "0\t300.02\tGeneralized anxiety disorder\r\n"); }
+};
+
+// The 9.x steps run once, so a content load they cannot complete stops the run before its
+// stamp: the version stays 9.x, and the next run (told so by the message) loads it. Shown
+// as an administrator meets it: a first run without the file or setting, then it is put
+// in place and the update started again.
+TEST_F(WindowTest, AContentLoadThatCannotCompleteStopsAndTheNextRunLoadsIt) {
+    WriteGoodIni();
+    vl::test::TestDatabase master("vl_master");
+    auto start = [&](const QStringList& args) -> frmVLSchemaLift& {
+        frmVLSchemaLift& w = Start(args);
+        w.MasterConnection = std::make_unique<vl::db::Connection>();
+        w.MasterConnection->Open(master.ConnectionString());
+        return w;
+    };
+    auto rows = [this](const char* table) { return db().Query(QStringLiteral("SELECT count(*) AS n FROM %1").arg(table)).Int("n"); };
+    {
+        // No ICD-9 list, and nobody to click: standard error and a failure status.
+        InstalledContent content(target, false, true);
+        frmVLSchemaLift& w = start({"/s"});
+        ASSERT_EQ(w.lblcversion->text(), "90000");
+        testing::internal::CaptureStderr();
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(err, "VLSchemaLift: The database update stopped in Update905. The ICD-9 code list " +
+                           QDir::toNativeSeparators(content.program.File(kIcd9FileName)) +
+                           " was not found. Place ICD9Diagnosis.txt beside the update program and run the update "
+                           "again: the database keeps its version, and the next update loads the ICD-9 codes.\n");
+        EXPECT_EQ(endedWith, 1);
+        EXPECT_EQ(getdbversion(&db()), 90000);
+        EXPECT_EQ(rows("ICD9CMDiagnosis"), 0);
+        EXPECT_FALSE(IsValueThere(&db(), "SchemaInfo", "version", "905"));
+
+        // The list placed, the update started again by a person: the codes are there.
+        content.PlaceIcd9();
+        endedWith = -1;
+        frmVLSchemaLift& again = start({});
+        ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage(kPlannerNoticeText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+        QTest::mouseClick(again.cmdUpdate, Qt::LeftButton);
+        EXPECT_EQ(ui.Pending(), 0);
+        EXPECT_EQ(getdbversion(&db()), 120005);
+        EXPECT_EQ(Dump(db(), "SELECT ICDCode, ICDDescription FROM ICD9CMDiagnosis"),
+                  QStringList{"300.02|Generalized anxiety disorder"});
+    }
+    {
+        // No passphrase for the ICD-10 list: the window says so and keeps its state.
+        vl::test::TestDatabase other;
+        WriteIni(target.host, &other.Name());
+        InstalledContent content(target, true, false);
+        frmVLSchemaLift& w = start({});
+        ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage("The database update stopped in Update955. The ICD-10 content was not loaded: the "
+                           "installation setting [Content] ICD10Passphrase is not set in " +
+                               QDir::toNativeSeparators(vl::win::LoadInstallSettings().sourceFile) +
+                               ". Put this right and run the update again: the database keeps its version, and the "
+                               "next update loads the ICD-10 codes.",
+                           "VLSchemaLift", ui::vbOK, ui::vbCritical);
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+        EXPECT_EQ(w.lblcversion->text(), "90000");
+        EXPECT_EQ(getdbversion(&other.Conn()), 90000);
+        EXPECT_TRUE(w.cmdUpdate->isEnabled());
+
+        vl::win::InstallSettings settings = vl::win::LoadInstallSettings();
+        settings.SetValue("Content", "ICD10Passphrase", "window test list");
+        vl::win::SetInstallSettingsOverride(settings);
+        ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage(kPlannerNoticeText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+        EXPECT_EQ(getdbversion(&other.Conn()), 120005);
+        EXPECT_EQ(Dump(other.Conn(), "SELECT ICD10Code, ICD9Code FROM ICD10 WHERE ICD10Code = 'F41.1'"),
+                  QStringList{"F41.1|300.02"});
+        window.reset();
+    }
+}
+
+// What cannot be a product database is not changed: no version to read, or another run
+// already at work on it.
+TEST_F(WindowTest, RefusesWithoutAVersionAndWhileAnotherUpdateRuns) {
+    WriteGoodIni();
+    const QString notProduct = "The version of this database cannot be read from its version_info table, so it is not "
+                               "a Veltrane database the update can take. Check the server and the database the update "
+                               "connects to; nothing was changed.";
+    const QString busy = "Another update of this database is in progress. Wait until it has finished, then start the "
+                         "update again; nothing was changed.";
+    const struct {
+        const char* name;
+        const char* fixture;
+        bool otherHoldsTheLock;
+        const QString* message;
+    } cases[] = {
+        {"no version_info", "DROP TABLE version_info", false, &notProduct},
+        {"an empty version", "UPDATE version_info SET DBVersion = NULL", false, &notProduct},
+        {"another run", nullptr, true, &busy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vl::test::TestDatabase fresh;
+        WriteIni(target.host, &fresh.Name());
+        if (c.fixture) fresh.Conn().Execute(c.fixture);
+        std::unique_ptr<vl::db::Connection> holder;
+        if (c.otherHoldsTheLock) {
+            holder = fresh.OpenSecond();
+            holder->Query("SELECT pg_advisory_lock(?)", {kUpdateLockKey});
+        }
+        const QStringList tablesBefore = Dump(fresh.Conn(), "SELECT relname FROM pg_class WHERE relkind = 'r' ORDER BY 1");
+        for (bool silent : {false, true}) {
+            frmVLSchemaLift& w = Start(silent ? QStringList{"/s"} : QStringList{});
+            w.SetSteps(BuiltSteps());
+            endedWith = -1;
+            if (silent) {
+                testing::internal::CaptureStderr();
+                QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+                EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStderr()), "VLSchemaLift: " + *c.message + "\n");
+                EXPECT_EQ(endedWith, 1);
+            } else {
+                ui.ExpectMessage(*c.message, "VLSchemaLift", ui::vbOK, ui::vbCritical);
+                QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+                EXPECT_EQ(ui.Pending(), 0);
+            }
+            window.reset();
+        }
+        EXPECT_EQ(Dump(fresh.Conn(), "SELECT relname FROM pg_class WHERE relkind = 'r' ORDER BY 1"), tablesBefore);
+        // Once the other run has ended, the lock is free again.
+        if (holder) {
+            holder->Query("SELECT pg_advisory_unlock(?)", {kUpdateLockKey});
+            frmVLSchemaLift& w = Start();
+            w.SetSteps(CompleteChain());
+            ui.ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+            QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+            EXPECT_EQ(getdbversion(&fresh.Conn()), 120005);
+            window.reset();
+        }
+    }
+}
+
+// A run holds the window's thread: the panels are drawn as the chain moves, while a click,
+// a key or a close meant for the window is dropped rather than kept for after the run.
+TEST_F(WindowTest, DuringARunThePanelsRepaintAndInputIsDropped) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    w.Label5->installEventFilter(&counter);
+    int runs = 0, dsmClicks = 0;
+    QObject::connect(w.cmdDSM5, &QPushButton::clicked, [&] { ++dsmClicks; });
+    w.cmdDSM5->setEnabled(true);
+    bool shownDuringRun = false;
+    int paintsDuringRun = 0;
+    StepRegistry steps = CompleteChain();
+    steps.Register("Update1100", [&](StepContext& ctx) {
+        ++runs;
+        const int before = counter.paints;
+        w.Label5->update();  // as an uncovered part of the window would need
+        for (QWidget* target : {static_cast<QWidget*>(w.cmdUpdate), static_cast<QWidget*>(w.cmdDSM5)}) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        }
+        QCoreApplication::postEvent(w.cmdUpdate, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(w.cmdUpdate, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(&w, new QCloseEvent);
+        ctx.Progress(57);
+        ctx.showProgress2(true);
+        shownDuringRun = w.pnlprogress2->isVisible();
+        paintsDuringRun = counter.paints - before;
+    });
+    w.SetSteps(steps);
+    ui.ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    QCoreApplication::processEvents();  // whatever had been kept would arrive now
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(dsmClicks, 0);
+    EXPECT_GT(paintsDuringRun, 0);
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_FALSE(w.HasEnded());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(getdbversion(&db()), 120005);
+    // After the run the window takes input again.
+    w.cmdDSM5->setEnabled(true);
+    QTest::mouseClick(w.cmdDSM5, Qt::LeftButton);
+    EXPECT_EQ(dsmClicks, 1);
 }
 
 }  // namespace

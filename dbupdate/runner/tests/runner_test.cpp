@@ -71,7 +71,7 @@ TEST_F(RunnerTest, VersionGate) {
     struct Case { int version; RunResult::Outcome outcome; int stepsRun; } cases[] = {
         {90000, RunResult::Outcome::Completed, 27},  {99999, RunResult::Outcome::Completed, 27},
         {100000, RunResult::Outcome::Completed, 14}, {110000, RunResult::Outcome::Completed, 14},
-        {120005, RunResult::Outcome::Completed, 14}, {0, RunResult::Outcome::Completed, 14},
+        {120005, RunResult::Outcome::Completed, 14}, {0, RunResult::Outcome::NotProduct, 0},
         {89999, RunResult::Outcome::Refused, 0},     {9, RunResult::Outcome::Refused, 0},
         {950000, RunResult::Outcome::Completed, 14},  // begins with 9, but is no 9.x database
     };
@@ -92,7 +92,7 @@ TEST_F(RunnerTest, VersionGate) {
 TEST_F(RunnerTest, StampMustChangeExactlyTheOneVersionRow) {
     struct Case { const char* fixture; } cases[] = {
         {"INSERT INTO version_info (version, DBVersion) VALUES ('9.0', 90000)"},  // two rows
-        {"DELETE FROM version_info"},                                             // none
+        {"INSERT INTO version_info (version, DBVersion) VALUES ('9.0', NULL)"},   // one more without a number
     };
     for (const Case& k : cases) {
         db().Execute("DELETE FROM version_info; INSERT INTO version_info (version, DBVersion) VALUES ('9.0', 90000)");
@@ -102,6 +102,15 @@ TEST_F(RunnerTest, StampMustChangeExactlyTheOneVersionRow) {
         EXPECT_EQ(r.failedStep, "the version stamp");
         EXPECT_EQ(db().Query("SELECT count(*) AS n FROM version_info WHERE DBVersion = 120005").Int("n"), 0) << k.fixture;
     }
+}
+
+// Without a version row there is nothing to read: the run refuses before any step.
+TEST_F(RunnerTest, NoVersionRowRunsNoStep) {
+    db().Execute("DELETE FROM version_info");
+    const RunResult r = UpdateDatabase(ctx, Recorders(), 110000);
+    EXPECT_EQ(r.outcome, RunResult::Outcome::NotProduct);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(Marks().isEmpty());
 }
 
 TEST_F(RunnerTest, StampMustReadBackAsTheTarget) {
@@ -148,6 +157,39 @@ TEST_F(RunnerTest, FailureRuleAtPositionK) {
     }
 }
 
+// The run's lock is given back however the run ends, so the next run (from any
+// workstation) can start.
+TEST_F(RunnerTest, TheRunLockIsReleasedAfterACompletedAndAStoppedRun) {
+    auto lockFree = [this] {
+        const bool got = other().Query("SELECT CASE WHEN pg_try_advisory_lock(?) THEN 1 ELSE 0 END AS got",
+                                       {kUpdateLockKey}).Int("got") == 1;
+        if (got) other().Query("SELECT pg_advisory_unlock(?)", {kUpdateLockKey});
+        return got;
+    };
+    StepRegistry steps = Recorders(3);
+    bool heldDuringRun = true;
+    steps.Register("Update1205", [&](StepContext&) { heldDuringRun = !lockFree(); });
+    EXPECT_EQ(UpdateDatabase(ctx, steps, 90000).outcome, RunResult::Outcome::Stopped);
+    EXPECT_TRUE(lockFree());
+    failing = false;
+    EXPECT_EQ(UpdateDatabase(ctx, steps, 90000).outcome, RunResult::Outcome::Completed);
+    EXPECT_TRUE(heldDuringRun);
+    EXPECT_TRUE(lockFree());
+}
+
+// A database error is shown with its SQLSTATE in the number's place.
+TEST_F(RunnerTest, TheStopMessageCarriesTheSqlState) {
+    StepRegistry steps = Recorders();
+    steps.Register("Update1101", [](StepContext& c) {
+        c.Execute("CREATE TABLE twice (id integer PRIMARY KEY); INSERT INTO twice VALUES (1)");
+        c.Execute("INSERT INTO twice VALUES (1)");
+    });
+    const RunResult r = UpdateDatabase(ctx, steps, 110000);
+    EXPECT_EQ(r.errorCode, "23505");
+    EXPECT_TRUE(r.Message().startsWith("The database update stopped in Update1101. 23505, duplicate key value"))
+        << r.Message().toStdString();
+}
+
 TEST_F(RunnerTest, StepsNotBuiltYetAreReportedAndNothingIsStamped) {
     StepRegistry some;
     some.Register("Update901", [this](StepContext& c) { ran << "Update901"; c.Mark(901); });
@@ -173,7 +215,7 @@ TEST_F(RunnerTest, NoConnectionStopsAtTheFirstStatement) {
     const RunResult r = UpdateDatabase(ctx, Recorders(), 0);
     EXPECT_EQ(r.outcome, RunResult::Outcome::Stopped);
     EXPECT_EQ(r.failedStep, "Update1100");
-    EXPECT_EQ(r.Message(), "The database update stopped in Update1100. -1, The connection to the database is not open.");
+    EXPECT_EQ(r.Message(), "The database update stopped in Update1100. 08003, The connection to the database is not open.");
     EXPECT_TRUE(ran.isEmpty());
     vl::db::Connection closed;
     ctx.product = &closed;
