@@ -235,6 +235,7 @@ Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
     } catch (const DbError& e) {
         result.failed = true;
         result.error = e.Description();
+        result.errorCode = e.SqlState();
         result.inserted = 0;
     }
     return result;
@@ -242,7 +243,10 @@ Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
 
 Icd9LoadResult InsertICDCodes(const StepContext& ctx) {
     Icd9CodeList& list = ICD9CodeList();
+    // A list that came up empty is read again: the file may have been placed since the
+    // window loaded it, and a second click must then find it.
     if (!list.loaded) LoadICDs();
+    else if (list.rows.empty()) LoadICDs(list.path);
     if (list.rows.empty()) {
         QString why;
         if (!list.fileFound) why = QStringLiteral("The ICD-9 code list %1 was not found").arg(QDir::toNativeSeparators(list.path));
@@ -250,17 +254,19 @@ Icd9LoadResult InsertICDCodes(const StepContext& ctx) {
             why = QStringLiteral("The ICD-9 code list %1 could not be read (%2)")
                       .arg(QDir::toNativeSeparators(list.path), list.readError);
         else why = QStringLiteral("The ICD-9 code list %1 holds no codes").arg(QDir::toNativeSeparators(list.path));
-        ContentNotice(ctx, why + QStringLiteral(", so no ICD-9 codes were loaded. Place %1 beside the update program "
-                                                "and run the update again.")
-                                     .arg(QString::fromLatin1(kIcd9FileName)));
-        return {};
+        // The 9.x steps run once: after the stamp no run would come back for the codes, so
+        // the run stops here and the next one (still a 9.x database) loads them.
+        throw DbError(why + QStringLiteral(". Place %1 beside the update program and run the update again: the "
+                                           "database keeps its version, and the next update loads the ICD-9 codes.")
+                                .arg(QString::fromLatin1(kIcd9FileName)));
     }
     if (!ctx.product || !ctx.product->IsOpen()) throw DbError(QStringLiteral("The connection to the database is not open."), "08003");
     const Icd9LoadResult result = CopyIcd9Codes(*ctx.product, list, [&](int p) { ctx.Progress(p); });
     if (result.failed) {
-        ContentError(ctx, QStringLiteral("The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty "
-                                         "and the next update loads it again. %1")
-                              .arg(result.error));
+        throw DbError(QStringLiteral("The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty, the "
+                                     "database keeps its version and the next update loads the codes again. %1")
+                          .arg(result.error),
+                      result.errorCode);
     } else if (list.shortLines > 0 || result.refused > 0) {
         ContentNotice(ctx, QStringLiteral("%1 ICD-9 codes were loaded from %2. Lines left out: %3 with fewer than three "
                                           "fields, %4 whose code or description does not fit the ICD-9 table.")

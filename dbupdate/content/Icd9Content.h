@@ -50,6 +50,7 @@ struct Icd9LoadResult {
     int refused = 0;  // code or description too long for its column, or not storable text
     bool failed = false;
     QString error;    // failed: the database's description
+    QString errorCode;  // failed: its SQLSTATE
 };
 
 // Copies the list into ICD9CMDiagnosis in one transaction (COPY): either every storable
@@ -58,8 +59,9 @@ struct Icd9LoadResult {
 Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
                              const std::function<void(int)>& progress = {});
 
-// Step 905's load of the window's list: the copy above, with a notice when the list is
-// missing or empty, when lines or rows were left out, and when the load failed.
+// Step 905's load of the window's list: the copy above, with a notice when lines or rows
+// were left out. A list that is missing or empty, or a copy that fails, throws DbError:
+// the run stops without its stamp, so the next run (still 9.x) loads the codes.
 Icd9LoadResult InsertICDCodes(const StepContext& ctx);
 
 }  // namespace vl::dbupdate

@@ -149,19 +149,22 @@ OutcomeLoadResult LoadOutcomeQuestionnaireTables(const StepContext& ctx) {
         result.loaded = false;
         result.measuresFailed.clear();
         result.error = e.Description();
+        result.errorCode = e.SqlState();
     }
     if (!result.loaded)
-        ContentError(ctx, QStringLiteral("The outcome questionnaires PHQ-9 and GAD-7 could not be loaded; the "
-                                         "questionnaire tables were left empty and the next update loads them again. %1")
-                              .arg(result.error));
-    else if (!result.measuresFailed.isEmpty())
+        throw DbError(QStringLiteral("The outcome questionnaires PHQ-9 and GAD-7 could not be loaded; the questionnaire "
+                                     "tables were left empty, the database keeps its version and the next update loads "
+                                     "them again. %1")
+                          .arg(result.error),
+                      result.errorCode);
+    if (!result.measuresFailed.isEmpty())
         ContentError(ctx, QStringLiteral("The outcome questionnaires were loaded, but these could not be registered as "
                                          "outcome measures: %1.")
                               .arg(result.measuresFailed.join("; ")));
     return result;
 }
 
-bool FixOutcomeItems(const StepContext& ctx) {
+void FixOutcomeItems(const StepContext& ctx) {
     try {
         vl::db::Connection& conn = Product(ctx);
         vl::db::Transaction tx(conn);
@@ -174,12 +177,11 @@ bool FixOutcomeItems(const StepContext& ctx) {
         if (const long long gad = QuestionnaireId(conn, kGad7Name); gad > 0)
             conn.Execute("Update OutcomeQuestionnairesItems Set QScore = ? Where QID = ?", {FrequencyAnswerList(), gad});
         tx.Commit();
-        return true;
     } catch (const DbError& e) {
-        ContentError(ctx, QStringLiteral("The answer lists of the PHQ-9 and GAD-7 questionnaires could not be brought "
-                                         "up to date; they were left as they were. %1")
-                              .arg(e.Description()));
-        return false;
+        throw DbError(QStringLiteral("The answer lists of the PHQ-9 and GAD-7 questionnaires could not be brought up to "
+                                     "date; they were left as they were, and the next update tries again. %1")
+                          .arg(e.Description()),
+                      e.SqlState());
     }
 }
 

@@ -51,18 +51,19 @@ struct OutcomeLoadResult {
     bool loaded = false;        // questionnaires and items are in
     QStringList measuresFailed; // questionnaires loaded without their measure
     QString error;              // !loaded: why
+    QString errorCode;          // !loaded: its SQLSTATE
 };
 
 // Loads both questionnaires, their items and measures in one transaction: a failure
-// leaves both questionnaire tables empty (so the next run loads them again) and is
-// reported. A measure that cannot be registered is reported and the questionnaire is
-// kept without it.
+// leaves both questionnaire tables empty and throws DbError, which stops the run before
+// its stamp, so the next run (still 9.x) loads them again. A measure that cannot be
+// registered is reported and the questionnaire is kept without it.
 OutcomeLoadResult LoadOutcomeQuestionnaireTables(const StepContext& ctx);
 
 // Rewrites the answer lists of the PHQ-9 items 1 to 9 (frequency) and 10 (difficulty)
 // and of every GAD-7 item (frequency), in one transaction. A failure is rolled back and
-// reported; the step goes on. Returns false on failure.
-bool FixOutcomeItems(const StepContext& ctx);
+// throws DbError saying so: the run stops, and the next run repeats the fix-up.
+void FixOutcomeItems(const StepContext& ctx);
 
 // Copies the name of every measure above 5 into the outcome test rows that refer to it.
 // A failure is rolled back and reported; the step goes on.

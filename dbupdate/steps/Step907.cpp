@@ -2,6 +2,7 @@
 
 #include "dbupdate/content/OutcomeContent.h"
 #include "dbupdate/probes/Probes.h"
+#include "dbupdate/steps/Step1100.h"
 #include "dbupdate/schema/CreationText.h"
 
 namespace vl::dbupdate {
@@ -16,9 +17,7 @@ void AddColumnIfMissing(const StepContext& ctx, const QString& table, const QStr
 // Widens a name column that is still 30 characters or narrower.
 void WidenShortName(const StepContext& ctx, const QString& table, const QString& column, int size) {
     if (IsColThere(ctx.product, table, column) && GetColumnSize(ctx.product, table, column) <= 30)
-        ctx.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE varchar(%3), ALTER COLUMN %2 DROP NOT NULL")
-                        .arg(table, column)
-                        .arg(size));
+        steps11::ChangeColumnType(ctx, table, column, QStringLiteral("varchar(%1)").arg(size));
 }
 
 struct SectionSeed {

@@ -63,7 +63,17 @@ void Update955(StepContext& ctx) {
     if (!IsTableThere(ctx.product, "PhraseCategories")) ctx.Execute(PhraseCategoriesTable());
     // The load runs in one transaction, so the table is either complete or still empty
     // and the next run loads it.
-    if (!TableHasRows(ctx.product, "icd10")) LoadIcd10Content(ctx);
+    if (!TableHasRows(ctx.product, "icd10")) {
+        try {
+            LoadIcd10Content(ctx);
+        } catch (const vl::db::DbError& e) {
+            // The 9.x steps run once: the run stops before its stamp, so the next one loads.
+            throw vl::db::DbError(e.Description() + QStringLiteral(" Put this right and run the update again: the "
+                                                                   "database keeps its version, and the next update "
+                                                                   "loads the ICD-10 codes."),
+                                  e.SqlState());
+        }
+    }
     if (!IsColThere(ctx.product, "report_headers", "locationid"))
         ctx.Execute("alter table dbo.report_headers add locationid int NULL");
     ctx.Mark(955);

@@ -135,28 +135,38 @@ TEST_F(Icd9LoadTest, LeftOutLinesAndRowsAreCountedAndTold) {
     EXPECT_EQ(codes, QStringList({"001.0", "002.1"}));
 }
 
-TEST_F(Icd9LoadTest, NoListIsToldInAMessageOrOnStandardErrorWhenSilent) {
+// No list to load stops the step (and the run): the codes are never left behind unnoticed.
+// A file placed meanwhile is found by the next call.
+TEST_F(Icd9LoadTest, NoListStopsTheLoadAndAListPlacedLaterIsFound) {
     const QString path = folder.File("ICD9Diagnosis.txt");
-    LoadICDs(path);
-    {
-        ScriptedUi ui;
-        ui.ExpectMessage("The ICD-9 code list " + path + " was not found, so no ICD-9 codes were loaded. Place "
-                         "ICD9Diagnosis.txt beside the update program and run the update again.",
-                         "Veltrane Update", vl::ui::vbOK);
-        InsertICDCodes(ctx);
+    ScriptedUi ui;  // nothing is shown by the load itself: the run's stop message tells
+    const struct {
+        const char* name;
+        QByteArray bytes;  // empty: no file
+        QString why;
+    } cases[] = {
+        {"no file", {}, " was not found"},
+        {"no codes", "\r\n", " holds no codes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.isEmpty()) folder.Write("ICD9Diagnosis.txt", c.bytes);
+        LoadICDs(path);
+        try {
+            InsertICDCodes(ctx);
+            ADD_FAILURE() << "no failure";
+        } catch (const vl::db::DbError& e) {
+            EXPECT_EQ(e.Description(), "The ICD-9 code list " + path + c.why +
+                                           ". Place ICD9Diagnosis.txt beside the update program and run the update "
+                                           "again: the database keeps its version, and the next update loads the "
+                                           "ICD-9 codes.");
+            EXPECT_EQ(e.SqlState(), "");
+        }
+        EXPECT_EQ(Rows(), 0);
     }
-    LoadICDs(folder.Write("ICD9Diagnosis.txt", "\r\n"));
-    ctx.silentMode = true;
-    {
-        ScriptedUi ui;  // nothing is shown
-        testing::internal::CaptureStderr();
-        InsertICDCodes(ctx);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(QString::fromStdString(err),
-                  "Veltrane Update: The ICD-9 code list " + path + " holds no codes, so no ICD-9 codes were loaded. "
-                  "Place ICD9Diagnosis.txt beside the update program and run the update again.\n");
-    }
-    EXPECT_EQ(Rows(), 0);
+    folder.Write("ICD9Diagnosis.txt", Lines(3));
+    EXPECT_EQ(InsertICDCodes(ctx).inserted, 3);
+    EXPECT_EQ(Rows(), 3);
 }
 
 TEST_F(Icd9LoadTest, ALoadThatFailsPartWayLeavesTheTableEmptyAndARerunFillsIt) {
@@ -167,14 +177,18 @@ TEST_F(Icd9LoadTest, ALoadThatFailsPartWayLeavesTheTableEmptyAndARerunFillsIt) {
     db().Execute("ALTER TABLE ICD9CMDiagnosis ADD CONSTRAINT icd_test_refuses CHECK (ICDCode <> 'BAD')");
     {
         ScriptedUi ui;
-        ui.ExpectMessage(
-            "The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty and the next update loads "
-            "it again. new row for relation \"icd9cmdiagnosis\" violates check constraint \"icd_test_refuses\"\n"
-            "DETAIL:  Failing row contains (8, BAD, Title 7).\n"
-            "CONTEXT:  COPY icd9cmdiagnosis, line 8: \"BAD\tTitle 7\"",
-            "Veltrane Update Error", vl::ui::vbOK);
-        const Icd9LoadResult r = InsertICDCodes(ctx);
-        EXPECT_TRUE(r.failed);
+        try {
+            InsertICDCodes(ctx);
+            ADD_FAILURE() << "no failure";
+        } catch (const vl::db::DbError& e) {
+            EXPECT_EQ(e.Description(),
+                      "The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty, the database "
+                      "keeps its version and the next update loads the codes again. new row for relation "
+                      "\"icd9cmdiagnosis\" violates check constraint \"icd_test_refuses\"\n"
+                      "DETAIL:  Failing row contains (8, BAD, Title 7).\n"
+                      "CONTEXT:  COPY icd9cmdiagnosis, line 8: \"BAD\tTitle 7\"");
+            EXPECT_EQ(e.SqlState(), "23514");
+        }
     }
     EXPECT_EQ(progress, std::vector<int>({60, 70, 80, 90, 98}));  // every row was handed over; the eighth was refused
     EXPECT_EQ(Rows(), 0);

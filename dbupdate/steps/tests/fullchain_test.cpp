@@ -9,6 +9,8 @@
 #include "dbupdate/steps/tests/pmhl7_chain_fixture.h"
 #include "testsupport/ScriptedUi.h"
 
+#include <QFileInfo>
+#include <map>
 #include <memory>
 
 namespace vl::dbupdate::testing {
@@ -203,6 +205,9 @@ TEST_F(FullChainTest, StoppedAtAStepAndResumed) {
         {"CREATE TABLE HL7_Patient_Insurance", "UpdateForOpenandLabs", "HL7_Patient_Demographics",
          "HL7_Patient_Insurance"},
         {"IDX_FormFieldOrder", "Update1202", "HL7_Orphan_Recs", nullptr},
+        // Content loads of the 9.x steps, which no later run would come back for.
+        {"Insert into Session_Types (", "Update905", "SessionSignatures", nullptr},
+        {"Insert into OutcomeQuestionnaires (", "Update907", "ICD9CMDiagnosis", "OutcomeQuestionnairesAnswers"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.step);
@@ -224,6 +229,97 @@ TEST_F(FullChainTest, StoppedAtAStepAndResumed) {
         EXPECT_EQ(getdbversion(&fresh.Conn()), kTargetVersion);
         ExpectSame(Snapshot(fresh.Conn()), expected, k.step);
     }
+}
+
+// The rows made of installation settings: a practice that gives a host only after its
+// first complete update gets the row from the next run, and a row is never invented.
+TEST_F(FullChainTest, ServiceSettingsGivenAfterACompletedRunReachTheirRowsOnTheNextRun) {
+    vl::test::ScriptedUi ui;
+    const StepRegistry steps = BuiltSteps();
+    std::map<QString, QString> settings;  // none at first
+    auto run = [&] {
+        StepContext c = env_->Context(db(), master_->Conn());
+        c.setting = [&settings](const QString& key) { return settings.count(key) ? settings.at(key) : QString(); };
+        return UpdateDatabase(c, steps, getdbversion(&db()));
+    };
+    const QString waiting =
+        "SELECT UP_Pref_Detail, UP_PD_Value FROM User_Preferences WHERE UP_UserID = '![ALL]!' AND UP_Pref_Detail IN "
+        "('Dr1StANSURL1', 'Dr1StANSURL2', 'NewCropPreProdAccts', 'NewCropPreProdURLClkThru', 'NewCropProdURLWebSrv', "
+        "'RxInfo', 'LabInfo', 'SignURL', 'PMS_GeneralAccessURL') ORDER BY 1";
+    const QString contact = "SELECT COALESCE(LI_SupportContact, '<null>') FROM Lab_Interfaces WHERE LI_ID = 2";
+    ASSERT_EQ(run().outcome, RunResult::Outcome::Completed);
+    EXPECT_EQ(Rows(db(), waiting), QStringList{});
+    EXPECT_EQ(Rows(db(), contact), QStringList{"<null>"});
+
+    settings = {{"Dr1StCertHost1", "cert1.example.test"}, {"Dr1StCertHost2", "cert2.example.test"},
+                {"NewCropPreProdAccount", "demo"},        {"NewCropPreProdHost", "preprod.example.test"},
+                {"NewCropProdHost", "rx.example.test"},   {"RxInfoHost", "drugs.example.test"},
+                {"LabInfoHost", "labs.example.test"},     {"SignHost", "sign.example.test"},
+                {"PMSHost", "pm.example.test"},           {"LabSupportContact", "Lab desk, 555-0100"}};
+    ASSERT_EQ(run().outcome, RunResult::Outcome::Completed);
+    const QStringList expected = {
+        "Dr1StANSURL1|https://cert1.example.test/getURL",
+        "Dr1StANSURL2|https://cert2.example.test/getURL",
+        "LabInfo|http://labs.example.test/home/SearchForm?Search=",
+        "NewCropPreProdAccts|demo",
+        "NewCropPreProdURLClkThru|http://preprod.example.test/InterfaceV7/RxEntry.aspx",
+        "NewCropProdURLWebSrv|https://rx.example.test/v7/webservices/",
+        "PMS_GeneralAccessURL|https://pm.example.test/login.htm",
+        "RxInfo|http://drugs.example.test/vivisimo/cgi-bin/query-meta?v%3Aproject=medlineplus&query=",
+        "SignURL|https://sign.example.test/veltmark/vlsign.aspx",
+    };
+    EXPECT_EQ(Rows(db(), waiting), expected);
+    EXPECT_EQ(Rows(db(), contact), QStringList{"Lab desk, 555-0100"});
+
+    // A row the practice has changed since is its own; a contact too long is refused.
+    db().Execute("UPDATE User_Preferences SET UP_PD_Value = 'https://mine.example.test/getURL' "
+                 "WHERE UP_Pref_Detail = 'Dr1StANSURL1'");
+    settings["Dr1StCertHost1"] = "other.example.test";
+    settings["LabSupportContact"] = QString(51, 'x');
+    db().Execute("UPDATE Lab_Interfaces SET LI_SupportContact = NULL WHERE LI_ID = 2");
+    const RunResult refused = run();
+    EXPECT_EQ(refused.outcome, RunResult::Outcome::Stopped);
+    EXPECT_EQ(refused.Message(), "The database update stopped in UpdateForOpenandLabs. The installation setting "
+                                 "[Services] LabSupportContact is 51 characters long, but the laboratory list holds "
+                                 "at most 50. Shorten it and run the update again.");
+    settings["LabSupportContact"] = "Lab desk";
+    ASSERT_EQ(run().outcome, RunResult::Outcome::Completed);
+    EXPECT_EQ(Rows(db(), "SELECT UP_PD_Value FROM User_Preferences WHERE UP_Pref_Detail = 'Dr1StANSURL1'"),
+              QStringList{"https://mine.example.test/getURL"});
+    EXPECT_EQ(Rows(db(), contact), QStringList{"Lab desk"});
+}
+
+// The planner copy needs its content file only while a library table is still empty: an
+// unattended run on a database whose library is in place passes without the file.
+TEST_F(FullChainTest, ASilentRunWithTheLibraryInPlaceNeedsNoPlannerFile) {
+    vl::test::ScriptedUi ui;
+    const StepRegistry steps = BuiltSteps();
+    ASSERT_EQ(Run(db(), steps).outcome, RunResult::Outcome::Completed);
+    SetPlannerSourceFactory({});  // the publisher's file, which is not beside the program
+    ASSERT_FALSE(QFileInfo::exists(PlannerFilePath()));
+    const RunResult again = Run(db(), steps);
+    EXPECT_EQ(again.outcome, RunResult::Outcome::Completed) << again.Message().toStdString();
+
+    // One library table emptied: now the file is needed, and its absence stops the run.
+    db().Execute("DELETE FROM W_Goal");
+    const RunResult stopped = Run(db(), steps);
+    EXPECT_EQ(stopped.outcome, RunResult::Outcome::Stopped);
+    EXPECT_EQ(stopped.failedStep, "Update1100");
+    EXPECT_TRUE(stopped.Message().contains(kPlannerErrorText)) << stopped.Message().toStdString();
+}
+
+// Older databases carry the key of authsessions under other names: it is found by the
+// catalogue and replaced, and the run completes.
+TEST_F(FullChainTest, AuthSessionsWithAKeyOfAnotherNameIsUpdated) {
+    vl::test::ScriptedUi ui;
+    db().Execute("ALTER TABLE authsessions DROP CONSTRAINT authsessions$PrimaryKey; "
+                 "ALTER TABLE authsessions ADD CONSTRAINT \"PK authsessions old\" PRIMARY KEY "
+                 "(session_id, authoriz_nbr, additional_nbr)");
+    const RunResult r = Run(db(), BuiltSteps());
+    ASSERT_EQ(r.outcome, RunResult::Outcome::Completed) << r.Message().toStdString();
+    EXPECT_EQ(Rows(db(), "SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint WHERE contype = 'p' "
+                         "AND conrelid = 'dbo.authsessions'::regclass"),
+              QStringList{"authsessions$primarykey|PRIMARY KEY (session_id, authoriz_nbr, additional_nbr, patient_id)"});
 }
 
 }  // namespace

@@ -106,45 +106,27 @@ TEST_F(Step905Test, AFilledIcd9TableIsLeftAloneAndTheBarStaysAtFifty) {
     EXPECT_EQ(progress, std::vector<int>({50}));
 }
 
-TEST_F(Step905Test, NoIcd9ListIsToldAndALaterRunLoadsIt) {
-    {
-        ScriptedUi ui;
-        ui.ExpectMessage("The ICD-9 code list " + folder.File("missing.txt") +
-                             " was not found, so no ICD-9 codes were loaded. Place ICD9Diagnosis.txt beside the update "
-                             "program and run the update again.",
-                         "Veltrane Update", vl::ui::vbOK);
-        Update905(ctx);
-    }
+// Without its list, or with a copy that fails, the step stops before its mark; the next
+// run of the step loads the codes.
+TEST_F(Step905Test, NoIcd9ListOrAFailedCopyStopsTheStepAndALaterRunLoads) {
+    ScriptedUi ui;
+    EXPECT_THROW(Update905(ctx), vl::db::DbError);
     EXPECT_EQ(Count("ICD9CMDiagnosis"), 0);
-    EXPECT_EQ(Count("SchemaInfo Where Version = 905"), 1);
+    EXPECT_EQ(Count("SchemaInfo Where Version = 905"), 0);
 
+    db().Execute("ALTER TABLE ICD9CMDiagnosis ADD CONSTRAINT icd_test_refuses CHECK (ICDCode <> '109')");
     UseIcd9File(Icd9Lines(10));
+    EXPECT_THROW(Update905(ctx), vl::db::DbError);
+    EXPECT_EQ(Count("ICD9CMDiagnosis"), 0);
+    EXPECT_EQ(Count("SchemaInfo Where Version = 905"), 0);
+
+    db().Execute("ALTER TABLE ICD9CMDiagnosis DROP CONSTRAINT icd_test_refuses");
     progress.clear();
     Update905(ctx);
     EXPECT_EQ(Count("ICD9CMDiagnosis"), 10);
     EXPECT_EQ(progress, std::vector<int>({50, 60, 70, 80, 90}));
     EXPECT_EQ(Count("SchemaInfo Where Version = 905"), 1);
-}
-
-TEST_F(Step905Test, ALoadMadeToFailPartWayLeavesTheTableEmptyAndTheRerunFillsIt) {
-    db().Execute(ICDTable());
-    db().Execute("ALTER TABLE ICD9CMDiagnosis ADD CONSTRAINT icd_test_refuses CHECK (ICDCode <> '109')");
-    UseIcd9File(Icd9Lines(12));
-    {
-        ScriptedUi ui;
-        ui.ExpectMessage("The ICD-9 codes could not be loaded; the ICD-9 diagnosis table was left empty and the next "
-                         "update loads it again. new row for relation \"icd9cmdiagnosis\" violates check constraint "
-                         "\"icd_test_refuses\"\nDETAIL:  Failing row contains (10, 109, Title 9).\n"
-                         "CONTEXT:  COPY icd9cmdiagnosis, line 10: \"109\tTitle 9\"",
-                         "Veltrane Update Error", vl::ui::vbOK);
-        Update905(ctx);
-    }
-    EXPECT_EQ(Count("ICD9CMDiagnosis"), 0);
-    EXPECT_EQ(Count("User_Preferences Where UP_Pref_Detail = 'UseOldSoap'"), 1);  // the step went on
-
-    db().Execute("ALTER TABLE ICD9CMDiagnosis DROP CONSTRAINT icd_test_refuses");
-    Update905(ctx);
-    EXPECT_EQ(Count("ICD9CMDiagnosis"), 12);
+    EXPECT_EQ(Count("User_Preferences Where UP_Pref_Detail = 'UseOldSoap'"), 1);
 }
 
 TEST_F(Step905Test, OneUsersRowCountsAndAnExistingMarkIsNotRepeated) {

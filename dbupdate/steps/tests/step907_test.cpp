@@ -150,17 +150,21 @@ TEST_F(Step907Test, AMeasureThatCannotBeRegisteredIsToldAndTheQuestionnairesStay
 TEST_F(Step907Test, ALoadMadeToFailPartWayLeavesBothTablesEmptyAndTheRerunLoads) {
     CreateQuestionnaireTables();
     db().Execute("ALTER TABLE OutcomeQuestionnairesItems ADD CONSTRAINT q_test_refuses CHECK (QItem <> '4. Trouble relaxing')");
-    ctx.silentMode = true;
-    ::testing::internal::CaptureStderr();
-    Update907(ctx);
-    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(err.startsWith("Veltrane Update Error: The outcome questionnaires PHQ-9 and GAD-7 could not be loaded; "
-                               "the questionnaire tables were left empty and the next update loads them again. "))
-        << err.toStdString();
+    ScriptedUi ui;  // the run's stop message tells, not the load
+    try {
+        Update907(ctx);
+        ADD_FAILURE() << "no failure";
+    } catch (const vl::db::DbError& e) {
+        EXPECT_TRUE(e.Description().startsWith(
+            "The outcome questionnaires PHQ-9 and GAD-7 could not be loaded; the questionnaire tables were left empty, "
+            "the database keeps its version and the next update loads them again. "))
+            << e.Description().toStdString();
+        EXPECT_EQ(e.SqlState(), "23514");
+    }
     EXPECT_EQ(Count("OutcomeQuestionnaires"), 0);
     EXPECT_EQ(Count("OutcomeQuestionnairesItems"), 0);
     EXPECT_EQ(Count("OutcomeMeasures"), 5);
-    EXPECT_TRUE(IsTableThere(&db(), "OutcomeQuestionnairesAnswers"));  // the step went on
+    EXPECT_EQ(Count("SchemaInfo Where Version = 907"), 0);  // the step stopped there
 
     db().Execute("ALTER TABLE OutcomeQuestionnairesItems DROP CONSTRAINT q_test_refuses");
     Update907(ctx);
