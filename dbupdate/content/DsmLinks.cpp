@@ -93,8 +93,9 @@ const std::vector<FixedLink>& FixedSymptomGoalLinks() {
 
 void SetICD10SymptomGoalLinks(StepContext& ctx) {
     // One statement for the whole list. The first row of a code (lowest ID) decides, as
-    // for every row of that code: its link is replaced when it is Null, not positive or
-    // names nothing, and the fixed link names an existing symptom (goal).
+    // for every row of that code: its link is replaced when it names a symptom (goal) that
+    // does not exist and the fixed link names one that does. A Null or 0 link is left: the
+    // practice has no link there, and the list only repairs links that point nowhere.
     QStringList values;
     vl::db::Params params;
     for (const FixedLink& l : FixedSymptomGoalLinks()) {
@@ -108,9 +109,9 @@ void SetICD10SymptomGoalLinks(StepContext& ctx) {
                     "symptom_id = CASE WHEN f.fixsym THEN f.sym ELSE ICD10.symptom_id END, "
                     "trgoal_id = CASE WHEN f.fixgoal THEN f.goal ELSE ICD10.trgoal_id END "
                     "FROM (SELECT v.code, v.sym, v.goal, "
-                    "(COALESCE(r.symptom_id, 0) <= 0 OR NOT EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = r.symptom_id)) "
+                    "COALESCE(r.symptom_id, 0) > 0 AND NOT EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = r.symptom_id) "
                     "AND EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = v.sym) AS fixsym, "
-                    "(COALESCE(r.trgoal_id, 0) <= 0 OR NOT EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = r.trgoal_id)) "
+                    "COALESCE(r.trgoal_id, 0) > 0 AND NOT EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = r.trgoal_id) "
                     "AND EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = v.goal) AS fixgoal "
                     "FROM (VALUES %1) AS v(code, sym, goal) "
                     "CROSS JOIN LATERAL (SELECT symptom_id, trgoal_id FROM ICD10 "

@@ -197,8 +197,24 @@ std::unique_ptr<PlannerSource> MakePlannerSource() {
     return std::make_unique<PlannerMdbSource>(PlannerFilePath());
 }
 
+namespace {
+
+// The library tables that exist and are still empty: the ones a copy would fill.
+bool LibraryNeedsRows(const StepContext& ctx) {
+    for (const PlannerCopy& copy : PlannerCopies())
+        if (IsTableThere(ctx.product, copy.target) && !TableHasRows(ctx.product, copy.target)) return true;
+    return false;
+}
+
+}  // namespace
+
 void PopulateWileyContent(StepContext& ctx, PlannerSource& source) {
+    // A library already in place needs no file: a later run (or an installation that no
+    // longer keeps the publisher's file) passes without opening it.
+    if (!LibraryNeedsRows(ctx)) return;
     if (!ctx.silentMode) vl::ui::MsgBox(kPlannerNoticeText, vl::ui::vbOKOnly | vl::ui::vbInformation, kContentTitle);
+    if (ctx.showProgress2) ctx.showProgress2(true);
+    if (ctx.setCaption2) ctx.setCaption2(kPlannerCaption);
 
     QString failure;
     try {
@@ -214,6 +230,7 @@ void PopulateWileyContent(StepContext& ctx, PlannerSource& source) {
         failure = e.Description();
     }
     Progress2(ctx, 100);
+    if (ctx.showProgress2) ctx.showProgress2(false);
     source.Close();
 
     if (failure.isEmpty()) return;

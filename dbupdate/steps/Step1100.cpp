@@ -82,7 +82,7 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
         " WHERE d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.refclassid = 'pg_catalog.pg_class'::regclass"
         " AND r.ev_class <> deps.oid AND deps.depth < 50)"
         " SELECT n.nspname AS schemaname, v.relname AS viewname, max(deps.depth) AS depth,"
-        " pg_catalog.pg_get_viewdef(v.oid) AS definition"
+        " pg_catalog.pg_get_viewdef(v.oid) AS definition, v.oid::bigint AS viewoid"
         " FROM deps JOIN pg_catalog.pg_class v ON v.oid = deps.oid"
         " JOIN pg_catalog.pg_namespace n ON n.oid = v.relnamespace WHERE v.relkind = 'v'"
         " GROUP BY n.nspname, v.relname, v.oid ORDER BY max(deps.depth), v.relname",
@@ -94,18 +94,50 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
     struct View {
         QString name;
         QString definition;
+        long long oid;
+        QStringList restore;  // owner, options, grants and comments, as statements
     };
     std::vector<View> list;
     for (; !views.Eof(); views.MoveNext())
         list.push_back({vl::db::Connection::QuoteIdentifier(views.Text("schemaname")) + "." +
                             vl::db::Connection::QuoteIdentifier(views.Text("viewname")),
-                        views.Text("definition")});
+                        views.Text("definition"), views.Int("viewoid"), {}});
+    // A re-created view would belong to whoever runs the update and lose the rights and
+    // comments the practice gave it: the server writes the statements that give them back
+    // (names and texts quoted by format()), read before the drop.
+    for (View& v : list) {
+        auto rs = conn.Query(
+            "WITH v AS (SELECT c.relowner, c.relacl, c.reloptions, CAST(? AS text) AS name FROM pg_catalog.pg_class c "
+            " WHERE c.oid = CAST(? AS bigint)::oid) "
+            "SELECT 1 AS ord, format('ALTER VIEW %s OWNER TO %I', v.name, pg_catalog.pg_get_userbyid(v.relowner)) AS sql "
+            " FROM v "
+            "UNION ALL SELECT 2, format('ALTER VIEW %s SET (%s)', v.name, array_to_string(v.reloptions, ', ')) FROM v "
+            " WHERE v.reloptions IS NOT NULL "
+            "UNION ALL SELECT 3, format('REVOKE ALL ON %s FROM PUBLIC, %I', v.name, pg_catalog.pg_get_userbyid(v.relowner)) "
+            " FROM v WHERE v.relacl IS NOT NULL "
+            "UNION ALL SELECT 4, format('GRANT %s ON %s TO %s%s', a.privilege_type, v.name, "
+            " CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) END, "
+            " CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END) "
+            " FROM v, aclexplode(v.relacl) a "
+            "UNION ALL SELECT 5, format('COMMENT ON VIEW %s IS %L', v.name, d.description) FROM v, pg_catalog.pg_description d "
+            " WHERE d.objoid = CAST(? AS bigint)::oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0 "
+            "UNION ALL SELECT 6, format('COMMENT ON COLUMN %s.%I IS %L', v.name, a.attname, d.description) "
+            " FROM v, pg_catalog.pg_description d JOIN pg_catalog.pg_attribute a ON a.attrelid = d.objoid "
+            " AND a.attnum = d.objsubid WHERE d.objoid = CAST(? AS bigint)::oid "
+            " AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid > 0 "
+            "ORDER BY 1, 2",
+            {v.name, v.oid, v.oid, v.oid});
+        for (; !rs.Eof(); rs.MoveNext()) v.restore << rs.Text("sql");
+    }
     // Inside a caller's transaction the change simply joins it.
     std::optional<vl::db::Transaction> tx;
     if (!conn.InTransaction()) tx.emplace(conn);
     for (auto it = list.rbegin(); it != list.rend(); ++it) conn.Execute("DROP VIEW " + it->name);
     conn.Execute(alter);
-    for (const View& v : list) conn.Execute("CREATE VIEW " + v.name + " AS " + v.definition);
+    for (const View& v : list) {
+        conn.Execute("CREATE VIEW " + v.name + " AS " + v.definition);
+        for (const QString& statement : v.restore) conn.Execute(statement);
+    }
     if (tx) tx->Commit();
 }
 

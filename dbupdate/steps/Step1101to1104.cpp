@@ -56,13 +56,15 @@ void Update1104(StepContext& ctx) {
                                        std::pair{"ProviderName", "varchar(100)"}, std::pair{"ProviderTitle", "varchar(50)"}})
         AddColumnWhenMissing(ctx, "sessions", column, type);
 
-    // The links of 314.01 go only where no link is set yet (Null, or not a real id): a
-    // link that someone chose for such a code stays on later updates.
-    ctx.Execute("Update icd10 set symptom_id = ? where icd9code = '314.01' and "
-                "(symptom_id IS NULL or symptom_id <= 0)",
-                {kAdhdSymptomId});
-    ctx.Execute("Update icd10 set trgoal_id = ? where icd9code = '314.01' and (trgoal_id IS NULL or trgoal_id <= 0)",
-                {kAdhdGoalId});
+    // The links of 314.01: the pass that first marks this step sets them whatever an earlier
+    // mapping gave; later passes fill only a missing link (Null, or not a real id), so a
+    // link the practice has chosen since stays.
+    const bool firstPass = !IsValueThere(ctx.product, "SchemaInfo", "version", "1104");
+    auto onlyMissing = [firstPass](const char* column) {
+        return firstPass ? QString() : QStringLiteral(" and (%1 IS NULL or %1 <= 0)").arg(QLatin1String(column));
+    };
+    ctx.Execute("Update icd10 set symptom_id = ? where icd9code = '314.01'" + onlyMissing("symptom_id"), {kAdhdSymptomId});
+    ctx.Execute("Update icd10 set trgoal_id = ? where icd9code = '314.01'" + onlyMissing("trgoal_id"), {kAdhdGoalId});
 
     ctx.Mark(1104);
 }

@@ -100,14 +100,19 @@ bool SeedAlertsAccess(StepContext& ctx) {
 
 void UpdateAuthSessionsPK(StepContext& ctx) {
     vl::db::Connection& conn = Product(ctx);
+    // The table's primary key, whatever it is called: older databases carry keys of other
+    // names, and a drop by the expected name would stop every run.
     auto key = conn.Query(
-        "Select bool_or(lower(a.attname) = 'patient_id') AS haspatient from pg_catalog.pg_constraint k "
-        "join pg_catalog.pg_class t on t.oid = k.conrelid "
-        "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = ANY (k.conkey) "
-        "where k.contype = 'p' and lower(k.conname) = lower(?) and lower(t.relname) = lower(?)",
-        {"authsessions$PrimaryKey", "authsessions"});
-    const bool keyThere = !key.Field("haspatient").isNull();
-    if (keyThere && key.Switch("haspatient")) return;
+        "Select format('ALTER TABLE %s DROP CONSTRAINT %I', k.conrelid::regclass, k.conname) AS dropsql, "
+        "(Select string_agg(lower(a.attname), ',' Order By lower(a.attname)) from pg_catalog.pg_attribute a "
+        " where a.attrelid = k.conrelid and a.attnum = ANY (k.conkey)) AS keycolumns "
+        "from pg_catalog.pg_constraint k join pg_catalog.pg_class t on t.oid = k.conrelid "
+        "join pg_catalog.pg_namespace n on n.oid = t.relnamespace "
+        "where k.contype = 'p' and lower(t.relname) = lower(?) and n.nspname = 'dbo'",
+        {"authsessions"});
+    const bool keyThere = !key.Eof();
+    if (keyThere && key.Text("keycolumns") == QLatin1String("additional_nbr,authoriz_nbr,patient_id,session_id")) return;
+    const QString dropKey = keyThere ? key.Text("dropsql") : QString();
 
     auto dup = conn.Query(
         "Select Count(*) AS n from (Select 1 from authsessions group by session_id, authoriz_nbr, additional_nbr, "
@@ -130,7 +135,7 @@ void UpdateAuthSessionsPK(StepContext& ctx) {
     }
 
     vl::db::Transaction tx(conn);
-    if (keyThere) conn.Execute("ALTER TABLE dbo.authsessions DROP CONSTRAINT authsessions$PrimaryKey");
+    if (keyThere) conn.Execute(dropKey);
     conn.Execute("ALTER TABLE dbo.authsessions ADD CONSTRAINT authsessions$PrimaryKey PRIMARY KEY "
                  "(session_id, authoriz_nbr, additional_nbr, patient_id)");
     tx.Commit();

@@ -4,6 +4,7 @@
 #include "dbupdate/content/DefaultPreferences.h"
 #include "dbupdate/content/Icd9Content.h"
 #include "dbupdate/probes/Probes.h"
+#include "dbupdate/steps/Step1100.h"
 #include "dbupdate/schema/CreationText.h"
 #include "platform/ui/Clock.h"
 
@@ -19,9 +20,7 @@ void AddColumnIfMissing(const StepContext& ctx, const QString& table, const QStr
 }
 
 void WidenTo(const StepContext& ctx, const QString& table, const QString& column, int size) {
-    ctx.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE varchar(%3), ALTER COLUMN %2 DROP NOT NULL")
-                    .arg(table, column)
-                    .arg(size));
+    steps11::ChangeColumnType(ctx, table, column, QStringLiteral("varchar(%1)").arg(size));
 }
 
 // A character column narrower than `size` is widened; a missing one is added.
@@ -121,8 +120,7 @@ void Update905(StepContext& ctx) {
         AddColumnIfMissing(ctx, "UserFormFields", "UserFieldDefault", "text");
     else if (GetColumnSize(ctx.product, "UserFormFields", "UserFieldDefault") != kUnlimited)
         // Already unlimited: a second change to the same type would be refused under a view.
-        ctx.Execute("ALTER TABLE UserFormFields ALTER COLUMN UserFieldDefault TYPE text, "
-                    "ALTER COLUMN UserFieldDefault DROP NOT NULL");
+        steps11::ChangeColumnType(ctx, "UserFormFields", "UserFieldDefault", "text");
     AddColumnIfMissing(ctx, "UserFormFields", "UserFieldTitle", "varchar(100)");
     AddColumnIfMissing(ctx, "sessions", "cptcode2", "varchar(20)");
     AddColumnIfMissing(ctx, "sessions", "cptcode3", "varchar(20)");

@@ -4,6 +4,7 @@
 #include "dbupdate/schema/CreationText.h"
 #include "dbupdate/steps/Step1100.h"
 #include "dbupdate/steps/StepHl7Interface.h"
+#include "dbupdate/steps/WaitingRows.h"
 
 namespace vl::dbupdate {
 
@@ -104,7 +105,7 @@ QString LabInterfacesTable() {
         "LI_UPAccessKey, LI_TestsTbl, LI_ResultsTbl, LI_PatnSQLLkUp, LI_DisplayRoutine) VALUES "
         "(1, 'Note Based Labs', 'Patient Notes', 1, '', 'Lab_Interfaces|NativeLabAccess', 'Labs', 'Labs', "
         "'Select Count(*) from Labs where patient_id = ''<%PID%>''', 1), "
-        "(2, 'Bio Reference', 'Bio Reference', 1, 'Client Services, clientservices@example.com', "
+        "(2, 'Bio Reference', 'Bio Reference', 1, NULL, "
         "'Lab_Interfaces|BioRefHL7Access', 'LabTest_hl7', 'LabResults_hl7', "
         "'Select Count(*) from labtest_hl7 where PatID = ''<%PID%>''', 2)");
 }
@@ -195,6 +196,9 @@ void UpdateForOpenandLabs(StepContext& ctx) {
         AddInterfacesRowB(ctx, "PMS_SchedulerAccessURL", "https://" + host + "/com/fkc/jcm/opm/dapilogin.jcm");
     }
     AddInterfacesRowB(ctx, "PMSVendor", "2");
+
+    // The rows of earlier steps whose settings were not given when those steps ran.
+    AddRowsWaitingForSettings(ctx);
 }
 
 }  // namespace vl::dbupdate

@@ -17,6 +17,7 @@
 #include "dbupdate/steps/Step960.h"
 #include "dbupdate/steps/StepPmHl7.h"
 #include "dbupdate/steps/Steps901To904.h"
+#include "dbupdate/steps/WaitingRows.h"
 
 namespace vl::dbupdate {
 
@@ -64,7 +65,7 @@ const QStringList& StepServiceKeys() {
     static const QStringList keys = {kDr1StHost1,       kDr1StHost2,       kNewCropPreProdHost, kNewCropProdHost,
                                      kNewCropPreProdAccount, kRxInfoHost,   kLabInfoHost,        kSignHost,
                                      kRemoteSupportHost, kMedLinePlusHost, kPQRSPartnerName,    kPQRSPartnerPassword,
-                                     kPMSHost};
+                                     kPMSHost,          kLabSupportContact};
     return keys;
 }
 

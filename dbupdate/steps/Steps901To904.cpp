@@ -1,6 +1,7 @@
 #include "dbupdate/steps/Steps901To904.h"
 
 #include "dbupdate/probes/Probes.h"
+#include "dbupdate/steps/Step1100.h"
 #include "dbupdate/schema/CreationText.h"
 
 namespace vl::dbupdate {
@@ -24,10 +25,7 @@ void AddColumnIfMissingIgnoringFailure(const StepContext& ctx, const QString& ta
 void WidenColumn(const StepContext& ctx, const QString& table, const QString& column, int size) {
     if (!IsColThere(ctx.product, table, column)) return;
     if (GetColumnSize(ctx.product, table, column) >= size) return;
-    ctx.Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE varchar(%3) USING CAST(%2 AS varchar(%3)), "
-                               "ALTER COLUMN %2 DROP NOT NULL")
-                    .arg(table, column)
-                    .arg(size));
+    steps11::ChangeColumnType(ctx, table, column, QStringLiteral("varchar(%1)").arg(size));
 }
 
 // How a patient's courtesy-call opt-out of another column type becomes a small integer
@@ -38,8 +36,9 @@ QString ExcludCallIndAsSmallint(int typeCode) {
         return QStringLiteral("CASE WHEN ExcludCallInd THEN 1 WHEN NOT ExcludCallInd THEN 0 END");
     case 129:
     case 200:
-    case 201:  // text: digits as written; anything else makes the conversion fail and keeps the column
-        return QStringLiteral("CAST(CAST(NULLIF(btrim(ExcludCallInd), '') AS numeric) AS smallint)");
+    case 201:  // text: the yes/no spellings the older programs wrote (checked beforehand)
+        return QStringLiteral("CASE WHEN lower(btrim(ExcludCallInd)) IN ('y', 't', 'true', '1') THEN 1 "
+                              "WHEN lower(btrim(ExcludCallInd)) IN ('n', 'f', 'false', '0') THEN 0 END");
     default:
         return QStringLiteral("CAST(ExcludCallInd AS smallint)");
     }
@@ -108,7 +107,7 @@ std::vector<PreferenceSeed> InterfacePreferenceSeeds(const StepContext& ctx) {
     auto fixed = [](const char* detail, const char* value) { return PreferenceSeed{detail, value, true}; };
     auto at = [&](const char* detail, const char* scheme, const char* hostKey, const char* path) {
         auto [value, ok] = address(scheme, hostKey, path);
-        return PreferenceSeed{detail, value, ok};
+        return PreferenceSeed{detail, value, ok, true};
     };
     const QString account = ctx.Setting(kNewCropPreProdAccount).trimmed();
     return {
@@ -117,8 +116,8 @@ std::vector<PreferenceSeed> InterfacePreferenceSeeds(const StepContext& ctx) {
         fixed("LexiCCompleteLoc", ""),
         fixed("LexiCOnlineURL", ""),
         fixed("NewCropInProduction", "0"),
-        PreferenceSeed{"NewCropPreProdAccts", account, !account.isEmpty()},
-        PreferenceSeed{"NewCropPreProdCredls", account, !account.isEmpty()},
+        PreferenceSeed{"NewCropPreProdAccts", account, !account.isEmpty(), true},
+        PreferenceSeed{"NewCropPreProdCredls", account, !account.isEmpty(), true},
         at("NewCropPreProdURLClkThru", "http", kNewCropPreProdHost, "/InterfaceV7/RxEntry.aspx"),
         at("NewCropPreProdURLWebSrv", "http", kNewCropPreProdHost, "/v7/webservices/"),
         at("NewCropProdURLClkThru", "https", kNewCropProdHost, "/interfaceV7/RxEntry.aspx"),
@@ -152,6 +151,21 @@ void Update902(StepContext& ctx) {
     if (!IsTableThere(ctx.product, "CourtesyCallCodes")) ctx.ExecuteIgnoringFailure(CourtesyCallsTable());
     if (IsColThere(ctx.product, "patient_info", "ExcludCallInd")) {
         const int type = GetColumnType(ctx.product, "patient_info", "ExcludCallInd");
+        if (type == 129 || type == 200 || type == 201) {
+            // A value that is no yes/no would be lost by the conversion: the run stops
+            // with the column as it is, and the next run converts it once the rows are put right.
+            const long long other =
+                ctx.product
+                    ->Query("Select Count(*) AS n from dbo.patient_info where ExcludCallInd IS NOT NULL and "
+                            "lower(btrim(ExcludCallInd)) NOT IN ('', 'y', 'n', 't', 'f', 'true', 'false', '1', '0')")
+                    .Int("n");
+            if (other > 0)
+                throw vl::db::DbError(
+                    QStringLiteral("%1 patients hold a courtesy-call choice (patient_info.ExcludCallInd) other than Y/N, "
+                                   "T/F, true/false or 1/0, so the column was not changed to a number and nothing was "
+                                   "changed. Correct those rows and run the update again.")
+                        .arg(other));
+        }
         if (type != 2) {
             // Converted in place, so every patient keeps the opt-out he has; a column whose
             // values cannot be read as numbers stays as it is.

@@ -36,6 +36,7 @@ struct PreferenceSeed {
     QString detail;
     QString value;  // "" also for the rows that are shipped empty
     bool available; // false: its setting is missing, the row is left out
+    bool fromSetting = false;  // made of an installation setting (added by any later run)
 };
 // The twelve "Interfaces" rows of step 904, in their order.
 std::vector<PreferenceSeed> InterfacePreferenceSeeds(const StepContext& ctx);

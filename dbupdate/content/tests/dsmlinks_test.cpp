@@ -125,10 +125,11 @@ TEST_F(DsmLinksTest, FixedLinksReplaceOnlyLinksThatNameNothingAndOnlyByExistingO
         {"F60.7", 121, 54, "22/54"},          // names no symptom: fixed; goal 54 exists: kept
         {"F42", 200, 200, "38/23"},           // first F42 row decides ...
         {"F42", 5, 6, "38/23"},               // ... for every F42 row
-        {"F60.2", std::nullopt, 0, "11/0"},   // Null gets the fixed link; goal 59 does not exist
+        {"F60.2", std::nullopt, 0, "<null>/0"},  // Null and 0 are no links to repair: left as they are
+        {"F60.6", 999, 999, "12/61"},
         {"F60.81", 500, 500, "500/58"},       // fixed symptom 37 does not exist: left as it is
         {"F21", 3, 4, "3/4"},                 // existing links stay
-        {"R41.83", 300, std::nullopt, "63/52"},
+        {"R41.83", 300, std::nullopt, "63/<null>"},
         {"F43.10", 900, 900, "900/900"},      // not in the list
     };
     std::vector<int> ids;

@@ -75,9 +75,18 @@ protected:
 
 TEST_F(PlannerCopyTest, EmptyTablesGetTheWholeLibrary) {
     PlannerMemorySource source = Library();
+    QStringList panel;  // what the caption and the second panel went through
+    ctx.setCaption2 = [&](const QString& caption) { panel << "caption " + caption; };
+    ctx.showProgress2 = [&](bool shown) { panel << (shown ? "shown" : "hidden"); };
+    ctx.setProgress2 = [&](int p) {
+        progress.push_back(p);
+        panel << QString::number(p);
+    };
     ScriptedUi ui;
     ExpectNotice(ui);
     PopulateWileyContent(ctx, source);
+    EXPECT_EQ(panel, (QStringList{"shown", "caption Updating for Wiley Treatment Planner Content", "20", "40", "60", "80",
+                                  "90", "100", "hidden"}));
     EXPECT_EQ(Counts(), "2 1 2 1 2 2 2");
     EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 90, 100}));
     EXPECT_FALSE(source.IsOpen());
@@ -106,7 +115,7 @@ TEST_F(PlannerCopyTest, MissingFileIsReportedAndTheUpdateGoesOn) {
     EXPECT_EQ(progress, std::vector<int>{100});
 }
 
-TEST_F(PlannerCopyTest, FullTablesAreLeftAndTheFileIsStillOpened) {
+TEST_F(PlannerCopyTest, FullTablesAreLeftAndTheFileIsNotOpened) {
     db().Execute("INSERT INTO W_BehavioralDefinition (GroupID, ProblemNumber, DefinitionNumber) VALUES (9, 9, 9); "
                  "INSERT INTO W_Goal (GroupID, ProblemNumber, GoalNumber) VALUES (9, 9, 9); "
                  "INSERT INTO W_Intervention (GroupID, ProblemNumber, InterventionNumber, IsCustom) VALUES (9, 9, 9, 1); "
@@ -116,13 +125,16 @@ TEST_F(PlannerCopyTest, FullTablesAreLeftAndTheFileIsStillOpened) {
                  "INSERT INTO W_ObjectiveIntervention (GroupID, ProblemNumber, ObjectiveNumber) VALUES (9, 9, 9)");
     EXPECT_EQ(Counts(), "1 1 1 1 1 1 1");
     PlannerMemorySource source = Library();
-    ScriptedUi ui;
-    ExpectNotice(ui);
+    ScriptedUi ui;  // nothing to add: no notice either
     PopulateWileyContent(ctx, source);
     EXPECT_EQ(Counts(), "1 1 1 1 1 1 1");
-    EXPECT_EQ(source.OpenCount(), 1);
+    EXPECT_EQ(source.OpenCount(), 0);
     EXPECT_TRUE(source.TablesRead().isEmpty());
-    EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 90, 100}));
+    EXPECT_TRUE(progress.empty());
+    // Not even a file that cannot be opened is a failure then, also in silent mode.
+    PlannerMemorySource missing = PlannerMemorySource::Unopenable("Could not find file.");
+    ctx.silentMode = true;
+    EXPECT_NO_THROW(PopulateWileyContent(ctx, missing));
 }
 
 TEST_F(PlannerCopyTest, MissingTargetTableIsSkippedQuietly) {

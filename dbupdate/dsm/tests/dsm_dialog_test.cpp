@@ -131,6 +131,12 @@ TEST_F(DsmDialogTest, ReplaceAndAddAsATableOfCases) {
         // A row without a position is still the one shown, and is replaced.
         {"Review", 11, true, "", {"Summary", "DSM/ICD Diagnosis"}, {"1.1.2 Summary #3", "1.1. DSM/ICD Diagnosis #40"},
          "UPDATE DocListBar SET SectnOrder = NULL WHERE NoteType = 11 AND BarTitle = 'DSM-IV Diagnosis'"},
+        // Section names compare without regard to case, as the database's names do.
+        {"Intake", 2, true, "", {"Mental Status", "Risk", "DSM/ICD Diagnosis"},
+         {"1.1.1 Identifying Data #7", "1.1.2 History #8", "2.1.1 Mental Status #2", "2.1.2 Risk #9",
+          "2.1.3 DSM/ICD Diagnosis #40", "3.1.3 DSM-IV Diagnosis #1"},
+         "UPDATE DocListBar SET BarTitle = 'dsm-iv DIAGNOSIS' WHERE NoteType = 2 AND BarLevel = 2 AND SectnOrder = 3; "
+         "UPDATE DocSections SET SectnName = 'DSM/ICD DIAGNOSIS' WHERE SectnID = 40"},
         // No section rows at all: Add starts the note type's first group.
         {"Discharge", 10, false, "", {"DSM/ICD Diagnosis"}, {"1.1.1 DSM/ICD Diagnosis #40"}},
     };
@@ -177,9 +183,9 @@ TEST_F(DsmDialogTest, FailedChangesAreReportedAndLeaveTheListAsItIs) {
     Choose(*d, "Intake");
     const QStringList before = Rows(db(), 2);
     ScriptedUi script;
-    script.ExpectMessage("The DSM-IV form could not be replaced. 0, injected failure", "Veltrane", ui::vbOK,
+    script.ExpectMessage("The DSM-IV form could not be replaced. XX000, injected failure", "Veltrane", ui::vbOK,
                          ui::vbCritical | ui::vbOKOnly)
-        .ExpectMessage("The DSM/ICD form could not be added. 0, injected failure", "Veltrane", ui::vbOK,
+        .ExpectMessage("The DSM/ICD form could not be added. XX000, injected failure", "Veltrane", ui::vbOK,
                        ui::vbCritical | ui::vbOKOnly);
     vl::db::FailNextStatement("UPDATE DocListBar");
     QTest::mouseClick(d->Command1, Qt::LeftButton);

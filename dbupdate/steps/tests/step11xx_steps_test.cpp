@@ -64,7 +64,8 @@ TEST_F(Step1100Test, FirstPassCreatesAndSeedsEverything) {
     EXPECT_EQ(Count("SchemaInfo where Version = 1100"), 1);
 }
 
-TEST_F(Step1100Test, SecondPassOnlyShowsTheNoticeAgain) {
+// With the library in place a second pass has nothing to copy: no notice, no file.
+TEST_F(Step1100Test, SecondPassChangesNothingAndShowsNothing) {
     {
         ScriptedUi ui;
         ExpectPlannerNotice(ui);
@@ -72,7 +73,6 @@ TEST_F(Step1100Test, SecondPassOnlyShowsTheNoticeAgain) {
     }
     const QStringList before = Snapshot();
     ScriptedUi ui;
-    ExpectPlannerNotice(ui);
     Update1100(ctx);
     EXPECT_EQ(Snapshot(), before);
 }
@@ -131,7 +131,8 @@ class Steps1101To1104Test : public ElevenTest {
 protected:
     void Planner() {
         ScriptedUi ui;
-        ExpectPlannerNotice(ui);
+        // The notice comes only while the library still has rows to add.
+        if (!IsTableThere(&db(), "W_Problem") || !TableHasRows(&db(), "W_Problem")) ExpectPlannerNotice(ui);
         Update1100(ctx);
     }
 };
@@ -189,6 +190,8 @@ TEST_F(Steps1101To1104Test, LastObjectiveIdStartsAtMinusOneOnce) {
 
 TEST_F(Steps1101To1104Test, AdhdLinksKeepAChosenLink) {
     Planner();
+    // Links an earlier mapping gave: the pass that first marks the step sets 9 and 13.
+    db().Execute("UPDATE ICD10 SET symptom_id = 7, trgoal_id = 11 WHERE ICD10Code = 'F90.0'");
     Update1104(ctx);
     const QString links = "SELECT ICD10Code, COALESCE(symptom_id::text, 'null'), COALESCE(trgoal_id::text, 'null') "
                           "FROM ICD10 ORDER BY ID";
@@ -197,6 +200,9 @@ TEST_F(Steps1101To1104Test, AdhdLinksKeepAChosenLink) {
     // Someone links one of the codes otherwise; later updates keep it.
     db().Execute("UPDATE ICD10 SET symptom_id = 4, trgoal_id = 6 WHERE ICD10Code = 'F90.2'");
     db().Execute("UPDATE ICD10 SET trgoal_id = NULL WHERE ICD10Code = 'F90.0'");
+    Update1104(ctx);
+    EXPECT_EQ(Dump(db(), links),
+              (QStringList{"F90.0|9|13", "F90.2|4|6", "F54|null|null", "F32.9|null|null"}));
     Update1104(ctx);
     EXPECT_EQ(Dump(db(), links),
               (QStringList{"F90.0|9|13", "F90.2|4|6", "F54|null|null", "F32.9|null|null"}));

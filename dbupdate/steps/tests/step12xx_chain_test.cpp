@@ -32,8 +32,7 @@ TEST_F(ElevenChainTest, RunThenRerunChangesNothing) {
     EXPECT_EQ(Count("W_Problem"), 2);
     const QStringList first = Snapshot();
 
-    ScriptedUi ui;
-    ExpectPlannerNotice(ui);
+    ScriptedUi ui;  // the library is in place: no planner notice
     EXPECT_EQ(RunThroughRunner().ran, eleven);
     const QStringList second = Snapshot();
     EXPECT_EQ(second.size(), first.size());
@@ -60,7 +59,6 @@ TEST_F(ElevenChainTest, RerunRepeatsOnlyTheEveryPassChanges) {
     db().Execute("UPDATE ICD10 SET symptom_id = 5 WHERE ICD10Code = 'F90.0'");
 
     ScriptedUi ui;
-    ExpectPlannerNotice(ui);
     RunElevenChain();
     EXPECT_EQ(Count("List_of_Lists where list_name = 'AllergyList'"), 0);
     EXPECT_EQ(GetDropPKSQL(&db(), "ROSBodyChart"), "");

@@ -146,7 +146,9 @@ TEST_F(StepsTest, ExcludCallIndOfAnotherTypeKeepsEachPatientsValue) {
         {"integer DEFAULT 0", {"1", "0", nullptr}, {"1", "0", "<null>"}, 2},
         {"boolean", {"true", "false", nullptr}, {"1", "0", "<null>"}, 2},
         {"numeric(3,0)", {"1", "0", nullptr}, {"1", "0", "<null>"}, 2},
-        {"varchar(5)", {"Y", "N", nullptr}, {"Y", "N", "<null>"}, 200},  // unreadable: left as it is
+        {"varchar(5)", {"Y", "n", nullptr}, {"1", "0", "<null>"}, 2},
+        {"char(5)", {"t ", "F", ""}, {"1", "0", "<null>"}, 2},
+        {"text", {"TRUE", "false", nullptr}, {"1", "0", "<null>"}, 2},
         {"smallint DEFAULT 1", {"1", "0", nullptr}, {"1", "0", "<null>"}, 2},  // already right: untouched
     };
     for (const Case& k : cases) {
@@ -166,6 +168,59 @@ TEST_F(StepsTest, ExcludCallIndOfAnotherTypeKeepsEachPatientsValue) {
         EXPECT_EQ(GetDefaultConstraintName(&db(), "patient_info", "ExcludCallInd").isEmpty(), !keepsDefault) << k.type;
         EXPECT_TRUE(IsValueThere(&db(), "SchemaInfo", "version", "902")) << k.type;
     }
+}
+
+// A value that is no yes/no stops the run with the column untouched; once it is put
+// right the next run converts every patient's choice.
+TEST_F(StepsTest, ExcludCallIndWithOtherTextStopsAndChangesNothing) {
+    db().Execute("CREATE TABLE SchemaInfo (Version integer); ALTER TABLE patient_info DROP COLUMN IF EXISTS ExcludCallInd; "
+                 "ALTER TABLE patient_info ADD ExcludCallInd varchar(10) DEFAULT 'N'");
+    db().Execute("INSERT INTO patient_info (id, ExcludCallInd) VALUES ('A1', 'Y'), ('A2', 'maybe'), ('A3', '2'), "
+                 "('A4', 'N')");
+    StepRegistry steps;
+    steps.Register("Update902", Update902);
+    for (const QString& name : steps.Missing()) steps.Register(name, [](StepContext&) {});
+    const RunResult r = UpdateDatabase(ctx, steps, 90000);
+    EXPECT_EQ(r.outcome, RunResult::Outcome::Stopped);
+    EXPECT_EQ(r.Message(), "The database update stopped in Update902. 2 patients hold a courtesy-call choice "
+                           "(patient_info.ExcludCallInd) other than Y/N, T/F, true/false or 1/0, so the column was not "
+                           "changed to a number and nothing was changed. Correct those rows and run the update again.");
+    EXPECT_EQ(GetColumnType(&db(), "patient_info", "ExcludCallInd"), 200);
+    EXPECT_EQ(Dump(db(), "SELECT id, ExcludCallInd FROM patient_info ORDER BY id"),
+              (QStringList{"A1|Y", "A2|maybe", "A3|2", "A4|N"}));
+    EXPECT_FALSE(GetDefaultConstraintName(&db(), "patient_info", "ExcludCallInd").isEmpty());
+    EXPECT_EQ(getdbversion(&db()), 90000);
+
+    db().Execute("UPDATE patient_info SET ExcludCallInd = 'T' WHERE id IN ('A2', 'A3')");
+    EXPECT_EQ(UpdateDatabase(ctx, steps, 90000).outcome, RunResult::Outcome::Completed);
+    EXPECT_EQ(Dump(db(), "SELECT id, ExcludCallInd FROM patient_info ORDER BY id"),
+              (QStringList{"A1|1", "A2|1", "A3|1", "A4|0"}));
+}
+
+// A 9.x widening under views: the views are dropped and made again around it, and keep
+// their owner, rights and comments.
+TEST_F(StepsTest, AWideningUnderViewsKeepsTheirOwnerRightsAndComments) {
+    db().Execute("DO $r$ BEGIN CREATE ROLE vl_view_owner; EXCEPTION WHEN duplicate_object THEN NULL; END $r$; "
+                 "DO $r$ BEGIN CREATE ROLE vl_view_reader; EXCEPTION WHEN duplicate_object THEN NULL; END $r$");
+    db().Execute("ALTER TABLE Messages ALTER COLUMN MsgText TYPE varchar(255); "
+                 "CREATE VIEW vDeskMessages AS SELECT MsgText FROM Messages; "
+                 "CREATE VIEW vDeskMessagesShort AS SELECT left(MsgText, 10) AS head FROM vDeskMessages; "
+                 "ALTER VIEW vDeskMessages OWNER TO vl_view_owner; "
+                 "GRANT SELECT ON vDeskMessages TO vl_view_reader WITH GRANT OPTION; "
+                 "GRANT SELECT ON vDeskMessagesShort TO PUBLIC; "
+                 "COMMENT ON VIEW vDeskMessages IS 'What the front desk reads; it''s kept'; "
+                 "COMMENT ON COLUMN vDeskMessages.MsgText IS 'The text'");
+    const QString kept = "SELECT c.relname, pg_get_userbyid(c.relowner), c.relacl::text, "
+                         "COALESCE(obj_description(c.oid, 'pg_class'), '-'), COALESCE(col_description(c.oid, 1), '-') "
+                         "FROM pg_class c WHERE c.relname IN ('vdeskmessages', 'vdeskmessagesshort') ORDER BY 1";
+    const QStringList before = Dump(db(), kept);
+    const QString oid = Dump(db(), "SELECT oid FROM pg_class WHERE relname = 'vdeskmessages'").join("");
+    RunAll();
+    EXPECT_EQ(GetColumnSize(&db(), "Messages", "MsgText"), 512);
+    EXPECT_NE(Dump(db(), "SELECT oid FROM pg_class WHERE relname = 'vdeskmessages'").join(""), oid);  // made again
+    EXPECT_EQ(Dump(db(), kept), before);
+    EXPECT_EQ(before.size(), 2);
+    EXPECT_TRUE(before[0].contains("vl_view_reader=r*/")) << before[0].toStdString();
 }
 
 TEST_F(StepsTest, CourtesyCodesOnlyFixTheirCategories) {
