@@ -16,7 +16,15 @@ namespace {
 class Unattended : public vl::ui::UiScript {
 public:
     int OnMessage(const vl::ui::MessageCall& call) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(call.title), qPrintable(call.text));
+        // The demo ships no treatment-planner library (the publisher's file): its absence is
+        // what the demo expects, not a failed update.
+        if (call.text.contains(QLatin1String("Could not find file")) &&
+            call.text.contains(QLatin1String("TreatmentPlanner"), Qt::CaseInsensitive)) {
+            std::fprintf(stderr, "Information: the demo has no treatment-planner library (TreatmentPlanner.mdb); "
+                                 "the planner lists stay empty.\n");
+        } else {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(call.title), qPrintable(call.text));
+        }
         const QList<int> answers = call.Answers();
         return answers.isEmpty() ? vl::ui::vbOK : answers.first();
     }

@@ -1,5 +1,5 @@
 -- Demo practice: three providers and an administrator, rooms, lists, eight patients and a week of
--- entries of every kind. Every date is relative to the current week (Monday = day 0), so the demo
+-- entries of every kind, on every day of the week (today included, whatever the weekday). Every date is relative to the current week (Monday = day 0), so the demo
 -- always shows this week. Meant for a fresh database.
 --
 -- pswd_password holds the placeholder 'CHANGE-ME': the start script generates each password and
@@ -20,10 +20,15 @@ VALUES ('AHARPER', convert_to('CHANGE-ME', 'UTF8'), 1, '333333333', 0),
        ('CREYES', convert_to('CHANGE-ME', 'UTF8'), 1, '333333335', 0),
        ('ADMIN', convert_to('CHANGE-ME', 'UTF8'), 2, '333333333', 0);
 
--- Monday to Friday 8:00 to 17:00; Ben Nolan has Fridays off.
+-- Monday to Friday 8:00 to 17:00; Ben Nolan has Fridays off. Alice Harper and Carmen Reyes
+-- also keep a weekend clinic, 8:00 to 13:00 (workdayvalue 1 Sunday .. 7 Saturday).
 INSERT INTO ProvSched (providerid, workdayvalue, starttime, endtime)
 SELECT p.id, w.d, CASE WHEN p.id = 'BNOLAN' AND w.d = 6 THEN 0 ELSE 480 END, 1020
 FROM provider_info p CROSS JOIN (VALUES (2), (3), (4), (5), (6)) AS w(d);
+INSERT INTO ProvSched (providerid, workdayvalue, starttime, endtime)
+SELECT p.id, w.d, 480, 780
+FROM provider_info p CROSS JOIN (VALUES (1), (7)) AS w(d)
+WHERE p.id IN ('AHARPER', 'CREYES');
 
 -- Lists ---------------------------------------------------------------------------------------
 
@@ -38,13 +43,17 @@ VALUES ('Intake Evaluation', 8421631),       -- &H8080FF
        ('Medication Evaluation', 16744576),  -- &HFF8080
        ('Family Session', 8454016);          -- &H80FF80
 
+-- The update has usually listed these codes already: only the missing ones are added, so
+-- no service shows twice.
 INSERT INTO Session_Types (sess_cpt_code, sess_cpt_name, sess_cpt_time)
-VALUES ('90791', 'Psychiatric diagnostic evaluation', 60),
-       ('90832', 'Psychotherapy, 30 minutes', 30),
-       ('90834', 'Psychotherapy, 45 minutes', 45),
-       ('90837', 'Psychotherapy, 60 minutes', 60),
-       ('90847', 'Family psychotherapy with patient', 50),
-       ('90853', 'Group psychotherapy', 90);
+SELECT v.code, v.name, v.minutes
+FROM (VALUES ('90791', 'Psychiatric diagnostic evaluation', 60),
+             ('90832', 'Psychotherapy, 30 minutes', 30),
+             ('90834', 'Psychotherapy, 45 minutes', 45),
+             ('90837', 'Psychotherapy, 60 minutes', 60),
+             ('90847', 'Family psychotherapy with patient', 50),
+             ('90853', 'Group psychotherapy', 90)) AS v(code, name, minutes)
+WHERE NOT EXISTS (SELECT 1 FROM Session_Types s WHERE lower(s.sess_cpt_code) = lower(v.code));
 
 INSERT INTO facesheet (FacesheetId, facesheetitem, facesheetmask)
 VALUES (2, 'Acct. #', NULL),
@@ -90,7 +99,8 @@ INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttex
                           allday, repeating, NoteID, CheckInTime)
 SELECT v.prov, date_trunc('week', LOCALTIMESTAMP)::date + v.day, v.st, v.en,
        p.last_name || ', ' || p.first_name || CASE WHEN p.middle_init <> '' THEN ' ' || p.middle_init || '.' ELSE '' END,
-       s.sess_cpt_code || '  ' || s.sess_cpt_name || '|' || v.note,
+       v.cpt || '  ' || COALESCE((SELECT s.sess_cpt_name FROM Session_Types s WHERE lower(s.sess_cpt_code) = lower(v.cpt)
+                                  ORDER BY s.sess_cpt_name LIMIT 1), '') || '|' || v.note,
        v.loc, CASE WHEN v.loc <> '' THEN 1 ELSE 0 END,
        0, CASE WHEN v.color = 126322256 THEN 1 ELSE 0 END, 0, v.color,
        p.id, p.acctnbr, p.telephone_h, p.telephone_b, 0, 0, 0,
@@ -115,10 +125,17 @@ FROM (VALUES
     ('CREYES',  3,  720,  780, 'JS10001', 16777215,  '90834', '', 'North Clinic'),
     ('BNOLAN',  0,  600,  660, 'MT10007', 49152,     '90791', '', 'Main Office'),
     ('BNOLAN',  1,  540,  600, 'EA10008', 16711681,  '90847', '', 'Main Office'),
-    ('BNOLAN',  3,  660,  720, 'RB10003', 193,       '90834', '', 'Main Office')
+    ('BNOLAN',  3,  660,  720, 'RB10003', 193,       '90834', '', 'Main Office'),
+    -- The weekend clinic, so that every day of the week has entries.
+    ('AHARPER', 5,  540,  600, 'SD10006', 16711681,  '90834', 'Saturday clinic', 'Main Office'),
+    ('AHARPER', 5,  600,  660, 'JS10001', 16711680,  '90834', '', 'Main Office'),
+    ('AHARPER', 5,  690,  750, 'EA10008', 126322256, '90847', '', 'Telehealth'),
+    ('AHARPER', 6,  540,  600, 'MG10002', 16711681,  '90837', '', 'Telehealth'),
+    ('AHARPER', 6,  630,  690, 'LW10004', 16711680,  '90832', 'First weekend visit', 'Main Office'),
+    ('CREYES',  5,  540,  600, 'DM10005', 16711681,  '90837', '', 'North Clinic'),
+    ('CREYES',  6,  600,  660, 'SD10006', 16711681,  '90834', '', 'North Clinic')
 ) AS v(prov, day, st, en, patient, color, cpt, note, loc)
-JOIN patient_info p ON p.id = v.patient
-JOIN Session_Types s ON s.sess_cpt_code = v.cpt;
+JOIN patient_info p ON p.id = v.patient;
 
 -- A repeating series (Monday, Wednesday, Friday); every member points at the head.
 INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION, BLOCATEICO,

@@ -17,6 +17,16 @@ $$;
 
 DO $$
 BEGIN
+    -- The shown day starts with the work hours (8:00), not an hour into them.
+    IF pg_temp.demo_has('User_Preferences', 'UP_PD_Value') THEN
+        UPDATE User_Preferences SET UP_PD_Value = '8'
+        WHERE lower(UP_Pref_Category) = 'schedulergeneral' AND lower(UP_Pref_Detail) = 'starttime';
+        INSERT INTO User_Preferences (UP_UserID, UP_Pref_Category, UP_Pref_Detail, UP_PD_Value)
+        SELECT '![ALL]!', 'SchedulerGeneral', 'StartTime', '8'
+        WHERE NOT EXISTS (SELECT 1 FROM User_Preferences
+                          WHERE lower(UP_Pref_Category) = 'schedulergeneral' AND lower(UP_Pref_Detail) = 'starttime');
+    END IF;
+
     -- Appointment categories: a type block carries its category colour in both columns.
     IF pg_temp.demo_has('appointments', 'appointment_type') THEN
         UPDATE appointments SET appointment_type = ncolor WHERE appttype = 4;

@@ -790,14 +790,16 @@ void GridCore::paintEvent(QPaintEvent* e) {
     p.setClipRect(body.intersected(clip));
     const int yWorkTop = static_cast<int>(std::lround(YOf(std::clamp(workStart_, gFirst, gLast))));
     const int yWorkBottom = static_cast<int>(std::lround(YOf(std::clamp(workEnd_, gFirst, gLast))));
+    // Only the shown time range is painted as day; below the last slot the window shows.
+    const int yLast = std::min(body.bottom() + 1, static_cast<int>(std::lround(YOf(gLast))));
     for (int c = first; c < last; ++c) {
         const int x0 = ColumnX(c), x1 = ColumnX(c + 1);
-        p.fillRect(QRect(x0, body.top(), x1 - x0, body.height()), offColor);
+        p.fillRect(QRect(x0, body.top(), x1 - x0, std::max(0, yLast - body.top())), offColor);
         if (yWorkBottom > yWorkTop) p.fillRect(QRect(x0, yWorkTop, x1 - x0, yWorkBottom - yWorkTop), dayColor);
         for (const GridShade& s : shades_) {
             if (!ShadeApplies(s, c)) continue;
             const int y0 = static_cast<int>(std::lround(YOf(s.from)));
-            const int y1 = static_cast<int>(std::lround(YOf(s.to + 1)));
+            const int y1 = std::min(yLast, static_cast<int>(std::lround(YOf(s.to + 1))));
             QColor sc = PaintColor(s.color, pal);
             sc.setAlpha(150);
             p.fillRect(QRect(x0, y0, x1 - x0, std::max(1, y1 - y0)), sc);
@@ -823,7 +825,7 @@ void GridCore::paintEvent(QPaintEvent* e) {
         p.drawLine(body.left(), y, body.right(), y);
     }
     p.setPen(hourLine);
-    for (int c = first; c <= last; ++c) p.drawLine(ColumnX(c), body.top(), ColumnX(c), body.bottom());
+    for (int c = first; c <= last; ++c) p.drawLine(ColumnX(c), body.top(), ColumnX(c), std::min(body.bottom(), yLast));
 
     // Items of the visible columns whose rectangles meet the exposed area.
     const QRect area = body.intersected(clip);
@@ -956,7 +958,14 @@ void GridCore::PaintMarks(QPainter& p, const GridItem& it, QRect& textRect) {
 void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool selected) {
     const QPalette& pal = palette();
     const QColor statusColor = PaintColor(it.color, pal);
-    p.fillRect(r, PaintColor(itemBackColor_, pal));
+    const QColor back = PaintColor(itemBackColor_, pal);
+    // The body carries a light tint of the status colour, so statuses tell apart at a
+    // glance; the bar on the left carries the full colour.
+    const double tint = selected ? 0.38 : 0.24;
+    const QColor body = QColor::fromRgbF(back.redF() + (statusColor.redF() - back.redF()) * tint,
+                                         back.greenF() + (statusColor.greenF() - back.greenF()) * tint,
+                                         back.blueF() + (statusColor.blueF() - back.blueF()) * tint);
+    p.fillRect(r, body);
     QRect stripe(r.left(), r.top(), std::min(kStatusStripe, r.width()), r.height());
     p.fillRect(stripe, statusColor);
     int textLeft = stripe.right() + 2;
@@ -965,9 +974,23 @@ void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool s
         p.fillRect(cat, PaintColor(it.category, pal));
         textLeft = cat.right() + 2;
     }
-    p.setPen(selected ? QPen(pal.color(QPalette::Highlight), 2) : QPen(statusColor.darker(150), 1));
+    // A light colour (white: Checked-In) still gets a border that shows on the day's colour.
+    const QColor border = statusColor.lightness() > 200 ? QColor(110, 110, 110) : statusColor.darker(150);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (stripe.width() > 0 && statusColor.lightness() > 200) {
+        p.setPen(QPen(border, 1));
+        p.drawLine(stripe.topRight(), stripe.bottomRight());
+    }
+    if (selected) {
+        // Clearly marked: a thick frame in the selection colour with a light inner line.
+        p.setPen(QPen(pal.color(QPalette::Highlight), 3));
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    } else {
+        p.setPen(QPen(border, 1));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
     if (it.locked) {
         p.setPen(QPen(statusColor.darker(170), 1, Qt::DotLine));
         p.drawRect(r.adjusted(2, 2, -3, -3));
@@ -978,6 +1001,9 @@ void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool s
     PaintMarks(p, it, textRect);
     QString text = it.text;
     if (!it.location.isEmpty()) text += QStringLiteral(" (") + it.location + QLatin1Char(')');
+    // Text in the item background colour is text hidden on purpose (patient names): it is
+    // not drawn, as it would show on the tinted body.
+    if (it.textColor == itemBackColor_) return;
     p.setPen(PaintColor(it.textColor == -1 ? foreColor_ : it.textColor, pal));
     const QFontMetrics fm = fontMetrics();
     if (textRect.height() < 2 * lineHeight_) {

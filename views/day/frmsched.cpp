@@ -127,12 +127,13 @@ void frmsched::BuildWindow() {
     ctMDay1->SetColumns(1);
 
     auto* side = new QSplitter(Qt::Vertical, SSSplitter1);
-    side->setMinimumWidth(280);
+    // Wide enough for the pane's labels and services and the task list's "Complete by".
+    side->setMinimumWidth(390);
     side->setObjectName(QStringLiteral("SSSplitter1Side"));
     ctListInfo = new vl::controls::ctList(side);
     ctListInfo->setObjectName(QStringLiteral("ctListInfo"));
-    ctListInfo->AddColumn(QString(), 110);
-    ctListInfo->AddColumn(QString(), 200);
+    ctListInfo->AddColumn(QString(), 165);
+    ctListInfo->AddColumn(QString(), 215);
     txtnote = new QPlainTextEdit(side);
     txtnote->setObjectName(QStringLiteral("txtnote"));
     txtnote->setReadOnly(true);

@@ -41,8 +41,8 @@ frmtodo::frmtodo(std::function<QDate()> shownDate, QWidget* parent)
     ctList1->SetTitle(QStringLiteral("Task List"));
     ctList1->AddColumn(QStringLiteral("Done"), 40);
     ctList1->AddColumn(QStringLiteral("Task"), 160);
-    ctList1->AddColumn(QStringLiteral("Priority"), 60);
-    ctList1->AddColumn(QStringLiteral("Complete by"), 90);
+    ctList1->AddColumn(QStringLiteral("Priority"), 70);
+    ctList1->AddColumn(QStringLiteral("Complete by"), 100);
     layout->addWidget(ctList1);
 
     vp = new vl::print::VSPrinter(this);
