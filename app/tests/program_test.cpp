@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace vl::shell::test {
@@ -57,6 +58,50 @@ TEST_F(ProgramTest, SignedInOnTheDayViewWithItsEntries) {
     const QString file = QDir(QStringLiteral(VL_APP_ARTEFACT_DIR)).filePath("vlagenda_" + platform + ".png");
     ASSERT_TRUE(w.grab().save(file));
     RecordProperty("screenshot", file.toStdString());
+}
+
+// The demo practice as a new user first sees it: today's day view of the demo provider, one
+// patient appointment selected with its information pane filled.
+TEST_F(ProgramTest, DemoDayWithAPatientSelected) {
+    db().Execute("DELETE FROM passwords");
+    db().Execute("DELETE FROM provider_info");
+    for (const char* name : {"10_demo.sql", "20_demo_after_update.sql"}) {
+        QFile f(QDir(QStringLiteral(VL_SOURCE_DIR)).filePath(QStringLiteral("db/demo/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        db().Execute(QString::fromUtf8(f.readAll()));
+    }
+    // The demo's dates follow the server's clock.
+    const QDate today = db().Query("SELECT CURRENT_DATE").Field(0).toDate();
+    mdisched w;
+    ASSERT_TRUE(w.Load(QStringLiteral("1|AHARPER")));
+    w.showNormal();
+    w.resize(1366, 820);
+    w.SetCurrentDate(today);
+    w.cycledate(2);
+    QApplication::processEvents();
+
+    auto* day = w.findChild<vl::views::day::frmsched*>();
+    ASSERT_NE(day, nullptr);
+    vl::controls::ctMDay& g = *day->ctMDay1;
+    int patient = 0, shown = 0;
+    for (int i = 1; i <= g.ItemCount(); ++i) {
+        if (!g.ItemExists(i)) continue;
+        ++shown;
+        if (!patient && !g.ItemData(i).section(QLatin1Char('|'), 2, 2).isEmpty()) patient = i;
+    }
+    EXPECT_GT(shown, 0) << "every day of the demo week has entries";
+    ASSERT_GT(patient, 0);
+    g.SetSelectedItem(patient);
+    day->displayapptinfo(patient);
+    EXPECT_EQ(g.WorkStart(), 480);
+    EXPECT_EQ(g.TopTime(), 480) << "the day starts with the work hours";
+    QApplication::processEvents();
+
+    const QString platform = QGuiApplication::platformName();
+    const QString file = QDir(QStringLiteral(VL_APP_ARTEFACT_DIR)).filePath("vlagenda_demo_" + platform + ".png");
+    ASSERT_TRUE(w.grab().save(file));
+    RecordProperty("screenshot", file.toStdString());
+    w.close();
 }
 
 }  // namespace
