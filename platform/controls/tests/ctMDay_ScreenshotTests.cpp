@@ -82,9 +82,10 @@ TEST_F(GridPicture, TextInTheItemBackColorDoesNotShow) {
     grid->SetItemTextColor(shown, grid->ForeColor());
     grid->SetItemTextColor(hidden, grid->ItemBackColor());
     const QImage img = grid->grab().toImage();
-    const QColor body = PaintColor(grid->ItemBackColor(), grid->palette());
     auto marks = [&](int index) {
-        const QRect r = grid->ItemRect(index).adjusted(16, 3, -3, -3);  // inside stripe and border
+        const QRect r = grid->ItemRect(index).adjusted(16, 5, -5, -5);  // inside bar and border
+        // The body's own tint, where no text reaches (the lower right corner).
+        const QColor body(img.pixel(r.right(), r.bottom()));
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) n += QColor(img.pixel(x, y)) != body;
@@ -92,6 +93,26 @@ TEST_F(GridPicture, TextInTheItemBackColorDoesNotShow) {
     };
     EXPECT_GT(marks(shown), 20);
     EXPECT_EQ(marks(hidden), 0);
+}
+
+// Statuses tell apart at a glance: the body is a light tint of the status colour, the bar on
+// the left the full colour, and a white status still has a visible border.
+TEST_F(GridPicture, StatusTintBarAndBorder) {
+    ShowActive();
+    const int kept = grid->AddItem(540, 600, grid->ShownDate(), "Kept", "1");
+    const int white = grid->AddItem(660, 720, grid->ShownDate(), "Checked in", "2");
+    grid->SetItemColor(kept, 0xC000);        // green
+    grid->SetItemColor(white, 0xFFFFFF);     // white
+    const QImage img = grid->grab().toImage();
+    const QRect k = grid->ItemRect(kept);
+    const QColor bar(img.pixel(k.left() + 3, k.center().y()));
+    const QColor body(img.pixel(k.right() - 6, k.bottom() - 4));
+    EXPECT_EQ(bar, QColor(0, 0xC0, 0));
+    EXPECT_GT(body.green(), body.red() + 20) << "a green tint";
+    EXPECT_GT(body.red(), 150) << "light, so the text stays readable";
+    const QRect w = grid->ItemRect(white);
+    const QColor edge(img.pixel(w.center().x(), w.top()));
+    EXPECT_LT(edge.lightness(), 160) << "the border of a white item shows";
 }
 
 }  // namespace
