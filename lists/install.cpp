@@ -1,0 +1,44 @@
+#include "lists/install.h"
+
+#include "lists/frmabook.h"
+#include "lists/frmapttypes.h"
+#include "lists/frmholidays.h"
+#include "lists/frmlocs.h"
+#include "platform/ui/Modal.h"
+#include "views/day/DayWindows.h"
+
+#include <memory>
+
+namespace vl::lists {
+
+namespace {
+
+using vl::views::day::HandOver;
+namespace win = vl::views::day::win;
+
+// Every opening starts from a freshly made window that reads its table again.
+template <class Window, class... Args>
+QString ShowFresh(Args&&... args) {
+    auto window = std::make_unique<Window>(std::forward<Args>(args)...);
+    vl::ui::ShowModal(window.get());
+    return QString();
+}
+
+}  // namespace
+
+void InstallListWindows() {
+    using vl::views::day::SetDayWindow;
+    // The caller has set ListEditorKind.
+    SetDayWindow(QLatin1String(win::frmlocs), [](const HandOver&) { return ShowFresh<frmlocs>(); });
+    SetDayWindow(QLatin1String(win::frmapttypes), [](const HandOver&) { return ShowFresh<frmapttypes>(); });
+    SetDayWindow(QLatin1String(win::frmholidays), [](const HandOver& h) { return ShowFresh<frmholidays>(h.date); });
+    SetDayWindow(QLatin1String(win::frmabook), [](const HandOver&) { return ShowFresh<frmabook>(); });
+}
+
+void RemoveListWindows() {
+    using vl::views::day::SetDayWindow;
+    for (const char* name : {win::frmlocs, win::frmapttypes, win::frmholidays, win::frmabook})
+        SetDayWindow(QLatin1String(name), {});
+}
+
+}  // namespace vl::lists
