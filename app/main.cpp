@@ -2,6 +2,7 @@
 // a time and ends the program when it closes.
 #include "shell/mdisched.h"
 #include "editor/dayview_road.h"
+#include "lists/install.h"
 #include "series/install.h"
 #include "views/day/DayView.h"
 #include "platform/ui/Fonts.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     vl::views::day::RegisterDayView();
     vl::editor::InstallEditorForDayView();
     vl::series::InstallSeriesWindows();
+    vl::lists::InstallListWindows();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);

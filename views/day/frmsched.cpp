@@ -1259,7 +1259,9 @@ void frmsched::mnuFSelect_Click() {
 void frmsched::OpenList(const QString& window, std::int16_t listKind) {
     BusyPointer busy;
     if (listKind > 0) State().ListEditorKind = listKind;
-    OpenDayWindow(window);
+    HandOver h;
+    h.date = host_.CurrentDate();  // the holiday list starts on the main window's date
+    OpenDayWindow(window, h);
 }
 
 void frmsched::OpenReport(std::int16_t reportKind) {
