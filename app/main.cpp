@@ -4,6 +4,7 @@
 #include "editor/dayview_road.h"
 #include "lists/install.h"
 #include "series/install.h"
+#include "rooms/InstallRooms.h"
 #include "views/day/DayView.h"
 #include "platform/ui/Fonts.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     vl::editor::InstallEditorForDayView();
     vl::series::InstallSeriesWindows();
     vl::lists::InstallListWindows();
+    vl::rooms::InstallRooms();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -1,0 +1,80 @@
+#include "rooms/RoomsView.h"
+
+#include "platform/controls/ctDEdit.h"
+#include "platform/controls/ctDays.h"
+#include "rooms/frmrooms.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vl::rooms {
+
+RoomsView::RoomsView(vl::shell::ViewHost& host) : host_(host), form_(std::make_unique<frmrooms>(host)) {}
+
+RoomsView::~RoomsView() {
+    if (hiddenAppts_) hiddenAppts_->menuAction()->setVisible(apptsWereVisible_);
+    if (hiddenToDo_) hiddenToDo_->menuAction()->setVisible(toDoWasVisible_);
+}
+
+QWidget* RoomsView::Window() {
+    return form_.get();
+}
+
+void RoomsView::Reload() {
+    if (!loaded_) {
+        loaded_ = true;
+        form_->Load();
+        return;
+    }
+    if (vl::controls::ctDEdit* box = host_.DateBox()) form_->txtdate->SetDateValue(box->DateValue());
+    form_->LoadRooms();
+}
+
+void RoomsView::PrepareNavigation() {
+    form_->ctDays1->setFocus();
+}
+
+void RoomsView::printS() {
+    form_->printS();
+}
+
+void RoomsView::FillMenus(const vl::shell::ViewMenus& menus) {
+    if (menus.mnuFile) {
+        QAction* first = menus.mnuFile->actions().isEmpty() ? nullptr : menus.mnuFile->actions().first();
+        menus.mnuFile->insertAction(first, form_->mnuRoomList);
+        menus.mnuFile->insertAction(first, form_->mnuPrint);
+        QAction* sep = new QAction(menus.mnuFile);
+        sep->setSeparator(true);
+        menus.mnuFile->insertAction(first, sep);
+    }
+    // The appointment and to-do menus have nothing for rooms; the Schedule menu takes
+    // their place while the room scheduler is shown.
+    for (auto [menu, keep, was] : {std::tuple{menus.mnuAppts, &hiddenAppts_, &apptsWereVisible_},
+                                   std::tuple{menus.mnuToDo, &hiddenToDo_, &toDoWasVisible_}}) {
+        if (!menu) continue;
+        *keep = menu;
+        *was = menu->menuAction()->isVisible();
+        menu->menuAction()->setVisible(false);
+    }
+    if (menus.mnuView) {
+        if (auto* bar = qobject_cast<QMenuBar*>(menus.mnuView->parentWidget())) {
+            scheduleMenu_ = std::make_unique<QMenu>(form_->mnuSchedule->title());
+            scheduleMenu_->setObjectName(QStringLiteral("mnuSchedule"));
+            scheduleMenu_->addActions(form_->mnuSchedule->actions());
+            bar->insertMenu(menus.mnuView->menuAction(), scheduleMenu_.get());
+        }
+    }
+    if (menus.mnuHelp) {
+        QAction* first = menus.mnuHelp->actions().isEmpty() ? nullptr : menus.mnuHelp->actions().first();
+        menus.mnuHelp->insertAction(first, form_->mnuContents);
+    }
+}
+
+void RegisterRoomsView() {
+    vl::shell::RegisterView(vl::shell::ViewKind::Rooms,
+                            [](vl::shell::ViewHost& host) -> std::unique_ptr<vl::shell::SchedulerView> {
+                                return std::make_unique<RoomsView>(host);
+                            });
+}
+
+}  // namespace vl::rooms

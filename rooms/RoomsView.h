@@ -1,0 +1,43 @@
+#pragma once
+// The room scheduler as the main window hosts it (CurrentView 5).
+
+#include "shell/SchedulerView.h"
+
+#include <QPointer>
+#include <memory>
+
+class QMenu;
+
+namespace vl::rooms {
+
+class frmrooms;
+
+class RoomsView : public vl::shell::SchedulerView {
+public:
+    explicit RoomsView(vl::shell::ViewHost& host);
+    ~RoomsView() override;
+
+    QWidget* Window() override;
+    // The first reload is the window's Load; later ones take the main window's date into
+    // the view's own date box and reload the grid.
+    void Reload() override;
+    void PrepareNavigation() override;
+    bool UsesHidePatientNames() const override { return false; }
+    void printS() override;
+    void FillMenus(const vl::shell::ViewMenus& menus) override;
+
+    frmrooms* Form() const { return form_.get(); }
+
+private:
+    vl::shell::ViewHost& host_;
+    std::unique_ptr<frmrooms> form_;
+    std::unique_ptr<QMenu> scheduleMenu_;
+    QPointer<QMenu> hiddenAppts_, hiddenToDo_;
+    bool apptsWereVisible_ = false, toDoWasVisible_ = false;
+    bool loaded_ = false;
+};
+
+// Registers the room scheduler with the main window.
+void RegisterRoomsView();
+
+}  // namespace vl::rooms

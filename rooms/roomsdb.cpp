@@ -1,0 +1,122 @@
+#include "rooms/roomsdb.h"
+
+#include "core/dezazida.h"
+#include "platform/db/Connection.h"
+
+namespace vl::rooms {
+
+using vl::core::MainDb;
+using vl::db::Recordset;
+
+namespace {
+
+Booking BookingOf(const Recordset& rs, bool withRoomName) {
+    Booking b;
+    b.key = static_cast<std::int32_t>(rs.Int(QStringLiteral("nKeyId")));
+    b.room = static_cast<std::int32_t>(rs.Int(QStringLiteral("croomid")));
+    b.date = rs.Field(QStringLiteral("nApptDate")).toDateTime().date();
+    b.start = static_cast<int>(rs.Int(QStringLiteral("nStartTime")));
+    b.end = static_cast<int>(rs.Int(QStringLiteral("nEndTime")));
+    b.text = rs.Text(QStringLiteral("croomtext"));
+    b.note = rs.Text(QStringLiteral("CroomNOTE"));
+    b.apptid = static_cast<std::int32_t>(rs.Int(QStringLiteral("apptid")));
+    if (withRoomName) b.roomName = rs.Text(QStringLiteral("room"));
+    return b;
+}
+
+// After a write that touched no row: gone, or belonging to an appointment.
+WriteOutcome WhyNotWritten(std::int32_t key) {
+    Recordset rs = MainDb().Query(QStringLiteral("SELECT apptid FROM roomschedule WHERE nKeyId = ?"), {key});
+    return rs.Eof() ? WriteOutcome::Vanished : WriteOutcome::Linked;
+}
+
+int ColumnWidth(const QString& column, int fallback, int cap) {
+    Recordset rs = MainDb().Query(QStringLiteral(
+        "SELECT a.atttypmod - 4 AS width FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE lower(c.relname) = 'roomschedule' AND lower(a.attname) = lower(?) AND a.attnum > 0 "
+        "AND NOT a.attisdropped AND c.relkind = 'r' AND n.nspname = ANY (current_schemas(false)) "
+        "ORDER BY array_position(current_schemas(false), n.nspname) LIMIT 1"),
+        {column});
+    if (rs.Eof()) return fallback;
+    const long long w = rs.Int(QStringLiteral("width"));
+    if (w <= 0) return cap;  // text without a limit
+    return static_cast<int>(std::min<long long>(w, cap));
+}
+
+}  // namespace
+
+std::vector<Room> ReadRooms() {
+    std::vector<Room> rooms;
+    Recordset rs = MainDb().Query(QStringLiteral("SELECT roomid, room FROM rooms ORDER BY lower(room), roomid"));
+    for (; !rs.Eof(); rs.MoveNext())
+        rooms.push_back(Room{static_cast<std::int32_t>(rs.Int(QStringLiteral("roomid"))), rs.Text(QStringLiteral("room"))});
+    return rooms;
+}
+
+std::vector<Booking> ReadRoomDay(std::int32_t roomId, const QDate& date) {
+    std::vector<Booking> out;
+    Recordset rs = MainDb().Query(QStringLiteral(
+        "SELECT nKeyId, croomid, nApptDate, nStartTime, nEndTime, croomtext, CroomNOTE, apptid FROM roomschedule "
+        "WHERE nApptDate = ? AND croomid = ? ORDER BY nStartTime, nKeyId"),
+        {date, roomId});
+    for (; !rs.Eof(); rs.MoveNext()) out.push_back(BookingOf(rs, false));
+    return out;
+}
+
+std::vector<Booking> ReadAllRoomsDay(const QDate& date) {
+    std::vector<Booking> out;
+    Recordset rs = MainDb().Query(QStringLiteral(
+        "SELECT s.nKeyId, s.croomid, s.nApptDate, s.nStartTime, s.nEndTime, s.croomtext, s.CroomNOTE, s.apptid, r.room "
+        "FROM roomschedule s JOIN rooms r ON r.roomid = s.croomid "
+        "WHERE s.nApptDate = ? ORDER BY s.croomid, s.nStartTime, s.nKeyId"),
+        {date});
+    for (; !rs.Eof(); rs.MoveNext()) out.push_back(BookingOf(rs, true));
+    return out;
+}
+
+std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text) {
+    Recordset rs = MainDb().Query(QStringLiteral(
+        "INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext) VALUES (?, ?, ?, ?, ?) "
+        "RETURNING nKeyId"),
+        {roomId, date, start, end, text});
+    return static_cast<std::int32_t>(rs.Int(QStringLiteral("nKeyId")));
+}
+
+WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
+    QString sql = QStringLiteral("UPDATE roomschedule SET nStartTime = ?, nEndTime = ?");
+    vl::db::Params params{c.start, c.end};
+    if (c.withDateAndText) {
+        sql += QStringLiteral(", nApptDate = ?, croomtext = ?");
+        params.push_back(c.date);
+        params.push_back(c.text);
+    }
+    if (c.room > 0) {
+        sql += QStringLiteral(", croomid = ?");
+        params.push_back(c.room);
+    }
+    if (c.withNote) {
+        sql += QStringLiteral(", CroomNOTE = ?");
+        params.push_back(c.note);
+    }
+    sql += QStringLiteral(" WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0");
+    params.push_back(key);
+    if (MainDb().Execute(sql, params) > 0) return WriteOutcome::Written;
+    return WhyNotWritten(key);
+}
+
+WriteOutcome DeleteBooking(std::int32_t key) {
+    if (MainDb().Execute(QStringLiteral("DELETE FROM roomschedule WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0"), {key}) > 0)
+        return WriteOutcome::Written;
+    return WhyNotWritten(key);
+}
+
+int BookingTextWidth() {
+    return ColumnWidth(QStringLiteral("croomtext"), 100, 1000);
+}
+
+int BookingNoteWidth() {
+    return ColumnWidth(QStringLiteral("CroomNOTE"), 200, 4000);
+}
+
+}  // namespace vl::rooms

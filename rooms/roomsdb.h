@@ -1,0 +1,65 @@
+#pragma once
+// The room tables as the room windows read and write them: rooms and their bookings
+// (roomschedule). A booking with apptid above 0 belongs to an appointment and is written
+// only by whatever writes that appointment; the writers here leave such a booking alone.
+// Every function throws vl::db::DbError when the database fails.
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace vl::rooms {
+
+struct Room {
+    std::int32_t id = 0;
+    QString name;
+};
+
+struct Booking {
+    std::int32_t key = 0;
+    std::int32_t room = 0;
+    QDate date;
+    int start = 0;
+    int end = 0;
+    QString text;
+    QString note;
+    std::int32_t apptid = 0;  // 0 for a stand-alone booking (also when Null)
+    QString roomName;         // filled by the readers that join rooms
+    bool Linked() const { return apptid > 0; }
+};
+
+// Every room, ordered by name (without regard to case), then by key.
+std::vector<Room> ReadRooms();
+// The bookings of one room on one day, ordered by start.
+std::vector<Booking> ReadRoomDay(std::int32_t roomId, const QDate& date);
+// The bookings of every existing room on one day, ordered by room, then start; a booking
+// whose room is gone is left out.
+std::vector<Booking> ReadAllRoomsDay(const QDate& date);
+
+// Inserts a stand-alone booking and returns its key.
+std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text);
+
+enum class WriteOutcome { Written, Vanished, Linked };
+
+// What a save changes of a stand-alone booking; unset parts are left as stored.
+struct BookingChange {
+    int start = 0;
+    int end = 0;
+    bool withDateAndText = false;
+    QDate date;
+    QString text;
+    std::int32_t room = 0;  // 0 leaves the room
+    bool withNote = false;
+    QString note;
+};
+WriteOutcome SaveBooking(std::int32_t key, const BookingChange& change);
+// Deletes a stand-alone booking.
+WriteOutcome DeleteBooking(std::int32_t key);
+
+// How many characters the booking text and note columns hold (the text limited to 1000,
+// the most the booking dialog takes).
+int BookingTextWidth();
+int BookingNoteWidth();
+
+}  // namespace vl::rooms
