@@ -6,8 +6,14 @@
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/Modal.h"
 #include "rooms/RoomsView.h"
+#include "rooms/checkin.h"
+#include "rooms/finders.h"
 #include "rooms/frmRoomView.h"
+#include "rooms/frmfirstatype.h"
+#include "rooms/frmsavail.h"
 #include "shell/SchedulerView.h"
+#include "shell/frmCheckedIn.h"
+#include "views/day/DayWindows.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -35,7 +41,39 @@ vl::shell::ViewHost* RoomsHost() {
 }
 
 void InstallRooms() {
+    using vl::views::day::HandOver;
+    using vl::views::day::SetDayWindow;
+    namespace win = vl::views::day::win;
     RegisterRoomsView();
+
+    vl::shell::RegisterFindDialog([](QWidget* parent) -> QDialog* {
+        auto* host = dynamic_cast<vl::shell::ViewHost*>(parent);
+        if (!host) host = RoomsHost();
+        return new frmfinda(host ? host->DateBox() : nullptr, parent);
+    });
+    vl::shell::RegisterCheckedInList([]() -> vl::shell::frmCheckedIn* { return new frmCheckedInList(); });
+
+    SetDayWindow(QLatin1String(win::frmfinda), [](const HandOver&) {
+        vl::shell::ViewHost* host = RoomsHost();
+        frmfinda dialog(host ? host->DateBox() : nullptr);
+        vl::ui::ShowModal(&dialog);
+        return QString();
+    });
+    SetDayWindow(QLatin1String(win::frmsavail), [](const HandOver&) {
+        frmsavail dialog;
+        vl::ui::ShowModal(&dialog);
+        return QString();
+    });
+    SetDayWindow(QLatin1String(win::frmfirstatype), [](const HandOver&) {
+        frmfirstatype dialog(RoomsHost());
+        vl::ui::ShowModal(&dialog);
+        return QString();
+    });
+    SetDayWindow(QLatin1String(win::frmarrivalTime), [](const HandOver&) {
+        frmarrivalTime dialog;
+        vl::ui::ShowModal(&dialog);
+        return QString();
+    });
 
     vl::editor::frmnore::Roads roads = vl::editor::frmnore::CurrentRoads();
     roads.roomBrowser = [](vl::editor::frmnore& editor) {
@@ -53,7 +91,12 @@ void InstallRooms() {
 }
 
 void RemoveRooms() {
+    namespace win = vl::views::day::win;
     vl::shell::RegisterView(vl::shell::ViewKind::Rooms, {});
+    vl::shell::RegisterFindDialog({});
+    vl::shell::RegisterCheckedInList({});
+    for (const char* name : {win::frmfinda, win::frmsavail, win::frmfirstatype, win::frmarrivalTime})
+        vl::views::day::SetDayWindow(QLatin1String(name), {});
     vl::editor::frmnore::Roads roads = vl::editor::frmnore::CurrentRoads();
     roads.roomBrowser = nullptr;
     vl::editor::frmnore::SetRoads(std::move(roads));
