@@ -42,9 +42,11 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* cmdCancel = nullptr;
 
+    // Escape and the close box count as Cancel.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 };
 
 class frmCheckedInList : public vl::shell::frmCheckedIn {

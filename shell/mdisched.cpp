@@ -723,6 +723,8 @@ void mdisched::changeview(int index) {
         }
         ReloadView();
     }
+    // A Go To minute left by a finder is for the next day view only: a switch drops it.
+    txtdate->SetTag(QString());
     MarkViewItem(index);
 
     if (index >= 4) pnlsched->setVisible(false);
