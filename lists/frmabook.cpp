@@ -7,7 +7,10 @@
 #include "lists/frmcontact.h"
 #include "platform/controls/ctList.h"
 #include "platform/print/VSPrinter.h"
+#include "platform/controls/WindowHelpers.h"
 #include "platform/ui/Ui.h"
+
+#include <QEvent>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -415,6 +418,12 @@ void frmabook::mnuHTopics_Click() {
 void frmabook::done(int result) {
     QDialog::done(result);
     BringMainWindowForward();
+}
+
+void frmabook::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && State().AllowSizing)
+        vl::controls::EnableFormResize(this);
 }
 
 }  // namespace vl::lists

@@ -83,6 +83,7 @@ public:
     QAction* mnuHTopics = nullptr;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:

@@ -3,7 +3,10 @@
 #include "core/dezazida.h"
 #include "core/rights.h"
 #include "lists/ListsCommon.h"
+#include "platform/controls/WindowHelpers.h"
 #include "platform/ui/Ui.h"
+
+#include <QEvent>
 
 #include <QColor>
 #include <QGroupBox>
@@ -408,6 +411,12 @@ void frmapttypes::cmddelete_Click() {
 void frmapttypes::done(int result) {
     QDialog::done(result);
     BringMainWindowForward();
+}
+
+void frmapttypes::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && State().AllowSizing)
+        vl::controls::EnableFormResize(this);
 }
 
 }  // namespace vl::lists

@@ -57,6 +57,7 @@ public:
     QPushButton* cmdcancel = nullptr;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:

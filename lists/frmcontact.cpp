@@ -6,6 +6,8 @@
 #include "platform/controls/ctMEdit.h"
 #include "platform/ui/Ui.h"
 
+#include <QEvent>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -250,6 +252,12 @@ void frmcontact::cmdOk_Click() {
         if (!written) return;
     }
     accept();
+}
+
+void frmcontact::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && State().AllowSizing)
+        vl::controls::EnableFormResize(this);
 }
 
 }  // namespace vl::lists

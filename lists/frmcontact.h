@@ -63,6 +63,9 @@ public:
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdcancel = nullptr;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void BuildWindow();
     std::int32_t HandOverKey() const;

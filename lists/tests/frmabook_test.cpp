@@ -94,6 +94,9 @@ TEST_F(AbookTest, PersonalContactsAreTheUsersOwnLaidOutForReading) {
     EXPECT_EQ(list.ListIndex(), 0);
     EXPECT_EQ(Commands(w), "PENED");
     EXPECT_EQ(w.pnlprogress->value(), 0);
+    w.btn[5]->click();
+    ASSERT_EQ(ui().Helps().size(), 1);
+    EXPECT_EQ(ui().Helps()[0].context, 3);
 }
 
 TEST_F(AbookTest, EachGroupListsItsRowsWithItsCommands) {

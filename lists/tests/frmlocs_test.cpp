@@ -251,6 +251,11 @@ TEST_F(LocsTest, TheRoomSchedulerOpensTheListByKind) {
     EXPECT_EQ(State().ListEditorKind, 2);
     EXPECT_EQ(caption, "Edit Rooms");
     EXPECT_EQ(shown, QStringList{"Room 1"});
+
+    auto w = Open(2);
+    w->cmdhelp->click();
+    ASSERT_EQ(ui().Helps().size(), 1);
+    EXPECT_EQ(ui().Helps()[0].context, 168);
 }
 
 }  // namespace vl::lists::test
