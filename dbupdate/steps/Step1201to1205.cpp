@@ -1,6 +1,7 @@
 #include "dbupdate/steps/Step1201to1205.h"
 
 #include "dbupdate/probes/Probes.h"
+#include "dbupdate/steps/PortIndexes.h"
 #include "dbupdate/steps/Step1100.h"
 
 namespace vl::dbupdate {
@@ -28,6 +29,10 @@ void Update1202(StepContext& ctx) {
 
 void Update1203(StepContext& ctx) { ctx.Mark(1203); }
 
-void Update1205(StepContext& ctx) { ctx.Mark(1205); }
+void Update1205(StepContext& ctx) {
+    // The port's own indexes, last, once every table they cover is there.
+    AddPortIndexes(ctx);
+    ctx.Mark(1205);
+}
 
 }  // namespace vl::dbupdate

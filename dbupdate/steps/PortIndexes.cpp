@@ -1,0 +1,45 @@
+#include "dbupdate/steps/PortIndexes.h"
+
+#include "dbupdate/probes/Probes.h"
+
+namespace vl::dbupdate {
+
+const std::vector<PortIndex>& PortIndexes() {
+    // The name search of both patient lists: "Last, First" typed from its beginning; in a
+    // database of the C collation this index serves lower(...) LIKE 'prefix%'.
+    static const std::vector<PortIndex> indexes = {
+        {"vl_patient_info_lower_id", "patient_info", {"id"}, "lower(id)"},
+        {"vl_patient_info_lower_provider_id", "patient_info", {"provider_id"}, "lower(provider_id)"},
+        {"vl_patient_info_lower_last_name", "patient_info", {"last_name"}, "lower(last_name)"},
+        {"vl_patient_info_lower_first_name", "patient_info", {"first_name"}, "lower(first_name)"},
+        {"vl_patient_info_name_prefix", "patient_info", {"last_name", "first_name"},
+         "lower(COALESCE(last_name, '') || ', ' || COALESCE(first_name, '')) text_pattern_ops"},
+        {"vl_provider_info_lower_id", "provider_info", {"id"}, "lower(id)"},
+        {"vl_passwords_lower_user_id", "passwords", {"pswd_user_id"}, "lower(pswd_user_id)"},
+        {"vl_user_preferences_lower_key", "User_Preferences", {"UP_UserID", "UP_Pref_Category", "UP_Pref_Detail"},
+         "lower(UP_UserID), lower(UP_Pref_Category), lower(UP_Pref_Detail)"},
+        {"vl_appointments_lower_clinician_date", "appointments", {"clinicianid", "dapptdate"},
+         "lower(clinicianid), dapptdate"},
+        {"vl_appointments_lower_patient", "appointments", {"patientid", "dapptdate"}, "lower(patientid), dapptdate"},
+        {"vl_todo_lower_clinician", "ToDo", {"ClinicianId"}, "lower(ClinicianId)"},
+        {"vl_patientaccess_lower_provider", "PatientAccess", {"providerid", "patientid"},
+         "lower(providerid), lower(patientid)"},
+        {"vl_patientaccess_lower_patient", "PatientAccess", {"patientid"}, "lower(patientid)"},
+        {"vl_provsched_lower_provider", "ProvSched", {"providerid"}, "lower(providerid)"},
+        {"vl_patient_alerts_lower_patient", "Patient_Alerts", {"patient_id"}, "lower(patient_id)"},
+        {"vl_incident_hx_lower_patient", "incident_hx", {"patient_id"}, "lower(patient_id)"},
+    };
+    return indexes;
+}
+
+void AddPortIndexes(StepContext& ctx) {
+    for (const PortIndex& index : PortIndexes()) {
+        bool there = true;
+        for (const char* column : index.columns) there = there && IsColThere(ctx.product, index.table, column);
+        if (!there || IsIndexThere(ctx.product, index.name)) continue;
+        ctx.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.keys)));
+    }
+}
+
+}  // namespace vl::dbupdate
