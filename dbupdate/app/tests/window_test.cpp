@@ -1,5 +1,6 @@
 // The update window driven headless against the test cluster.
 #include "dbupdate/app/frmVLSchemaLift.h"
+#include "dbupdate/content/tests/ContentTexts.h"
 #include "dbupdate/content/Cipher.h"
 #include "dbupdate/content/Icd10Content.h"
 #include "dbupdate/content/PlannerContent.h"
@@ -30,6 +31,9 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vl::dbupdate;
+using vl::dbupdate::testing::kIcd10NoticeText;
+using vl::dbupdate::testing::kPlannerError;
+using vl::dbupdate::testing::kPlannerNotice;
 using vl::test::ScriptedUi;
 namespace ui = vl::ui;
 
@@ -478,9 +482,9 @@ TEST_F(WindowTest, SilentRunsEndWithTheirStatus) {
         frmVLSchemaLift& w = Start({"/s"});
         w.SetSteps(CompleteChain());
         vl::db::FailNextStatement("Update Settings Set ALEnabled", "XX000", "injected failure");
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("The database update stopped in Update903. XX000, injected failure"), std::string::npos) << err;
         EXPECT_TRUE(w.HasEnded());
         EXPECT_EQ(endedWith, 1);
@@ -518,9 +522,9 @@ TEST_F(WindowTest, TheWholeChainCompletesOnTheBaseSchemaWithoutThePlannerFile) {
     ASSERT_EQ(w.lblcversion->text(), "90000");
     w.MasterConnection = std::make_unique<vl::db::Connection>();
     w.MasterConnection->Open(master.ConnectionString());
-    ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
-        .ExpectMessage(kPlannerNoticeText, "Veltrane Update", ui::vbOK)
-        .ExpectMessage(kPlannerErrorText + "Could not find file '" + PlannerFilePath() + "'.", "Veltrane Update Error",
+    ui.ExpectMessage(kIcd10NoticeText, "Veltrane Update", ui::vbOK)
+        .ExpectMessage(kPlannerNotice, "Veltrane Update", ui::vbOK)
+        .ExpectMessage(kPlannerError + "Could not find file '" + PlannerFilePath() + "'.", "Veltrane Update Error",
                        ui::vbOK, ui::vbOKOnly | ui::vbCritical)
         .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
     QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
@@ -660,9 +664,9 @@ TEST_F(WindowTest, AContentLoadThatCannotCompleteStopsAndTheNextRunLoadsIt) {
         InstalledContent content(target, false, true);
         frmVLSchemaLift& w = start({"/s"});
         ASSERT_EQ(w.lblcversion->text(), "90000");
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
-        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
         EXPECT_EQ(err, "VLSchemaLift: The database update stopped in Update905. The ICD-9 code list " +
                            QDir::toNativeSeparators(content.program.File(kIcd9FileName)) +
                            " was not found. Place ICD9Diagnosis.txt beside the update program and run the update "
@@ -676,8 +680,8 @@ TEST_F(WindowTest, AContentLoadThatCannotCompleteStopsAndTheNextRunLoadsIt) {
         content.PlaceIcd9();
         endedWith = -1;
         frmVLSchemaLift& again = start({});
-        ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
-            .ExpectMessage(kPlannerNoticeText, "Veltrane Update", ui::vbOK)
+        ui.ExpectMessage(kIcd10NoticeText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage(kPlannerNotice, "Veltrane Update", ui::vbOK)
             .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
         QTest::mouseClick(again.cmdUpdate, Qt::LeftButton);
         EXPECT_EQ(ui.Pending(), 0);
@@ -691,7 +695,7 @@ TEST_F(WindowTest, AContentLoadThatCannotCompleteStopsAndTheNextRunLoadsIt) {
         WriteIni(target.host, &other.Name());
         InstalledContent content(target, true, false);
         frmVLSchemaLift& w = start({});
-        ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
+        ui.ExpectMessage(kIcd10NoticeText, "Veltrane Update", ui::vbOK)
             .ExpectMessage("The database update stopped in Update955. The ICD-10 content was not loaded: the "
                            "installation setting [Content] ICD10Passphrase is not set in " +
                                QDir::toNativeSeparators(vl::win::LoadInstallSettings().sourceFile) +
@@ -706,8 +710,8 @@ TEST_F(WindowTest, AContentLoadThatCannotCompleteStopsAndTheNextRunLoadsIt) {
         vl::win::InstallSettings settings = vl::win::LoadInstallSettings();
         settings.SetValue("Content", "ICD10Passphrase", "window test list");
         vl::win::SetInstallSettingsOverride(settings);
-        ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", ui::vbOK)
-            .ExpectMessage(kPlannerNoticeText, "Veltrane Update", ui::vbOK)
+        ui.ExpectMessage(kIcd10NoticeText, "Veltrane Update", ui::vbOK)
+            .ExpectMessage(kPlannerNotice, "Veltrane Update", ui::vbOK)
             .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
         QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
         EXPECT_EQ(getdbversion(&other.Conn()), 120005);
@@ -752,9 +756,9 @@ TEST_F(WindowTest, RefusesWithoutAVersionAndWhileAnotherUpdateRuns) {
             w.SetSteps(BuiltSteps());
             endedWith = -1;
             if (silent) {
-                testing::internal::CaptureStderr();
+                ::testing::internal::CaptureStderr();
                 QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
-                EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStderr()), "VLSchemaLift: " + *c.message + "\n");
+                EXPECT_EQ(QString::fromStdString(::testing::internal::GetCapturedStderr()), "VLSchemaLift: " + *c.message + "\n");
                 EXPECT_EQ(endedWith, 1);
             } else {
                 ui.ExpectMessage(*c.message, "VLSchemaLift", ui::vbOK, ui::vbCritical);

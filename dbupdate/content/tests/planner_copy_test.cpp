@@ -1,6 +1,7 @@
 // The copy of the treatment-planner library into the product database, from an in-memory
 // source.
 #include "dbupdate/content/PlannerContent.h"
+#include "dbupdate/content/tests/ContentTexts.h"
 #include "dbupdate/probes/Probes.h"
 #include "testsupport/ScriptedUi.h"
 #include "testsupport/TestDatabase.h"
@@ -11,6 +12,9 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vl::dbupdate;
+using vl::dbupdate::testing::kIcd10NoticeText;
+using vl::dbupdate::testing::kPlannerError;
+using vl::dbupdate::testing::kPlannerNotice;
 using vl::test::ScriptedUi;
 using T = PlannerMemorySource::Table;
 
@@ -56,10 +60,10 @@ protected:
         ctx.setProgress2 = [this](int p) { progress.push_back(p); };
     }
     void ExpectNotice(ScriptedUi& ui) {
-        ui.ExpectMessage(kPlannerNoticeText, "Veltrane Update", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbInformation);
+        ui.ExpectMessage(kPlannerNotice, "Veltrane Update", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbInformation);
     }
     void ExpectError(ScriptedUi& ui, const QString& description) {
-        ui.ExpectMessage(kPlannerErrorText + description, "Veltrane Update Error", vl::ui::vbOK,
+        ui.ExpectMessage(kPlannerError + description, "Veltrane Update Error", vl::ui::vbOK,
                          vl::ui::vbOKOnly | vl::ui::vbCritical);
     }
     QString Counts() {
@@ -205,7 +209,7 @@ TEST_F(PlannerCopyTest, SilentModeShowsNothingAndStopsOnAFailure) {
         PopulateWileyContent(ctx, missing);
         ADD_FAILURE() << "a silent run passed without its content";
     } catch (const vl::db::DbError& e) {
-        EXPECT_EQ(e.Description(), kPlannerErrorText + "Could not find file '/x/TreatmentPlanner.mdb'.");
+        EXPECT_EQ(e.Description(), kPlannerError + "Could not find file '/x/TreatmentPlanner.mdb'.");
     }
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(ui.Messages().isEmpty());

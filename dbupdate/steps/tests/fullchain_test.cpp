@@ -5,6 +5,7 @@
 // must say which steps are missing and leave the version alone; the assertions on the
 // stamped database are skipped with the missing list.
 #include "dbupdate/probes/Probes.h"
+#include "dbupdate/content/tests/ContentTexts.h"
 #include "dbupdate/steps/Steps.h"
 #include "dbupdate/steps/tests/pmhl7_chain_fixture.h"
 #include "testsupport/ScriptedUi.h"
@@ -305,7 +306,7 @@ TEST_F(FullChainTest, ASilentRunWithTheLibraryInPlaceNeedsNoPlannerFile) {
     const RunResult stopped = Run(db(), steps);
     EXPECT_EQ(stopped.outcome, RunResult::Outcome::Stopped);
     EXPECT_EQ(stopped.failedStep, "Update1100");
-    EXPECT_TRUE(stopped.Message().contains(kPlannerErrorText)) << stopped.Message().toStdString();
+    EXPECT_TRUE(stopped.Message().contains(kPlannerError)) << stopped.Message().toStdString();
 }
 
 // Older databases carry the key of authsessions under other names: it is found by the

@@ -1,4 +1,5 @@
 #include "dbupdate/steps/tests/step11xx_fixture.h"
+#include "dbupdate/content/tests/ContentTexts.h"
 
 #include "dbupdate/content/DefaultPreferences.h"
 #include "dbupdate/probes/Probes.h"
@@ -139,7 +140,7 @@ RunResult ElevenTest::RunThroughRunner() {
 }
 
 void ElevenTest::ExpectPlannerNotice(vl::test::ScriptedUi& ui) {
-    ui.ExpectMessage(kPlannerNoticeText, "Veltrane Update", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbInformation);
+    ui.ExpectMessage(kPlannerNotice, "Veltrane Update", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbInformation);
 }
 
 long long ElevenTest::Count(const QString& sqlFrom) { return db().Query("Select Count(*) As n from " + sqlFrom).Int("n"); }

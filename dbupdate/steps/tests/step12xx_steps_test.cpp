@@ -1,5 +1,6 @@
 // Step 1200 with its tables and fix-ups, and steps 1201 to 1205, on an 11.x database.
 #include "dbupdate/probes/Probes.h"
+#include "dbupdate/content/tests/ContentTexts.h"
 #include "dbupdate/steps/Step1100.h"
 #include "dbupdate/steps/Step1101to1104.h"
 #include "dbupdate/steps/Step1150.h"
@@ -306,11 +307,11 @@ class Steps1201To1205Test : public ElevenTest {};
 
 TEST_F(Steps1201To1205Test, ColumnsTitleIndexAndMarks) {
     db().Execute("INSERT INTO ICD10 (ICD10Code, LongDesc) VALUES ('F54', 'Psychological factors, own wording'), "
-                 "('F55', ?)", {kF54Misspelled});
+                 "('F55', ?)", {kF54MisspelledText});
     for (auto step : {Update1201, Update1202, Update1203, Update1205}) step(ctx);
     EXPECT_EQ(Dump(db(), "SELECT ICD10Code, LongDesc FROM ICD10 WHERE ICD10Code IN ('F54', 'F55') ORDER BY ID"),
-              (QStringList{QString("F54|") + kF54Title, "F54|Psychological factors, own wording",
-                           QString("F55|") + kF54Misspelled}));
+              (QStringList{QString("F54|") + kF54TitleText, "F54|Psychological factors, own wording",
+                           QString("F55|") + kF54MisspelledText}));
     for (const auto& [table, column] : {std::pair{"provider_info", "nadean"}, {"appointments", "createddate"},
                                         {"appointments", "lastmodifieduid"}, {"passwords", "AgencyFormsAccess"}})
         EXPECT_TRUE(IsColThere(&db(), table, column)) << column;

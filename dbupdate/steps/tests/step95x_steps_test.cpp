@@ -1,5 +1,6 @@
 // Steps 950, 955, 957, 959 and 960 on a 9.0 database (after steps 901 to 904).
 #include "dbupdate/content/Cipher.h"
+#include "dbupdate/content/tests/ContentTexts.h"
 #include "dbupdate/content/Icd10Content.h"
 #include "dbupdate/probes/Probes.h"
 #include "dbupdate/steps/Step950.h"
@@ -23,6 +24,9 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vl::dbupdate;
+using vl::dbupdate::testing::kIcd10NoticeText;
+using vl::dbupdate::testing::kPlannerError;
+using vl::dbupdate::testing::kPlannerNotice;
 using vl::test::ScriptedUi;
 
 namespace {
@@ -73,7 +77,7 @@ protected:
                           "User_Preferences WHERE UP_Pref_Detail = ? ORDER BY UP_ID",
                     {detail});
     }
-    void ExpectLoadNotice(ScriptedUi& ui) { ui.ExpectMessage(kIcd10PreparingText, "Veltrane Update", vl::ui::vbOK); }
+    void ExpectLoadNotice(ScriptedUi& ui) { ui.ExpectMessage(kIcd10NoticeText, "Veltrane Update", vl::ui::vbOK); }
 
     StepContext ctx;
     std::map<QString, QString> settings = {{"Dr1StCertHost1", "ans1.erx.example.test"},
