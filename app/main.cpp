@@ -7,6 +7,7 @@
 #include "rooms/InstallRooms.h"
 #include "views/day/DayView.h"
 #include "platform/ui/Fonts.h"
+#include "practice/LedgoraView.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     vl::series::InstallSeriesWindows();
     vl::lists::InstallListWindows();
     vl::rooms::InstallRooms();
+    vl::practice::InstallLedgoraLink();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);

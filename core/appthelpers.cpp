@@ -248,15 +248,19 @@ int GetCallCategoryImage(const QString& callCode) {
             "SELECT CallCategory FROM CourtesyCallCodes WHERE CallService = 'CP' AND lower(CallCode) = lower(?)"),
             {callCode});
         if (rs.RecordCount() == 0) return 0;
-        switch (rs.Field(0).toInt()) {
-            case 1: return 7;
-            case 2: return 4;
-            case 3: return 5;
-            case 4: return 6;
-            default: return -1;
-        }
+        return CallCategoryImage(rs.Field(0).toInt());
     } catch (const vl::db::DbError&) {
         return 0;
+    }
+}
+
+int CallCategoryImage(long long category) {
+    switch (category) {
+        case 1: return 7;
+        case 2: return 4;
+        case 3: return 5;
+        case 4: return 6;
+        default: return -1;
     }
 }
 

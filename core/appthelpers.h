@@ -59,6 +59,8 @@ std::int32_t IsGroupEvent(std::int32_t key);
 // 7, 2 gives 4, 3 gives 5, 4 gives 6, another category -1; "" gives -1 without a query; an
 // unknown code or a failure 0.
 int GetCallCategoryImage(const QString& callCode);
+// The status picture of a call category (1 gives 7, 2 gives 4, 3 gives 5, 4 gives 6, another -1).
+int CallCategoryImage(long long category);
 // CallDescription of the code; "" for "" (without a query), an unknown code or a failure.
 QString GetCallDescription(const QString& callCode);
 

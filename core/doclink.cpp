@@ -24,8 +24,6 @@ QString NoteTimeText(std::int64_t minutes) {
     return MinutesToTimeText(static_cast<std::int16_t>(minutes));
 }
 
-// Note types 3 to 9 carry no service, times, length, location or program.
-bool CarriesAppointmentFields(int noteType) { return noteType < 3 || noteType > 9; }
 bool IsMissedNoteType(int noteType) { return noteType >= 6 && noteType <= 8; }
 
 QString Checked(const Lookup<QString>& l) {
@@ -48,6 +46,8 @@ vl::db::Value ReadOne(const QString& sql, std::int32_t id) {
 }
 
 }  // namespace
+
+bool CarriesAppointmentFields(int noteType) { return noteType < 3 || noteType > 9; }
 
 QString DocProgramPath() {
     return QDir(State().ProgramFolder).filePath(QString::fromLatin1(kDocProgramName));

@@ -20,6 +20,9 @@ inline constexpr int kDocModeOpen = 2;
 
 // ProgramFolder + "/rarezavav".
 QString DocProgramPath();
+// Note types 3 to 9 carry no service, times, length, location or program.
+bool CarriesAppointmentFields(int noteType);
+
 // "noteid|userid|mode|patientid"; the ids travel as they are, blanks and quotes included.
 QString DocLaunchArgument(std::int32_t noteId, const QString& userId, int mode, const QString& patientId);
 

@@ -2,6 +2,7 @@
 
 #include "core/auditlog.h"
 #include "core/dezazida.h"
+#include "core/patientexport.h"
 #include "editor/EditorBoxes.h"
 #include "editor/editordb.h"
 #include "editor/patients.h"
@@ -296,7 +297,26 @@ void frmnewpat::savenewpatient() {
     }
     vl::core::WriteAuditLog(State().UserId, QStringLiteral("Patient"), QStringLiteral("New Patient"), savedId_,
                             QStringLiteral("Added new patient - ") + last + QStringLiteral(", ") + first);
-    // The practice-management export of a new patient is not made from this dialog yet.
+    // The patient's own rows are committed: the practice-management copy cannot undo them.
+    vl::core::NewPatientFields f;
+    f.patientId = savedId_;
+    f.lastName = last;
+    f.firstName = first;
+    f.middleInitial = txtmi->text();
+    f.salutation = txtsal->text();
+    f.birthDate = vl::controls::SerialToDate(txtdob->DateValue());
+    f.firstContact = vl::controls::SerialToDate(txtdic->DateValue());
+    f.address = txtaddress->text();
+    f.city = txtcity->text();
+    f.state = txtstate->text();
+    f.zip = txtzip->text();
+    f.sexIndex = cbosex->currentIndex();
+    f.homePhone = txthphone->Text();
+    f.workPhone = txtwphone->Text();
+    f.providerId = cboprovider->currentIndex() >= 0 && cboprovider->currentIndex() < lstproviders.size()
+                       ? lstproviders.at(cboprovider->currentIndex())
+                       : QString();
+    vl::core::ExportNewPatient(f);
     Changed = false;
     StayOpen = false;
 }

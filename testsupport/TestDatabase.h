@@ -7,7 +7,8 @@
 //   "vl_base"     the base product schema of db/base (a 9.0 database);
 //   "vl_master"   the master database's schema of db/master (the cluster's "CVIMaster" is
 //                 made from it; a test that changes a master clones vl_master);
-//   "vl_current"  vl_base taken through the update chain.
+//   "vl_current"  vl_base taken through the update chain;
+//   "vl_ledgora"  the practice-management (Ledgora) database of db/ledgora.
 
 #include "platform/db/Connection.h"
 

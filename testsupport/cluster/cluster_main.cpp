@@ -130,6 +130,7 @@ int Start(const QString& file) {
         admin.Open(ConnStr(dir, "postgres"));
         admin.Execute("CREATE DATABASE vl_base TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
         admin.Execute("CREATE DATABASE vl_master TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
+        admin.Execute("CREATE DATABASE vl_ledgora TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
         {
             vl::db::Connection base;
             base.Open(ConnStr(dir, "vl_base"));
@@ -140,6 +141,11 @@ int Start(const QString& file) {
             vl::db::Connection master;
             master.Open(ConnStr(dir, "vl_master"));
             LoadSqlFolder(master, QStringLiteral(VL_SOURCE_DIR "/db/master"));
+        }
+        {
+            vl::db::Connection ledgora;
+            ledgora.Open(ConnStr(dir, "vl_ledgora"));
+            LoadSqlFolder(ledgora, QStringLiteral(VL_SOURCE_DIR "/db/ledgora"));
         }
         // The server's own master database; tests that change a master take a clone of vl_master.
         admin.Execute("CREATE DATABASE \"CVIMaster\" TEMPLATE vl_master STRATEGY FILE_COPY");

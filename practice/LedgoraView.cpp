@@ -1,0 +1,44 @@
+#include "practice/LedgoraView.h"
+
+#include "platform/controls/ctMDay.h"
+#include "practice/frmLGAppts.h"
+#include "practice/lgexport.h"
+
+namespace vl::practice {
+
+LedgoraView::LedgoraView(vl::shell::ViewHost& host) : form_(std::make_unique<frmLGAppts>(host)) {}
+
+LedgoraView::~LedgoraView() = default;
+
+QWidget* LedgoraView::Window() {
+    return form_.get();
+}
+
+void LedgoraView::Reload() {
+    if (!loaded_) {
+        loaded_ = true;
+        form_->Load();
+        return;
+    }
+    form_->ReloadAfterChange();
+}
+
+vl::shell::DateStep LedgoraView::Step() const {
+    return form_->DayMode() ? vl::shell::DateStep::Day : vl::shell::DateStep::Week;
+}
+
+QDate LedgoraView::FirstShownDate() const {
+    return form_->DayMode() ? QDate() : form_->ctMDay2->ShownDate();
+}
+
+void LedgoraView::printS() {
+    form_->printS();
+}
+
+void InstallLedgoraLink() {
+    vl::shell::RegisterView(vl::shell::ViewKind::Ledgora,
+                            [](vl::shell::ViewHost& host) { return std::make_unique<LedgoraView>(host); });
+    InstallPatientExport();
+}
+
+}  // namespace vl::practice

@@ -1,0 +1,200 @@
+#include "practice/lgexport.h"
+
+#include "core/dezazida.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/MsgBox.h"
+#include "practice/lgdata.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace vl::practice {
+
+using vl::core::State;
+using vl::db::DbError;
+using vl::db::Value;
+using vl::ui::MsgBox;
+
+namespace {
+
+void Tell(const QString& text) {
+    MsgBox(QStringLiteral("Unable to export patient to Ledgora. ") + text, vl::ui::vbExclamation, QStringLiteral("Veltrane"));
+}
+
+// The widths of the Clients text columns, as this Ledgora database has them.
+QHash<QString, int> ClientWidths(vl::db::Connection& lg) {
+    QHash<QString, int> widths;
+    vl::db::Recordset rs = lg.Query(QStringLiteral(
+        "SELECT lower(a.attname) AS name, a.atttypmod - 4 AS width FROM pg_attribute a "
+        "JOIN pg_class c ON c.oid = a.attrelid WHERE lower(c.relname) = 'clients' AND a.attnum > 0 "
+        "AND NOT a.attisdropped AND a.atttypmod > 4 AND pg_catalog.pg_table_is_visible(c.oid)"));
+    for (; !rs.Eof(); rs.MoveNext()) widths.insert(rs.Text("name"), static_cast<int>(rs.Int("width")));
+    return widths;
+}
+
+struct Column {
+    QString name;
+    Value value;
+};
+
+}  // namespace
+
+QString LGPhone(const QString& typed) {
+    const QString t = typed.trimmed();
+    if (t.size() < 10) return QString();
+    const QString d = t.left(10);
+    return QStringLiteral("(%1) %2-%3").arg(d.left(3), d.mid(3, 3), d.mid(6, 4));
+}
+
+void ExportPatientToLG(const vl::core::NewPatientFields& p) {
+    const auto& s = State();
+    // The patient's provider in Ledgora.
+    std::int32_t lgProvider = 0, pairedClient = 0;
+    try {
+        vl::db::Recordset prov = vl::core::MainDb().Query(
+            QStringLiteral("SELECT LGDataValue FROM ZAZudiRazez WHERE LGDatabase = ? AND LGDataList = 1 "
+                           "AND lower(VLDataValue) = lower(?) AND LGDataValue IS NOT NULL ORDER BY LGDataValue LIMIT 1"),
+            {s.LGDatabaseId, p.providerId});
+        if (prov.RecordCount() > 0) lgProvider = static_cast<std::int32_t>(prov.Int("LGDataValue"));
+        if (lgProvider <= 0) {
+            MsgBox(QStringLiteral("Unable to export patient to Ledgora. The selected provider for this patient does not "
+                                  "exist in Ledgora. Add provider to Ledgora and try again."),
+                   vl::ui::vbExclamation, QStringLiteral("Veltrane"));
+            return;
+        }
+        vl::db::Recordset pair = vl::core::MainDb().Query(
+            QStringLiteral("SELECT LGDataValue FROM ZAZudiRazez WHERE LGDatabase = ? AND LGDataList = 4 "
+                           "AND lower(VLDataValue) = lower(?) AND LGDataValue IS NOT NULL ORDER BY LGDataValue LIMIT 1"),
+            {s.LGDatabaseId, p.patientId});
+        if (pair.RecordCount() > 0) pairedClient = static_cast<std::int32_t>(pair.Int("LGDataValue"));
+    } catch (const DbError& e) {
+        Tell(e.Description());
+        return;
+    }
+
+    const QDateTime now = vl::ui::Now();
+    std::int32_t clientId = 0;
+    bool created = false;
+    std::unique_ptr<vl::db::Connection> lg;
+    try {
+        lg = OpenLG();
+        const QHash<QString, int> widths = ClientWidths(*lg);
+        auto cut = [&widths](const char* column, const QString& text) {
+            const int w = widths.value(QString::fromLatin1(column).toLower(), -1);
+            return w > 0 ? text.left(w) : text;
+        };
+        QString address = p.address;
+        address.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const int br = address.indexOf(QLatin1Char('\n'));
+        const QString line1 = br >= 0 ? address.left(br).trimmed() : address;
+        const QString rest = br >= 0 ? address.mid(br + 1) : QString();
+        const QString work = p.workPhone.trimmed();
+
+        // The demographics, each only when it was entered.
+        std::vector<Column> cols = {{QStringLiteral("clntlastname"), cut("clntlastname", p.lastName)},
+                                    {QStringLiteral("clntfirstname"), cut("clntfirstname", p.firstName)}};
+        auto add = [&cols, &cut](const char* name, const QString& v) {
+            if (!v.isEmpty()) cols.push_back({QString::fromLatin1(name), cut(name, v)});
+        };
+        add("clntmiddleinitial", p.middleInitial);
+        add("clntMr", p.salutation);
+        if (p.birthDate.isValid()) cols.push_back({QStringLiteral("clntbirthdate"), p.birthDate});
+        if (p.firstContact.isValid()) {
+            cols.push_back({QStringLiteral("ClntFirstVisitDate"), p.firstContact});
+            cols.push_back({QStringLiteral("ClntIllnessDate"), p.firstContact});
+        }
+        add("clntaddressone", line1);
+        add("clntaddresstwo", rest);
+        add("clntcity", p.city);
+        add("clntstate", p.state);
+        add("clntzipcode", p.zip.trimmed());
+        // A sex that was not chosen is not stored at all.
+        if (p.sexIndex == 0) cols.push_back({QStringLiteral("clntSex"), QStringLiteral("M")});
+        if (p.sexIndex == 1) cols.push_back({QStringLiteral("clntSex"), QStringLiteral("F")});
+        add("clnthomephone", LGPhone(p.homePhone));
+        add("clntworkphone", LGPhone(work));
+        if (work.size() > 10) add("clntworkext", work.mid(10));
+        cols.push_back({QStringLiteral("ProvId"), lgProvider});
+        cols.push_back({QStringLiteral("LastModifiedDate"), now});
+        cols.push_back({QStringLiteral("UserIdLastModified"), 0});
+
+        vl::db::Transaction tx(*lg);
+        bool exists = false;
+        if (pairedClient > 0)
+            exists = lg->Query(QStringLiteral("SELECT 1 FROM Clients WHERE ClntId = ? FOR UPDATE"), {pairedClient}).RecordCount() > 0;
+        vl::db::Params values;
+        QStringList parts;
+        if (exists) {
+            // An existing client gets its demographics only; its billing set-up stays.
+            for (const Column& c : cols) {
+                parts << c.name + QStringLiteral(" = ?");
+                values.push_back(c.value);
+            }
+            values.push_back(pairedClient);
+            // The column names come from the fixed list above; every value is bound.
+            lg->Execute(QStringLiteral("UPDATE Clients SET %1 WHERE ClntId = ?").arg(parts.join(QStringLiteral(", "))), values);
+            clientId = pairedClient;
+        } else {
+            // A new client gets the practice's fixed billing defaults.
+            const std::vector<Column> defaults = {
+                {QStringLiteral("clntactiveind"), 1},         {QStringLiteral("ClntAutoAccidentInd"), 0},
+                {QStringLiteral("ClntWorkAccidentInd"), 0},   {QStringLiteral("ClntOtherAccidentInd"), 0},
+                {QStringLiteral("ClntSignatureInd"), 1},      {QStringLiteral("ClntAssignBenefitsInd"), 1},
+                {QStringLiteral("ClntAcceptAssignmentInd"), 1}, {QStringLiteral("ClntPrintBill"), 2},
+                {QStringLiteral("ClntPrintChargesOnlyInd"), 0}, {QStringLiteral("ClntPrintLateMessagesInd"), 1},
+                {QStringLiteral("ClntPrintCPTInd"), 0},       {QStringLiteral("ClntPrintClntNameInd"), 1},
+                {QStringLiteral("ClntPrintAxisInd"), 1},      {QStringLiteral("ClntPrintFirstVisitInd"), 0},
+                {QStringLiteral("ClntPrintProvNameInd"), 1},  {QStringLiteral("BlayId"), 2},
+                {QStringLiteral("ClntFeeChangeSessions"), 0}, {QStringLiteral("DateCreated"), now},
+                {QStringLiteral("UserIdCreated"), 0}};
+            QStringList names, markers;
+            for (const std::vector<Column>* list : {&defaults, &cols})
+                for (const Column& c : *list) {
+                    names << c.name;
+                    markers << QStringLiteral("?");
+                    values.push_back(c.value);
+                }
+            vl::db::Recordset ins = lg->Query(QStringLiteral("INSERT INTO Clients (%1) VALUES (%2) RETURNING ClntId")
+                                                  .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
+                                              values);
+            clientId = static_cast<std::int32_t>(ins.Int("ClntId"));
+            created = true;
+        }
+        tx.Commit();
+    } catch (const DbError& e) {
+        Tell(e.Description());
+        return;
+    }
+    if (!created) return;
+
+    // The pairing: a stale one (to a client that is gone) is replaced, never doubled.
+    try {
+        vl::db::Connection& db = vl::core::MainDb();
+        vl::db::Transaction tx(db);
+        const long long n = db.Execute(
+            QStringLiteral("UPDATE ZAZudiRazez SET LGDataValue = ? WHERE LGDatabase = ? AND LGDataList = 4 "
+                           "AND lower(VLDataValue) = lower(?)"),
+            {clientId, s.LGDatabaseId, p.patientId});
+        if (n == 0)
+            db.Execute(QStringLiteral("INSERT INTO ZAZudiRazez (LGDataList, LGDatabase, LGDataValue, VLDataValue) "
+                                      "VALUES (4, ?, ?, ?)"),
+                       {s.LGDatabaseId, clientId, p.patientId});
+        tx.Commit();
+    } catch (const DbError& e) {
+        QString undo;
+        try {
+            lg->Execute(QStringLiteral("DELETE FROM Clients WHERE ClntId = ?"), {clientId});
+            undo = QStringLiteral("The new Ledgora client was removed again.");
+        } catch (const DbError& e2) {
+            undo = QStringLiteral("The new Ledgora client ") + QString::number(clientId) +
+                   QStringLiteral(" could not be removed again and is not paired with the patient: ") + e2.Description();
+        }
+        Tell(QStringLiteral("The pairing with the patient could not be saved: ") + e.Description() + QStringLiteral(" ") + undo);
+    }
+}
+
+void InstallPatientExport() {
+    vl::core::SetPatientExporter(&ExportPatientToLG);
+}
+
+}  // namespace vl::practice

@@ -1,0 +1,150 @@
+#include "practice/tests/LGTest.h"
+
+#include "core/dezazida.h"
+#include "core/lglink.h"
+#include "platform/controls/ctDateSerial.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/db/Connection.h"
+#include "platform/win/InstallSettings.h"
+#include "practice/lgdata.h"
+
+namespace vl::practice::test {
+
+using vl::core::State;
+
+FakeHost::FakeHost()
+    : box(std::make_unique<vl::controls::ctDEdit>(vl::controls::ctDEdit::Kind::Date)),
+      add(std::make_unique<QToolButton>()) {}
+
+FakeHost::~FakeHost() = default;
+
+QDate FakeHost::CurrentDate() const {
+    return vl::controls::SerialToDate(box->DateValue());
+}
+
+void FakeHost::SetCurrentDate(const QDate& date) {
+    box->SetDateValue(vl::controls::DateToSerial(date));
+}
+
+void LGTest::SetUp() {
+    DbTest::SetUp();
+    vl::core::ResetState();
+    ui_ = std::make_unique<vl::test::ScriptedUi>();
+    ledgora_ = std::make_unique<vl::test::TestDatabase>(QStringLiteral("vl_ledgora"));
+    vl::core::OpenMainConnection(database().ConnectionString());
+
+    // The cluster plays the Ledgora server: the site settings name this test's database.
+    const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(ledgora_->ConnectionString());
+    db().Execute("UPDATE Settings SET LGServer = ?, LGDatabaseName = ?", {p.host, p.database});
+    vl::win::InstallSettings install = vl::win::InstallSettings::Defaults();
+    install.ledgoraLogin = p.user;
+    install.ledgoraPassword = QString();
+    vl::win::SetInstallSettingsOverride(install);
+    lg().Execute("INSERT INTO DefaultFieldValues (dfltfieldname, DfltValue) VALUES ('DBID', ?)", {QString::fromLatin1(kDbId)});
+
+    auto& s = State();
+    s.LGConnectionString = vl::core::BuildLGConnectionString();
+    s.LGDatabaseId = QString::fromLatin1(kDbId);
+    s.UserId = QStringLiteral("P1");
+    s.ProviderId = QStringLiteral("P1");
+    s.UserAccessType = 1;
+    s.SchedulerAccess = 3;
+    s.AllProvidersAccess = 1;
+    s.NoteAccess = 2;
+    s.TimeUnit = 15;
+    s.DayStart = 8;
+    s.DayEnd = 18;
+    host_ = std::make_unique<FakeHost>();
+    host_->SetCurrentDate(Day());
+}
+
+void LGTest::TearDown() {
+    view_.reset();
+    host_.reset();
+    vl::core::CloseMainConnection();
+    ledgora_.reset();
+    ui_.reset();
+    vl::core::ResetState();
+    vl::db::ClearStatementFaults();
+    vl::win::SetInstallSettingsOverride(std::nullopt);
+    DbTest::TearDown();
+}
+
+frmLGAppts& LGTest::View() {
+    if (!view_) {
+        view_ = std::make_unique<frmLGAppts>(*host_);
+        view_->resize(1000, 700);
+        view_->Load();
+    }
+    return *view_;
+}
+
+int LGTest::AddProvider(const QString& last, const QString& first) {
+    return static_cast<int>(lg().Query("INSERT INTO Providers (ProvLastName, ProvFirstName) VALUES (?, ?) RETURNING ProvId",
+                                       {last, first})
+                                .Int("ProvId"));
+}
+
+int LGTest::AddClient(const QString& last, const QString& first, const QString& quickCharge) {
+    return static_cast<int>(
+        lg().Query("INSERT INTO Clients (ClntLastName, ClntFirstName, TranIDQuickCharge) VALUES (?, ?, ?) RETURNING ClntId",
+                   {last, first, quickCharge.isEmpty() ? vl::db::Value() : vl::db::Value(quickCharge)})
+            .Int("ClntId"));
+}
+
+int LGTest::AddCode(const QString& name, const QString& type, const QString& description) {
+    return static_cast<int>(
+        lg().Query("INSERT INTO TransactionCodes (TranName, TranDescription, TranType) VALUES (?, ?, ?) RETURNING TranId",
+                   {name, description, type})
+            .Int("TranId"));
+}
+
+int LGTest::AddAppt(const Appt& a) {
+    return static_cast<int>(
+        lg().Query("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, ProvIdAdditional, CtrnDate, CtrnTime, "
+                   "CtrnDuration, CtrnStatus, recurTranID, VLSessionID, ctrnNotes, CtrnCallStatus, appt_status) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING CtrnId",
+                   {a.client, a.code, a.provider, a.additional ? vl::db::Value(a.additional) : vl::db::Value(), a.date,
+                    QDateTime(a.date, QTime(a.start / 60, a.start % 60)), a.length, a.status,
+                    a.recurTran ? vl::db::Value(a.recurTran) : vl::db::Value(), a.session, a.notes, a.callStatus,
+                    a.apptStatus})
+            .Int("CtrnId"));
+}
+
+int LGTest::AddEvent(const Event& e) {
+    const int id = static_cast<int>(
+        lg().Query("INSERT INTO CalendarEvents (CEveName, CEveDate, CEveEndDate, CEveTime, CEveDuration, CEveAllDayInd, "
+                   "CEveAllProvidersInd, RecrId, CEveReminderInd, CEveReminderLeadMinutes) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 15) RETURNING CEveId",
+                   {e.name, e.date, e.endDate, QDateTime(e.date, QTime(e.start / 60, e.start % 60)), e.length, e.allDay,
+                    e.allProviders, e.recrId ? vl::db::Value(e.recrId) : vl::db::Value()})
+            .Int("CEveId"));
+    for (int p : e.attendees) lg().Execute("INSERT INTO CalendarProviderEvents (CEveId, ProvId) VALUES (?, ?)", {id, p});
+    return id;
+}
+
+void LGTest::Pair(int list, int lgId, const QString& vlId, const QString& database) {
+    db().Execute("INSERT INTO ZAZudiRazez (LGDataList, LGDatabase, LGDataValue, VLDataValue) VALUES (?, ?, ?, ?)",
+                 {list, database, lgId, vlId});
+}
+
+QStringList LGTest::Items(vl::controls::ctMDay& g) const {
+    QStringList out;
+    for (int i = 1; i <= g.ItemCount(); ++i) {
+        if (!g.ItemExists(i)) continue;
+        const QString where = g.ItemDate(i).isValid() && g.ItemColumn(i) <= 1 && &g != &*view_->ctMDay1
+                                  ? g.ItemDate(i).toString(QStringLiteral("ddd"))
+                                  : QString::number(g.ItemColumn(i));
+        out << QStringLiteral("%1|%2-%3|%4").arg(where).arg(g.ItemStart(i)).arg(g.ItemEnd(i)).arg(g.ItemText(i));
+    }
+    out.sort();
+    return out;
+}
+
+int LGTest::ItemOfKey(vl::controls::ctMDay& g, int id, qint64 color) const {
+    for (int i = 1; i <= g.ItemCount(); ++i)
+        if (g.ItemExists(i) && g.ItemColor(i) == color && ParseLGKey(g.ItemData(i)) == id) return i;
+    return 0;
+}
+
+}  // namespace vl::practice::test
