@@ -32,11 +32,6 @@ QHash<QString, int> ClientWidths(vl::db::Connection& lg) {
     return widths;
 }
 
-struct Column {
-    QString name;
-    Value value;
-};
-
 }  // namespace
 
 QString LGPhone(const QString& typed) {
@@ -91,69 +86,67 @@ void ExportPatientToLG(const vl::core::NewPatientFields& p) {
         const QString work = p.workPhone.trimmed();
 
         // The demographics, each only when it was entered.
-        std::vector<Column> cols = {{QStringLiteral("clntlastname"), cut("clntlastname", p.lastName)},
-                                    {QStringLiteral("clntfirstname"), cut("clntfirstname", p.firstName)}};
-        auto add = [&cols, &cut](const char* name, const QString& v) {
-            if (!v.isEmpty()) cols.push_back({QString::fromLatin1(name), cut(name, v)});
+        QStringList names;
+        vl::db::Params values;
+        auto set = [&names, &values](const char* name, const Value& v) {
+            names << QString::fromLatin1(name);
+            values.push_back(v);
         };
-        add("clntmiddleinitial", p.middleInitial);
-        add("clntMr", p.salutation);
-        if (p.birthDate.isValid()) cols.push_back({QStringLiteral("clntbirthdate"), p.birthDate});
+        auto text = [&set, &cut](const char* name, const QString& v) {
+            if (!v.isEmpty()) set(name, cut(name, v));
+        };
+        set("clntlastname", cut("clntlastname", p.lastName));
+        set("clntfirstname", cut("clntfirstname", p.firstName));
+        text("clntmiddleinitial", p.middleInitial);
+        text("clntMr", p.salutation);
+        if (p.birthDate.isValid()) set("clntbirthdate", p.birthDate);
         if (p.firstContact.isValid()) {
-            cols.push_back({QStringLiteral("ClntFirstVisitDate"), p.firstContact});
-            cols.push_back({QStringLiteral("ClntIllnessDate"), p.firstContact});
+            set("ClntFirstVisitDate", p.firstContact);
+            set("ClntIllnessDate", p.firstContact);
         }
-        add("clntaddressone", line1);
-        add("clntaddresstwo", rest);
-        add("clntcity", p.city);
-        add("clntstate", p.state);
-        add("clntzipcode", p.zip.trimmed());
+        text("clntaddressone", line1);
+        text("clntaddresstwo", rest);
+        text("clntcity", p.city);
+        text("clntstate", p.state);
+        text("clntzipcode", p.zip.trimmed());
         // A sex that was not chosen is not stored at all.
-        if (p.sexIndex == 0) cols.push_back({QStringLiteral("clntSex"), QStringLiteral("M")});
-        if (p.sexIndex == 1) cols.push_back({QStringLiteral("clntSex"), QStringLiteral("F")});
-        add("clnthomephone", LGPhone(p.homePhone));
-        add("clntworkphone", LGPhone(work));
-        if (work.size() > 10) add("clntworkext", work.mid(10));
-        cols.push_back({QStringLiteral("ProvId"), lgProvider});
-        cols.push_back({QStringLiteral("LastModifiedDate"), now});
-        cols.push_back({QStringLiteral("UserIdLastModified"), 0});
+        if (p.sexIndex == 0) set("clntSex", QStringLiteral("M"));
+        if (p.sexIndex == 1) set("clntSex", QStringLiteral("F"));
+        text("clnthomephone", LGPhone(p.homePhone));
+        text("clntworkphone", LGPhone(work));
+        if (work.size() > 10) text("clntworkext", work.mid(10));
+        set("ProvId", lgProvider);
+        set("LastModifiedDate", now);
+        set("UserIdLastModified", 0);
 
         vl::db::Transaction tx(*lg);
         bool exists = false;
         if (pairedClient > 0)
             exists = lg->Query(QStringLiteral("SELECT 1 FROM Clients WHERE ClntId = ? FOR UPDATE"), {pairedClient}).RecordCount() > 0;
-        vl::db::Params values;
-        QStringList parts;
         if (exists) {
             // An existing client gets its demographics only; its billing set-up stays.
-            for (const Column& c : cols) {
-                parts << c.name + QStringLiteral(" = ?");
-                values.push_back(c.value);
-            }
-            values.push_back(pairedClient);
+            QStringList parts;
+            for (const QString& n : names) parts << n + QStringLiteral(" = ?");
+            values.emplace_back(static_cast<long long>(pairedClient));
             // The column names come from the fixed list above; every value is bound.
             lg->Execute(QStringLiteral("UPDATE Clients SET %1 WHERE ClntId = ?").arg(parts.join(QStringLiteral(", "))), values);
             clientId = pairedClient;
         } else {
             // A new client gets the practice's fixed billing defaults.
-            const std::vector<Column> defaults = {
-                {QStringLiteral("clntactiveind"), 1},         {QStringLiteral("ClntAutoAccidentInd"), 0},
-                {QStringLiteral("ClntWorkAccidentInd"), 0},   {QStringLiteral("ClntOtherAccidentInd"), 0},
-                {QStringLiteral("ClntSignatureInd"), 1},      {QStringLiteral("ClntAssignBenefitsInd"), 1},
-                {QStringLiteral("ClntAcceptAssignmentInd"), 1}, {QStringLiteral("ClntPrintBill"), 2},
-                {QStringLiteral("ClntPrintChargesOnlyInd"), 0}, {QStringLiteral("ClntPrintLateMessagesInd"), 1},
-                {QStringLiteral("ClntPrintCPTInd"), 0},       {QStringLiteral("ClntPrintClntNameInd"), 1},
-                {QStringLiteral("ClntPrintAxisInd"), 1},      {QStringLiteral("ClntPrintFirstVisitInd"), 0},
-                {QStringLiteral("ClntPrintProvNameInd"), 1},  {QStringLiteral("BlayId"), 2},
-                {QStringLiteral("ClntFeeChangeSessions"), 0}, {QStringLiteral("DateCreated"), now},
-                {QStringLiteral("UserIdCreated"), 0}};
-            QStringList names, markers;
-            for (const std::vector<Column>* list : {&defaults, &cols})
-                for (const Column& c : *list) {
-                    names << c.name;
-                    markers << QStringLiteral("?");
-                    values.push_back(c.value);
-                }
+            set("clntactiveind", 1);
+            for (const char* one : {"ClntSignatureInd", "ClntAssignBenefitsInd", "ClntAcceptAssignmentInd",
+                                    "ClntPrintLateMessagesInd", "ClntPrintClntNameInd", "ClntPrintAxisInd",
+                                    "ClntPrintProvNameInd"})
+                set(one, 1);
+            for (const char* zero : {"ClntAutoAccidentInd", "ClntWorkAccidentInd", "ClntOtherAccidentInd",
+                                     "ClntPrintChargesOnlyInd", "ClntPrintCPTInd", "ClntPrintFirstVisitInd",
+                                     "ClntFeeChangeSessions", "UserIdCreated"})
+                set(zero, 0);
+            set("ClntPrintBill", 2);
+            set("BlayId", 2);
+            set("DateCreated", now);
+            QStringList markers;
+            for (int i = 0; i < names.size(); ++i) markers << QStringLiteral("?");
             vl::db::Recordset ins = lg->Query(QStringLiteral("INSERT INTO Clients (%1) VALUES (%2) RETURNING ClntId")
                                                   .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
                                               values);

@@ -5,8 +5,11 @@
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/win/InstallSettings.h"
 #include "practice/lgdata.h"
+
+#include <QLocale>
 
 namespace vl::practice::test {
 
@@ -30,6 +33,7 @@ void LGTest::SetUp() {
     DbTest::SetUp();
     vl::core::ResetState();
     ui_ = std::make_unique<vl::test::ScriptedUi>();
+    vl::ui::SetProgramTitle(QStringLiteral("ZEVaduvarur"));
     ledgora_ = std::make_unique<vl::test::TestDatabase>(QStringLiteral("vl_ledgora"));
     vl::core::OpenMainConnection(database().ConnectionString());
 
@@ -132,9 +136,8 @@ QStringList LGTest::Items(vl::controls::ctMDay& g) const {
     QStringList out;
     for (int i = 1; i <= g.ItemCount(); ++i) {
         if (!g.ItemExists(i)) continue;
-        const QString where = g.ItemDate(i).isValid() && g.ItemColumn(i) <= 1 && &g != &*view_->ctMDay1
-                                  ? g.ItemDate(i).toString(QStringLiteral("ddd"))
-                                  : QString::number(g.ItemColumn(i));
+        const QString where = &g == view_->ctMDay1 ? QString::number(g.ItemColumn(i))
+                                                   : QLocale(QLocale::English).toString(g.ItemDate(i), QStringLiteral("ddd"));
         out << QStringLiteral("%1|%2-%3|%4").arg(where).arg(g.ItemStart(i)).arg(g.ItemEnd(i)).arg(g.ItemText(i));
     }
     out.sort();

@@ -1,0 +1,252 @@
+// The two roads between the databases: the clinical note of a Ledgora appointment (created
+// by its rendering provider, opened by those who may see its patient) and the copy of a new
+// patient into Ledgora with its pairing, each with a fault injected between the databases.
+
+#include "core/dezazida.h"
+#include "core/patientexport.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/db/Connection.h"
+#include "practice/lgdata.h"
+#include "practice/lgexport.h"
+#include "practice/lgnote.h"
+#include "practice/tests/LGTest.h"
+#include "views/day/DayWindows.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace vl::practice::test {
+namespace {
+
+using vl::core::State;
+using vl::ui::vbOK;
+
+class LinkTest : public LGTest {
+protected:
+    void SetUp() override {
+        LGTest::SetUp();
+        brown = AddProvider("Brown", "Ann");
+        garcia = AddClient("Garcia", "Ana");
+        code = AddCode("90834", "C", "Psychotherapy 45");
+        db().Execute("INSERT INTO passwords (pswd_user_id, pswd_type_of_access, pswd_screen_access) "
+                     "VALUES ('P1', 1, '1111111122')");
+        db().Execute("INSERT INTO patient_info (id, last_name, first_name, provider_id, incident_nbr, defaultCPT) "
+                     "VALUES ('PT1', 'Garcia', 'Ana', 'P1', 3, '90791')");
+        Pair(1, brown, "P1");
+        Pair(4, garcia, "PT1");
+        State().ProgramFolder = QStringLiteral("/opt/vl");
+        // The note-type chooser answers type 1.
+        vl::views::day::SetDayWindow(QStringLiteral("frmSNoteType"), [](const vl::views::day::HandOver&) {
+            State().ChosenNoteType = 1;
+            return QString();
+        });
+    }
+    void TearDown() override {
+        vl::views::day::SetDayWindow(QStringLiteral("frmSNoteType"), {});
+        vl::core::SetPatientExporter({});
+        LGTest::TearDown();
+    }
+    int Book() {
+        Appt a;
+        a.client = garcia;
+        a.provider = brown;
+        a.code = code;
+        a.start = 540;
+        a.length = 50;
+        return AddAppt(a);
+    }
+    void SelectInDayGrid(int ctrnId) {
+        vl::controls::ctMDay& g = *View().ctMDay1;
+        g.SetSelectedItem(ItemOfKey(g, ctrnId, kLGScheduled));
+    }
+    int brown = 0, garcia = 0, code = 0;
+};
+
+TEST_F(LinkTest, RenderingProviderCreatesTheNoteAndItIsLinked) {
+    const int id = Book();
+    SelectInDayGrid(id);
+    View().mnuSessionNote_Click();
+    vl::db::Recordset s = db().Query("SELECT * FROM sessions");
+    ASSERT_EQ(s.RecordCount(), 1);
+    const int note = static_cast<int>(s.Int("id"));
+    EXPECT_EQ(s.Int("stype"), 1);
+    EXPECT_EQ(s.Text("Patient"), "PT1");
+    EXPECT_EQ(s.Text("providerid"), "P1");
+    EXPECT_EQ(s.Int("incident"), 3);
+    EXPECT_EQ(s.Field("DateMarker").toDate(), Day());
+    EXPECT_EQ(s.Text("CPTCode"), "90834") << "the transaction's own service";
+    EXPECT_EQ(s.Text("StartTime"), "9:00 AM");
+    EXPECT_EQ(s.Text("EndTime"), "9:50 AM");
+    EXPECT_EQ(s.Int("sessionlength"), 50);
+    EXPECT_EQ(lg().Query("SELECT VLSessionID FROM ClientTransactions WHERE CtrnId = ?", {id}).Int("VLSessionID"), note);
+    ASSERT_EQ(ui().Launches().size(), 1);
+    EXPECT_EQ(ui().Launches().front().args, QStringList{QString("%1|P1|1|PT1").arg(note)});
+    EXPECT_EQ(View().ctMDay1->ItemNoteIcon(View().ctMDay1->SelectedItem()), 1);
+}
+
+TEST_F(LinkTest, AFailedLinkRemovesTheNoteAndStartsNothing) {
+    const int id = Book();
+    SelectInDayGrid(id);
+    vl::db::FailNextStatement("UPDATE ClientTransactions SET VLSessionID", "08006", "server closed the connection");
+    ui().ExpectMessage("Error linking appointment/charge in Ledgora to this note. server closed the connection",
+                       "ZEVaduvarur", vbOK);
+    View().mnuSessionNote_Click();
+    EXPECT_EQ(db().Query("SELECT count(*) AS n FROM sessions").Int("n"), 0);
+    EXPECT_TRUE(ui().Launches().isEmpty());
+
+    // Another user linked a note meanwhile: that note stays the appointment's.
+    ledgoraDb().OpenSecond()->Execute("UPDATE ClientTransactions SET VLSessionID = 900 WHERE CtrnId = ?", {id});
+    ui().ExpectMessage("Error linking appointment/charge in Ledgora to this note. The appointment was deleted, or "
+                       "already has a note, in Ledgora.",
+                       "ZEVaduvarur", vbOK);
+    EXPECT_FALSE(GenerateNewVLNote(id, 1, "PT1", Day(), "P1", 540, 590, QString()));
+    EXPECT_EQ(db().Query("SELECT count(*) AS n FROM sessions").Int("n"), 0);
+    EXPECT_EQ(lg().Query("SELECT VLSessionID FROM ClientTransactions").Int("VLSessionID"), 900);
+}
+
+TEST_F(LinkTest, OnlyTheRenderingProviderCreates) {
+    const int id = Book();
+    State().UserId = QStringLiteral("P2");
+    SelectInDayGrid(id);
+    ui().ExpectMessage("In order to create a note, you must be logged on as the rendering provider for this appointment.",
+                       "Veltrane", vbOK);
+    View().mnuSessionNote_Click();
+    EXPECT_EQ(db().Query("SELECT count(*) AS n FROM sessions").Int("n"), 0);
+}
+
+TEST_F(LinkTest, OpeningAnExistingNoteChecksItsOwnPatient) {
+    const int id = Book();
+    db().Execute("INSERT INTO patient_info (id, last_name, first_name, provider_id) VALUES ('PT9', 'Other', 'Olga', 'P9')");
+    const int mine = static_cast<int>(db().Query("INSERT INTO sessions (stype, Patient, providerid) VALUES (1, 'PT1', 'P1') "
+                                                 "RETURNING id").Int("id"));
+    const int foreign = static_cast<int>(db().Query("INSERT INTO sessions (stype, Patient, providerid) VALUES (1, 'PT9', 'P9') "
+                                                    "RETURNING id").Int("id"));
+    lg().Execute("UPDATE ClientTransactions SET VLSessionID = ? WHERE CtrnId = ?", {foreign, id});
+    SelectInDayGrid(id);
+    ui().ExpectMessage("The note linked to this appointment belongs to another patient than the one paired with the "
+                       "appointment's client. It is not opened.",
+                       "Access Denied", vbOK);
+    View().mnuSessionNote_Click();
+    EXPECT_TRUE(ui().Launches().isEmpty());
+
+    lg().Execute("UPDATE ClientTransactions SET VLSessionID = ? WHERE CtrnId = ?", {mine, id});
+    State().UserId = QStringLiteral("P7");  // not the provider, but may see every patient
+    db().Execute("INSERT INTO passwords (pswd_user_id, pswd_type_of_access, pswd_screen_access) "
+                 "VALUES ('P7', 1, '1111111122')");
+    View().mnuSessionNote_Click();
+    ASSERT_EQ(ui().Launches().size(), 1);
+    EXPECT_EQ(ui().Launches().front().args, QStringList{QString("%1|P7|2|PT1").arg(mine)})
+        << "the program gets the signed-in user";
+}
+
+TEST_F(LinkTest, EventsAreNoNoteAppointments) {
+    Event e;
+    e.attendees = {brown};
+    const int ev = AddEvent(e);
+    vl::controls::ctMDay& g = *View().ctMDay1;
+    g.SetSelectedItem(ItemOfKey(g, ev, kLGEvent));
+    ui().ExpectMessage("Select a patient appointment.", "Veltrane", vbOK);
+    View().mnuSessionNote_Click();
+}
+
+class ExportTest : public LinkTest {
+protected:
+    vl::core::NewPatientFields Patient() {
+        vl::core::NewPatientFields f;
+        f.patientId = QStringLiteral("NP1");
+        f.lastName = QStringLiteral("Nguyen");
+        f.firstName = QStringLiteral("Lan");
+        f.birthDate = QDate(1990, 5, 4);
+        f.firstContact = Day();
+        f.address = QStringLiteral("12 Elm St\r\nApt 4\r\nRear");
+        f.city = QStringLiteral("A city with a name far too long");
+        f.state = QStringLiteral("Illinois");
+        f.zip = QStringLiteral(" 62701 ");
+        f.homePhone = QStringLiteral("217555010");   // nine: no phone
+        f.workPhone = QStringLiteral("21755501991234");
+        f.providerId = QStringLiteral("p1");
+        return f;
+    }
+    vl::db::Recordset Client() { return lg().Query("SELECT * FROM Clients WHERE ClntLastName = 'Nguyen'"); }
+    vl::db::Recordset Pairing() {
+        return db().Query("SELECT * FROM ZAZudiRazez WHERE LGDataList = 4 AND VLDataValue = 'NP1'");
+    }
+};
+
+TEST_F(ExportTest, NewClientWithItsPairing) {
+    ui().SetNow(QDateTime(Day(), QTime(9, 5)));
+    ExportPatientToLG(Patient());
+    vl::db::Recordset c = Client();
+    ASSERT_EQ(c.RecordCount(), 1);
+    EXPECT_EQ(c.Text("clntaddressone"), "12 Elm St");
+    EXPECT_EQ(c.Text("clntaddresstwo"), "Apt 4\nRear");
+    EXPECT_EQ(c.Text("clntcity"), "A city with a name f") << "cut to the column";
+    EXPECT_EQ(c.Text("clntstate"), "Il");
+    EXPECT_EQ(c.Text("clntzipcode"), "62701");
+    EXPECT_TRUE(c.Field("clntHomePhone").isNull());
+    EXPECT_EQ(c.Text("clntworkphone"), "(217) 555-0199");
+    EXPECT_EQ(c.Text("clntworkext"), "1234");
+    EXPECT_TRUE(c.Field("clntSex").isNull()) << "no sex chosen, none stored";
+    EXPECT_EQ(c.Int("ProvId"), brown);
+    EXPECT_EQ(c.Int("ClntPrintBill"), 2);
+    EXPECT_EQ(c.Field("ClntIllnessDate").toDate(), Day());
+    EXPECT_EQ(c.Field("DateCreated").toDateTime(), QDateTime(Day(), QTime(9, 5)));
+    vl::db::Recordset p = Pairing();
+    ASSERT_EQ(p.RecordCount(), 1);
+    EXPECT_EQ(p.Int("LGDataValue"), c.Int("ClntId"));
+    EXPECT_EQ(p.Text("LGDatabase"), kDbId);
+}
+
+TEST_F(ExportTest, AFailedPairingRemovesTheNewClient) {
+    vl::db::FailNextStatement("INSERT INTO ZAZudiRazez", "23505", "duplicate key value");
+    ui().ExpectMessage("Unable to export patient to Ledgora. The pairing with the patient could not be saved: duplicate key "
+                       "value The new Ledgora client was removed again.",
+                       "Veltrane", vbOK);
+    ExportPatientToLG(Patient());
+    EXPECT_EQ(Client().RecordCount(), 0);
+    EXPECT_EQ(Pairing().RecordCount(), 0);
+}
+
+TEST_F(ExportTest, ExistingClientGetsDemographicsOnlyAndAStalePairingIsReplaced) {
+    ExportPatientToLG(Patient());
+    const int first = static_cast<int>(Client().Int("ClntId"));
+    lg().Execute("UPDATE Clients SET ClntPrintBill = 5, DateCreated = '2020-01-01' WHERE ClntId = ?", {first});
+    vl::core::NewPatientFields again = Patient();
+    again.city = QStringLiteral("Peoria");
+    again.sexIndex = 1;
+    ExportPatientToLG(again);
+    vl::db::Recordset c = Client();
+    ASSERT_EQ(c.RecordCount(), 1);
+    EXPECT_EQ(c.Text("clntcity"), "Peoria");
+    EXPECT_EQ(c.Text("clntSex"), "F");
+    EXPECT_EQ(c.Int("ClntPrintBill"), 5) << "the billing set-up stays";
+    EXPECT_EQ(c.Field("DateCreated").toDateTime().date(), QDate(2020, 1, 1));
+
+    lg().Execute("DELETE FROM Clients");
+    ExportPatientToLG(Patient());
+    vl::db::Recordset p = Pairing();
+    ASSERT_EQ(p.RecordCount(), 1) << "replaced, not doubled";
+    EXPECT_EQ(p.Int("LGDataValue"), Client().Int("ClntId"));
+}
+
+TEST_F(ExportTest, ProviderWithoutLedgoraPairing) {
+    vl::core::NewPatientFields f = Patient();
+    f.providerId = QStringLiteral("P5");
+    ui().ExpectMessage("Unable to export patient to Ledgora. The selected provider for this patient does not exist in "
+                       "Ledgora. Add provider to Ledgora and try again.",
+                       "Veltrane", vbOK);
+    ExportPatientToLG(f);
+    EXPECT_EQ(Client().RecordCount(), 0);
+}
+
+TEST_F(ExportTest, TheNewPatientDialogExportsOnlyWhenTheSiteDoes) {
+    InstallPatientExport();
+    vl::core::ExportNewPatient(Patient());
+    EXPECT_EQ(Client().RecordCount(), 0) << "the site does not export";
+    State().AutoExportToLG = true;
+    vl::core::ExportNewPatient(Patient());
+    EXPECT_EQ(Client().RecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace vl::practice::test
