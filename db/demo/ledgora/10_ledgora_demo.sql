@@ -1,0 +1,49 @@
+-- The demo practice's Ledgora database: three providers, a few clients with their billing
+-- details, charge codes, and a calendar around the current week.
+INSERT INTO DefaultFieldValues (dfltfieldname, DfltValue) VALUES ('DBID', 'LEDGORA-DEMO');
+
+INSERT INTO Providers (ProvId, ProvLastName, ProvFirstName)
+VALUES (1, 'Harper', 'Alice'), (2, 'Reyes', 'Carmen'), (3, 'Nolan', 'Ben');
+
+INSERT INTO TransactionCodes (TranId, TranName, TranDescription, TranType)
+VALUES (1, '90834', 'Psychotherapy, 45 minutes', 'C'),
+       (2, '90837', 'Psychotherapy, 60 minutes', 'C'),
+       (3, '90791', 'Diagnostic evaluation', 'C'),
+       (4, 'PMT', 'Payment', 'P');
+
+INSERT INTO Clients (ClntId, ClntLastName, ClntFirstName, clntMr, clntaddressone, clntcity, clntstate, clntzipcode,
+                     clntHomePhone, clntworkphone, clntworkext, clntemailaddress, clntusualfee, ClntFeeAdjustment,
+                     clntcurrentbalance, TranIDQuickCharge, ProvId)
+VALUES (1, 'Smith', 'John', 'Mr.', '12 Oak Street', 'Springfield', 'IL', '62701', '(555) 010-0001', '(555) 010-1001',
+        '12', 'john.smith@example.com', 120, 20, 45, '1', 1),
+       (2, 'Garcia', 'Maria', 'Ms.', '48 Elm Avenue', 'Springfield', 'IL', '62702', '(555) 010-0002', NULL, NULL,
+        'maria.garcia@example.com', 150, 0, 0, '2', 1),
+       (3, 'Okafor', 'Daniel', 'Mr.', '7 Pine Road', 'Chatham', 'IL', '62629', '(555) 010-0003', NULL, NULL, NULL,
+        NULL, NULL, NULL, '1', 2);
+SELECT setval(pg_get_serial_sequence('clients', 'clntid'), 3);
+SELECT setval(pg_get_serial_sequence('providers', 'provid'), 3);
+SELECT setval(pg_get_serial_sequence('transactioncodes', 'tranid'), 4);
+
+INSERT INTO ClientChargeDistributions (ClntID, CDisType, cdispercentdue) VALUES (1, 0, 20);
+INSERT INTO InsuranceCompanies (insrname) VALUES ('Prairie Health Plan');
+INSERT INTO ClientInsurancePolicies (clntid, insrid, cpoltype, cpolactiveind) VALUES (1, 1, 'P', 1), (2, 1, 'S', 1);
+
+-- Appointments on every day of the current week (Sunday to Saturday), one charged already.
+INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration, CtrnStatus, ctrnNotes,
+                                appt_status, DateCreated, UserIDCreated, LastModifiedDate, UserIdLastModified)
+SELECT c.client, c.code, c.prov, d.day, d.day + c.at, c.length, CASE WHEN d.n = 0 AND c.client = 1 THEN 'C' ELSE 'S' END,
+       c.notes, 1, LOCALTIMESTAMP(0), 1, LOCALTIMESTAMP(0), 1
+FROM (SELECT n, CAST(date_trunc('week', CURRENT_DATE + 1) - interval '1 day' + n * interval '1 day' AS date) AS day
+      FROM generate_series(0, 6) AS n) d
+CROSS JOIN (VALUES (1, 1, 1, time '09:00', 45, 'Bring the intake forms'),
+                   (2, 2, 1, time '11:00', 60, NULL),
+                   (3, 3, 2, time '10:00', 60, NULL)) AS c(client, code, prov, at, length, notes);
+
+-- A weekly supervision of Harper and Reyes on Wednesdays, and a one-off training.
+INSERT INTO RecurringEvents (RecrId, RecrPattern, RecrWeeklyWeeks, RecrWeeklyWedInd) VALUES (1, 1, 1, 1);
+SELECT setval(pg_get_serial_sequence('recurringevents', 'recrid'), 1);
+INSERT INTO CalendarEvents (CEveId, CEveName, CEveDate, CEveEndDate, CEveTime, CEveDuration, RecrId)
+VALUES (1, 'Supervision', CURRENT_DATE - 28, NULL, CURRENT_DATE - 28 + time '13:00', 60, 1),
+       (2, 'Staff training', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE + time '15:00', 90, NULL);
+SELECT setval(pg_get_serial_sequence('calendarevents', 'ceveid'), 2);
+INSERT INTO CalendarProviderEvents (CEveId, ProvId) VALUES (1, 1), (1, 2), (2, 1), (2, 2), (2, 3);
