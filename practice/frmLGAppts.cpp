@@ -972,7 +972,7 @@ void frmLGAppts::mnuFReport_Click() {
     OpenLGWindow(kLGReportWindow);
 }
 
-void frmLGAppts::printS() {
+void frmLGAppts::SetUpPrint() {
     const auto& s = State();
     auto key = [&](const char* name) {
         return vl::win::ReadIniString(s.SchedulerIni, QStringLiteral("PrintLayout"), QString::fromLatin1(name));
@@ -989,17 +989,16 @@ void frmLGAppts::printS() {
         f.setItalic(key(italic) == QLatin1String("True"));
         return f;
     };
-    vl::ui::BusyPointer busy;
     const bool day = DayMode();
     ctMDay& g = day ? *ctMDay1 : *ctMDay2;
-    if (key("Taskbar") != QLatin1String("Y")) g.SetPrintTaskbar(false);
+    g.SetPrintTaskbar(key("Taskbar") == QLatin1String("Y"));
     if (!day) g.SetPrintDayFormat(QStringLiteral("D m/n"));
     g.SetPrintTitleFont(font("TitleFont", "TitleFontBold", "TitleFontSize", "TitleFontItalic"));
     g.SetPrintTitleAlign(static_cast<int>(number(key("TitleAlign"), 0)));
     g.SetPrintTimeFont(font("TimeFont", "TimeFontBold", "TimeFontSize", "TimeFontItalic"));
     g.SetPrintTextFont(g.PrintTimeFont());
-    g.SetPrintSubtitle(QLocale(QLocale::English).toString(host_.CurrentDate(), QStringLiteral("dddd  MMMM d, yyyy")));
     g.SetPrintTitle(QStringLiteral("Schedule - Ledgora"));
+    g.SetPrintSubtitle(QLocale(QLocale::English).toString(host_.CurrentDate(), QStringLiteral("dddd  MMMM d, yyyy")));
     // The printout covers every loaded item, as the grid does.
     int from = s.DayStart * 60, to = s.DayEnd * 60;
     for (int i = 1; i <= g.ItemCount(); ++i) {
@@ -1013,9 +1012,17 @@ void frmLGAppts::printS() {
     g.SetPrintStartIndex(1);
     g.SetPrintFlag(false);
     g.SetPrintTimeUnits(static_cast<int>(number(key("TimeUnits"), 0)));
+}
+
+void frmLGAppts::printS() {
+    vl::ui::BusyPointer busy;
+    const bool day = DayMode();
+    ctMDay& g = day ? *ctMDay1 : *ctMDay2;
+    SetUpPrint();
     if (!day && g.PrintColumnsPerPage() == 7)
         MsgBox(QStringLiteral("To print in Landscape mode, select Printer Properties from Print dialog window."),
                vl::ui::vbInformation, QStringLiteral("Veltrane"));
+    // A printer failure is told by the print engine; a cancelled dialog prints nothing.
     g.PrintSchedule();
     g.SetPrintTaskbar(true);
     if (!day) g.SetPrintDayFormat(QStringLiteral("D M n"));

@@ -86,6 +86,8 @@ public:
     void mnuSessionNote_Click();
     void mnuFReport_Click();
     void printS();
+    // printS without the printout: the shown grid's print settings from dezazida.ini.
+    void SetUpPrint();
     bool DeleteLGAppointment(std::int32_t ctrnId);
     // Deletes the event for the provider: the whole event only when that provider is its
     // one attendee (and it is no event of every provider), else that provider's row.
