@@ -10,9 +10,14 @@
 #include "practice/lgexport.h"
 #include "practice/lgnote.h"
 #include "practice/tests/LGTest.h"
+#include "platform/ui/Launch.h"
+#include "testsupport/TempFolder.h"
 #include "views/day/DayWindows.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace vl::practice::test {
@@ -63,6 +68,13 @@ protected:
 };
 
 TEST_F(LinkTest, RenderingProviderCreatesTheNoteAndItIsLinked) {
+    // The documentation program's stand-in in the program folder, really started.
+    vl::test::TempFolder folder;
+    const QString program = folder.File(QStringLiteral("rarezavav"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VL_DOC_STANDIN), program));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    State().ProgramFolder = folder.Path();
+    vl::ui::SetLauncher(nullptr);
     const int id = Book();
     SelectInDayGrid(id);
     View().mnuSessionNote_Click();
@@ -79,8 +91,12 @@ TEST_F(LinkTest, RenderingProviderCreatesTheNoteAndItIsLinked) {
     EXPECT_EQ(s.Text("EndTime"), "9:50 AM");
     EXPECT_EQ(s.Int("sessionlength"), 50);
     EXPECT_EQ(lg().Query("SELECT VLSessionID FROM ClientTransactions WHERE CtrnId = ?", {id}).Int("VLSessionID"), note);
-    ASSERT_EQ(ui().Launches().size(), 1);
-    EXPECT_EQ(ui().Launches().front().args, QStringList{QString("%1|P1|1|PT1").arg(note)});
+    const QString recorded = folder.File(QStringLiteral("rarezavav.args"));
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(recorded) && !deadline.hasExpired()) QThread::msleep(20);
+    QFile f(recorded);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the program was not started";
+    EXPECT_EQ(f.readAll(), QString("1\n%1|P1|1|PT1").arg(note).toUtf8() + QByteArray(1, '\0'));
     EXPECT_EQ(View().ctMDay1->ItemNoteIcon(View().ctMDay1->SelectedItem()), 1);
 }
 
