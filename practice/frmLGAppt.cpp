@@ -56,19 +56,10 @@ frmLGAppt::frmLGAppt(frmLGAppts& calendar, QWidget* parent) : QDialog(parent), c
     lblstatus->setObjectName(QStringLiteral("lblstatus"));
     lblstatus->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     grid->addWidget(lblstatus, 1, 0, 1, 6);
-    grid->addWidget(new QLabel(QStringLiteral("Date"), this), 2, 0);
-    txtdate = new ctDEdit(ctDEdit::Kind::Date, this);
-    txtdate->setObjectName(QStringLiteral("txtdate"));
-    grid->addWidget(txtdate, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("at"), this), 2, 2);
-    txtstarttime = new ctDEdit(ctDEdit::Kind::Time, this);
-    txtstarttime->setObjectName(QStringLiteral("txtstarttime"));
-    grid->addWidget(txtstarttime, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("for"), this), 2, 4);
-    txtduration = new vl::controls::ctNEdit(this);
-    txtduration->setObjectName(QStringLiteral("txtduration"));
-    grid->addWidget(txtduration, 2, 5);
-    grid->addWidget(new QLabel(QStringLiteral("minutes"), this), 2, 6);
+    const WhenEdits when = AddWhenLine(grid, 2, this);
+    txtdate = when.date;
+    txtstarttime = when.start;
+    txtduration = when.duration;
     grid->addWidget(new QLabel(QStringLiteral("Provider"), this), 3, 0);
     cboProviders = new QComboBox(this);
     cboProviders->setObjectName(QStringLiteral("cboProviders"));
@@ -98,8 +89,6 @@ frmLGAppt::frmLGAppt(frmLGAppts& calendar, QWidget* parent) : QDialog(parent), c
     grid->addLayout(buttons, 7, 0, 1, 7);
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    WireDateTimeEdit(txtdate, false);
-    WireDateTimeEdit(txtstarttime, true);
 }
 
 void frmLGAppt::Load() {
@@ -111,13 +100,7 @@ void frmLGAppt::Load() {
         LoadFailed = !LoadAppt(ApptId);
     } else {
         lblClient->setText(QStringLiteral("Client: ") + cal_.SelectedClientName);
-        const bool week = !cal_.DayMode();
-        vl::controls::ctMDay* g = week ? cal_.ctMDay2 : cal_.ctMDay1;
-        QDate date = g->ShownDate();
-        if (week) date = date.addDays(std::max(1, g->SelColumn()) - 1);
-        txtdate->SetDateValue(vl::controls::DateToSerial(date));
-        txtstarttime->SetTimeValue(g->SelStart());
-        txtduration->SetValue(g->SelEnd() - g->SelStart());
+        PresetFromSelection(cal_, {txtdate, txtstarttime, txtduration});
         const std::int32_t prov = cal_.SelectedColumnProvider(false);
         cboProviders->setCurrentIndex(prov ? IndexOfData(cboProviders, prov) : -1);
         const std::int32_t charge = GetClientStandardCharge(cal_.SelectedClientId);
@@ -132,18 +115,9 @@ void frmLGAppt::Load() {
 }
 
 void frmLGAppt::LoadProviders() {
-    const auto& s = State();
     try {
         auto lg = OpenLG();
-        vl::db::Recordset rs =
-            s.AllProvidersAccess >= 1
-                ? lg->Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers "
-                                           "ORDER BY lower(ProvLastName), lower(ProvFirstName), ProvId"))
-                : lg->Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers WHERE ProvId = ?"),
-                            {s.LGProviderId});
-        for (; !rs.Eof(); rs.MoveNext())
-            cboProviders->addItem(LastFirst(rs.Text("ProvLastName"), rs.Text("ProvFirstName")),
-                                  static_cast<int>(rs.Int("ProvId")));
+        for (const LGProvider& p : ReadLGProviders(*lg)) cboProviders->addItem(p.name, p.provId);
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error loading Ledgora providers. ") + e.Description(), vl::ui::vbExclamation,
                QStringLiteral("Error"));

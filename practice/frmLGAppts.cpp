@@ -252,7 +252,6 @@ void frmLGAppts::Unload() {
 }
 
 void frmLGAppts::LoadProviders() {
-    const auto& s = State();
     const QString saved = GetTherapistList();
     const QStringList savedIds = saved.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     ctMDay1->ClearColumns();
@@ -261,19 +260,14 @@ void frmLGAppts::LoadProviders() {
     List2.clear();
     try {
         auto lg = OpenLG();
-        vl::db::Recordset rs =
-            s.AllProvidersAccess >= 1
-                ? lg->Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers "
-                                           "ORDER BY lower(ProvLastName), lower(ProvFirstName), ProvId"))
-                : lg->Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers WHERE ProvId = ?"),
-                            {s.LGProviderId});
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const auto id = static_cast<std::int32_t>(rs.Int("ProvId"));
-            const QString name = LastFirst(rs.Text("ProvLastName"), rs.Text("ProvFirstName"));
+        for (const LGProvider& p : ReadLGProviders(*lg)) {
+            const auto id = p.provId;
+            const QString& name = p.name;
             ctMDay1->AddColumn(name);
             List1.push_back({id, name});
             List2.push_back({id, name});
-            const int row = ctList1->AddItem(QStringLiteral(";") + QString(name).replace(QLatin1Char(';'), QLatin1Char(',')));
+            // The cells are set one by one: a ";" in a name cannot move it into another cell.
+            const int row = ctList1->AddItem(QStringLiteral(";"));
             ctList1->SetCellText(row, 2, name);
             ctList1->SetRowData(row, id);
             const bool ticked = savedIds.isEmpty() || savedIds.contains(QString::number(id));

@@ -4,6 +4,8 @@
 // list and the information panel) and a week grid of one provider (ctMDay2). Every Ledgora
 // operation opens a connection of its own and closes it before it returns.
 
+#include "practice/lgdata.h"
+
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -102,10 +104,7 @@ public:
     bool SessionIdColumnExists = false;
 
     // One provider of the list (List1 and the provider rows) and one day-grid column (List2).
-    struct ProviderRow {
-        std::int32_t provId = 0;
-        QString name;
-    };
+    using ProviderRow = LGProvider;
     std::vector<ProviderRow> List1;
     std::vector<ProviderRow> List2;
 

@@ -36,19 +36,10 @@ frmLGEvents::frmLGEvents(frmLGAppts& calendar, QWidget* parent) : QDialog(parent
     txtevent->setObjectName(QStringLiteral("txtevent"));
     txtevent->setMaxLength(50);
     grid->addWidget(txtevent, 0, 1, 1, 6);
-    grid->addWidget(new QLabel(QStringLiteral("Date"), this), 1, 0);
-    txtdate = new ctDEdit(ctDEdit::Kind::Date, this);
-    txtdate->setObjectName(QStringLiteral("txtdate"));
-    grid->addWidget(txtdate, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("at"), this), 1, 2);
-    txtstarttime = new ctDEdit(ctDEdit::Kind::Time, this);
-    txtstarttime->setObjectName(QStringLiteral("txtstarttime"));
-    grid->addWidget(txtstarttime, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("for"), this), 1, 4);
-    txtduration = new vl::controls::ctNEdit(this);
-    txtduration->setObjectName(QStringLiteral("txtduration"));
-    grid->addWidget(txtduration, 1, 5);
-    grid->addWidget(new QLabel(QStringLiteral("minutes"), this), 1, 6);
+    const WhenEdits when = AddWhenLine(grid, 1, this);
+    txtdate = when.date;
+    txtstarttime = when.start;
+    txtduration = when.duration;
     ckallday = new QCheckBox(QStringLiteral("All Day?"), this);
     ckallday->setObjectName(QStringLiteral("ckallday"));
     ckAllProviders = new QCheckBox(QStringLiteral("All Providers?"), this);
@@ -76,8 +67,6 @@ frmLGEvents::frmLGEvents(frmLGAppts& calendar, QWidget* parent) : QDialog(parent
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdDeleteevent, &QPushButton::clicked, this, [this] { cmdDeleteevent_Click(); });
     connect(ckAllProviders, &QCheckBox::clicked, this, [this] { ckAllProviders_Click(); });
-    WireDateTimeEdit(txtdate, false);
-    WireDateTimeEdit(txtstarttime, true);
 }
 
 void frmLGEvents::Load() {
@@ -86,32 +75,19 @@ void frmLGEvents::Load() {
         LoadFailed = !LoadEvent();
         cmdDeleteevent->setVisible(!LoadFailed);
     } else {
-        const bool week = !cal_.DayMode();
-        vl::controls::ctMDay* g = week ? cal_.ctMDay2 : cal_.ctMDay1;
-        QDate date = g->ShownDate();
-        if (week) date = date.addDays(std::max(1, g->SelColumn()) - 1);
-        txtdate->SetDateValue(vl::controls::DateToSerial(date));
-        txtstarttime->SetTimeValue(g->SelStart());
-        txtduration->SetValue(g->SelEnd() - g->SelStart());
+        PresetFromSelection(cal_, {txtdate, txtstarttime, txtduration});
         if (const std::int32_t prov = cal_.SelectedColumnProvider(false)) TickProvider(prov);
     }
     cmdOk->setEnabled(!LoadFailed);
 }
 
 void frmLGEvents::LoadProviders() {
-    const auto& s = State();
     try {
         auto lg = OpenLG();
         // A user without the all-providers right keeps events of their own provider only.
-        vl::db::Recordset rs =
-            s.AllProvidersAccess >= 1
-                ? lg->Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers "
-                                           "ORDER BY lower(ProvLastName), lower(ProvFirstName), ProvId"))
-                : lg->Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers WHERE ProvId = ?"),
-                            {s.LGProviderId});
-        for (; !rs.Eof(); rs.MoveNext()) {
-            auto* item = new QListWidgetItem(LastFirst(rs.Text("ProvLastName"), rs.Text("ProvFirstName")), List1);
-            item->setData(Qt::UserRole, static_cast<int>(rs.Int("ProvId")));
+        for (const LGProvider& p : ReadLGProviders(*lg)) {
+            auto* item = new QListWidgetItem(p.name, List1);
+            item->setData(Qt::UserRole, p.provId);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }

@@ -1,5 +1,6 @@
 #include "practice/lgdata.h"
 
+#include "core/dezazida.h"
 #include "core/lglink.h"
 
 namespace vl::practice {
@@ -40,6 +41,20 @@ bool IsVLSessionIDColThere() {
     } catch (const vl::db::DbError&) {
         return false;
     }
+}
+
+std::vector<LGProvider> ReadLGProviders(vl::db::Connection& lg) {
+    const auto& s = vl::core::State();
+    vl::db::Recordset rs =
+        s.AllProvidersAccess >= 1
+            ? lg.Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers "
+                                      "ORDER BY lower(ProvLastName), lower(ProvFirstName), ProvId"))
+            : lg.Query(QStringLiteral("SELECT ProvId, ProvLastName, ProvFirstName FROM Providers WHERE ProvId = ?"),
+                       {s.LGProviderId});
+    std::vector<LGProvider> out;
+    for (; !rs.Eof(); rs.MoveNext())
+        out.push_back({static_cast<std::int32_t>(rs.Int("ProvId")), LastFirst(rs.Text("ProvLastName"), rs.Text("ProvFirstName"))});
+    return out;
 }
 
 QString LastFirst(const QString& last, const QString& first) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vl::practice {
 
@@ -37,6 +38,15 @@ std::unique_ptr<vl::db::Connection> OpenLG();
 // Whether ClientTransactions has the linked-note column VLSessionID. Any failure answers
 // false and is reported to no one.
 bool IsVLSessionIDColThere();
+
+// A Ledgora provider as lists show it ("Last, First").
+struct LGProvider {
+    std::int32_t provId = 0;
+    QString name;
+};
+// The providers the signed-in user works with: every provider, by name, with the
+// all-providers right; else only the user's own Ledgora provider.
+std::vector<LGProvider> ReadLGProviders(vl::db::Connection& lg);
 
 // "Last, First", as lists and captions show clients and providers.
 QString LastFirst(const QString& last, const QString& first);
