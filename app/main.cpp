@@ -1,6 +1,7 @@
 // vlagenda: the scheduler. The main window carries the start-up, hosts one calendar view at
 // a time and ends the program when it closes.
 #include "shell/mdisched.h"
+#include "views/multi/MultiViews.h"
 #include "editor/dayview_road.h"
 #include "lists/install.h"
 #include "series/install.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
 
     vl::views::day::RegisterDayView();
+    vl::views::multi::RegisterMultiViews();
     vl::editor::InstallEditorForDayView();
     vl::series::InstallSeriesWindows();
     vl::lists::InstallListWindows();

@@ -85,6 +85,8 @@ public:
     // The checked-in list, modeless; reloads it when it is open.
     virtual void ShowCheckedInList() = 0;
     virtual void RefreshCheckedInList() = 0;
+    // The heading panel: the period a view shows ("Week of ...", "Month of ...", a long date).
+    virtual void SetHeading(const QString&) {}
 };
 
 // One calendar view, hosted as the main window's central child.

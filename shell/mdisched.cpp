@@ -883,6 +883,10 @@ void mdisched::pnlsched_Click() {
     if (State().AllProvidersAccess > 0) ChangeScheduleProvider();
 }
 
+void mdisched::SetHeading(const QString& text) {
+    SSPanel2->setText(text);
+}
+
 void mdisched::ChangeScheduleProvider() {
     const QString before = State().ProviderId;
     {

@@ -74,6 +74,7 @@ public:
     void setmenuaccess() override;
     void ShowCheckedInList() override;
     void RefreshCheckedInList() override;
+    void SetHeading(const QString& text) override;
 
     // The view shown now (nullptr before the first view and after shutdown).
     SchedulerView* CurrentViewObject() const { return view_.get(); }

@@ -33,7 +33,7 @@ inline constexpr auto frmaopts = "frmaopts";            // preferences
 inline constexpr auto frmpopts = "frmpopts";            // print options
 }  // namespace win
 
-// What the day view presets in a window before its modal show. The scheduler state
+// What a calendar view (day, week, all providers) presets in a window before its modal show. The scheduler state
 // carries the rest (EditorEntryKind, NewApptMode, EditApptKey, GroupEventKey, ...).
 struct HandOver {
     int start = -1;  // ctstart, minutes
@@ -45,6 +45,9 @@ struct HandOver {
     QString location;
     QString note;          // field 2 of the item tag
     int roomId = 0;        // 0: the room list stays as loaded
+    // The all-providers view: the provider of the column in use ("" in the other views).
+    QString providerId;
+    QString providerName;
 };
 
 // Shows the window modally with the hand-over; returns the window's answer tag ("Selected"

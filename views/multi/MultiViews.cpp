@@ -1,0 +1,155 @@
+#include "views/multi/MultiViews.h"
+
+#include "core/currentview.h"
+#include "editor/frmnore.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/controls/ctWeek.h"
+#include "shell/SchedulerView.h"
+#include "views/multi/frmall.h"
+#include "views/multi/frmmtv.h"
+#include "views/multi/frmweekv.h"
+
+#include <memory>
+
+namespace vl::views::multi {
+
+namespace {
+
+void ApplyOptions(vl::controls::ctMDay& g, const vl::shell::GridOptions& o) {
+    if (o.timeInterval) g.SetTimeInterval(*o.timeInterval);
+    g.SetWorkStart(o.workStart);
+    g.SetViewStart(o.viewStart);
+    g.SetWorkEnd(o.workEnd);
+    g.SetViewEnd(o.viewEnd);
+    g.SetScrollToTime(o.scrollToTime);
+    g.SetUse24Hour(o.use24Hour);
+}
+
+class WeekView : public vl::shell::SchedulerView {
+public:
+    explicit WeekView(vl::shell::ViewHost& host) : form_(std::make_unique<frmweekv>(host)) {}
+    QWidget* Window() override { return form_.get(); }
+    void Reload() override {
+        if (!loaded_) {
+            loaded_ = true;
+            form_->Load();
+            return;
+        }
+        form_->loadmdayview();
+    }
+    vl::shell::DateStep Step() const override { return vl::shell::DateStep::Week; }
+    QDate FirstShownDate() const override { return form_->ctMDay1->ShownDate(); }
+    void PrepareNavigation() override { form_->ctMDay1->setFocus(); }
+    void printS() override { form_->printS(); }
+    QMenu* mnuANew() override { return form_->mnuANew; }
+    bool ApplyGridOptions(const vl::shell::GridOptions& o) override {
+        ApplyOptions(*form_->ctMDay1, o);
+        return true;
+    }
+    void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp); }
+
+private:
+    std::unique_ptr<frmweekv> form_;
+    bool loaded_ = false;
+};
+
+class AllProvidersView : public vl::shell::SchedulerView {
+public:
+    explicit AllProvidersView(vl::shell::ViewHost& host) : form_(std::make_unique<frmall>(host)) {}
+    QWidget* Window() override { return form_.get(); }
+    void Reload() override {
+        if (!loaded_) {
+            loaded_ = true;
+            allowed_ = form_->Load();
+            return;
+        }
+        if (allowed_) form_->loadmdayview();
+    }
+    void printS() override { form_->printS(); }
+    QMenu* mnuANew() override { return form_->mnuNew; }
+    bool ApplyGridOptions(const vl::shell::GridOptions& o) override {
+        ApplyOptions(*form_->ctMDay1, o);
+        return true;
+    }
+    void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp); }
+
+private:
+    std::unique_ptr<frmall> form_;
+    bool loaded_ = false, allowed_ = false;
+};
+
+class MonthView : public vl::shell::SchedulerView {
+public:
+    explicit MonthView(vl::shell::ViewHost& host) : form_(std::make_unique<frmmtv>(host)) {}
+    QWidget* Window() override { return form_.get(); }
+    void Reload() override {
+        if (!loaded_) {
+            loaded_ = true;
+            form_->Load();
+            return;
+        }
+        form_->LoadMonthView();
+    }
+    vl::shell::DateStep Step() const override { return vl::shell::DateStep::Month; }
+    bool ApplyGridOptions(const vl::shell::GridOptions& o) override {
+        if (o.timeInterval) form_->ctWeek1->SetTimeInterval(*o.timeInterval);
+        form_->ctWeek1->SetUse24Hour(o.use24Hour);
+        return true;
+    }
+    void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuView, m.mnuHelp); }
+
+private:
+    std::unique_ptr<frmmtv> form_;
+    bool loaded_ = false;
+};
+
+vl::editor::frmnore::Roads previousRoads;
+bool roadsInstalled = false;
+
+}  // namespace
+
+void RegisterMultiViews() {
+    using vl::shell::ViewKind;
+    vl::shell::RegisterView(ViewKind::Week, [](vl::shell::ViewHost& host) -> std::unique_ptr<vl::shell::SchedulerView> {
+        return std::make_unique<WeekView>(host);
+    });
+    vl::shell::RegisterView(ViewKind::Month, [](vl::shell::ViewHost& host) -> std::unique_ptr<vl::shell::SchedulerView> {
+        return std::make_unique<MonthView>(host);
+    });
+    vl::shell::RegisterView(ViewKind::AllProviders,
+                            [](vl::shell::ViewHost& host) -> std::unique_ptr<vl::shell::SchedulerView> {
+                                return std::make_unique<AllProvidersView>(host);
+                            });
+
+    // The editor's roads back into these grids; the day view's stay as they are.
+    if (roadsInstalled) return;
+    roadsInstalled = true;
+    previousRoads = vl::editor::frmnore::CurrentRoads();
+    vl::editor::frmnore::Roads roads = previousRoads;
+    roads.columnProvider = [previous = roads.columnProvider](QString& id, QString& name) {
+        if (auto* all = dynamic_cast<frmall*>(vl::core::GetCurrentViewGrid())) return all->ChosenProvider(id, name);
+        return previous ? previous(id, name) : false;
+    };
+    roads.dropTimeSelection = [previous = roads.dropTimeSelection](int view) {
+        if (view == 2 || view == 4) {
+            if (auto* grid = dynamic_cast<MultiDayForm*>(vl::core::GetCurrentViewGrid())) {
+                grid->ctMDay1->ClearSelection(true);
+                grid->ctMDay1->SetSelectedTime(-1);
+            }
+        } else if (previous) {
+            previous(view);
+        }
+    };
+    vl::editor::frmnore::SetRoads(std::move(roads));
+}
+
+void UnregisterMultiViews() {
+    using vl::shell::ViewKind;
+    for (ViewKind k : {ViewKind::Week, ViewKind::Month, ViewKind::AllProviders}) vl::shell::RegisterView(k, {});
+    if (roadsInstalled) {
+        vl::editor::frmnore::SetRoads(previousRoads);
+        roadsInstalled = false;
+    }
+}
+
+}  // namespace vl::views::multi

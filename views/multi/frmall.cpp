@@ -1,0 +1,631 @@
+#include "views/multi/frmall.h"
+
+#include "core/apptcodes.h"
+#include "core/dezazida.h"
+#include "core/settings.h"
+#include "core/utilities.h"
+#include "platform/controls/WindowHelpers.h"
+#include "platform/controls/ctList.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/ui/Ui.h"
+#include "shell/AboutDialog.h"
+#include "shell/SchedulerView.h"
+#include "shell/frmcleg.h"
+#include "views/common/PrintLayout.h"
+#include "views/day/DayEntries.h"
+#include "views/multi/MultiEntries.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vl::views::multi {
+
+using namespace vl::core;
+using namespace vl::ui;
+namespace win = vl::views::day::win;
+
+namespace {
+
+constexpr qint64 kNormalDay = 0x80000018;
+
+QAction* Sep(QMenu* menu, const char* name = nullptr) {
+    QAction* a = menu->addSeparator();
+    if (name) a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+}  // namespace
+
+frmall::frmall(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Kind::AllProviders, host, parent) {
+    setObjectName(QStringLiteral("frmall"));
+    BuildWindow();
+    BuildMenus();
+}
+
+frmall::~frmall() = default;
+
+void frmall::BuildWindow() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    SSPanel1 = new QFrame(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setFrameShape(QFrame::StyledPanel);
+    auto* bar = new QHBoxLayout(SSPanel1);
+    bar->setContentsMargins(4, 3, 4, 3);
+    cboprovs = new QComboBox(SSPanel1);
+    cboprovs->setObjectName(QStringLiteral("cboprovs"));
+    cboprovs->setMinimumWidth(180);
+    cmdgo = new QPushButton(QStringLiteral("Go"), SSPanel1);
+    cmdgo->setObjectName(QStringLiteral("cmdgo"));
+    lblfilter = new QLabel(QStringLiteral("Filter:"), SSPanel1);
+    lblfilter->setObjectName(QStringLiteral("lblfilter"));
+    cbodisc = new QComboBox(SSPanel1);
+    cbodisc->setObjectName(QStringLiteral("cbodisc"));
+    cbodisc->setMinimumWidth(130);
+    bar->addWidget(cboprovs);
+    bar->addWidget(cmdgo);
+    bar->addStretch(1);
+    bar->addWidget(lblfilter);
+    bar->addWidget(cbodisc);
+    outer->addWidget(SSPanel1);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(ctMDay1, 1);
+    ctList1 = new vl::controls::ctList(this);
+    ctList1->setObjectName(QStringLiteral("ctList1"));
+    ctList1->SetTitle(QStringLiteral("Display Providers"));
+    ctList1->AddColumn(QStringLiteral("ckd"), 34);
+    ctList1->AddColumn(QStringLiteral("Provider"), 110);
+    ctList1->AddColumn(QStringLiteral("Discipline"), 80);
+    ctList1->setFixedWidth(240);
+    body->addWidget(ctList1);
+    outer->addLayout(body, 1);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->hide();
+
+    connect(cbodisc, qOverload<int>(&QComboBox::activated), this, [this](int) { cbodisc_Click(); });
+    connect(ctList1, &vl::controls::ctList::CheckClick, this, [this](int row, int, int) { ctList1_CheckClick(row); });
+    connect(cmdgo, &QPushButton::clicked, this, [this] { cmdgo_Click(); });
+    connect(ctMDay1, &vl::controls::GridCore::ColumnClick, this, [this](int, int, int column) { SelColumnChange(column); });
+    connect(ctMDay1, &vl::controls::GridCore::MouseUp, this, [this](int& button, int, int, int) {
+        // A time picked in a column makes that column's provider the one in use.
+        if (button == 1 && ctMDay1->SelectedItem() < 1 && ctMDay1->SelectedTime() >= 0) SelColumnChange(ctMDay1->SelColumn());
+    });
+}
+
+void frmall::BuildMenus() {
+    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    mnuFile = submenu(nullptr, "mnuFile", QStringLiteral("&File"));
+    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
+    mnuFsep1 = Sep(mnuFile, "mnuFsep1");
+    mnuFLocList = item(mnuFile, "mnuFLocList", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
+    mnuFRoom = item(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
+    mnuFAct = item(mnuFile, "mnuFAct", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
+    mnuFAtypes = item(mnuFile, "mnuFAtypes", QStringLiteral("App&ointment Types List..."), [this] { OpenList(win::frmapttypes, 0); });
+    mnuFAvail = item(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
+    mnuFHoliday = item(mnuFile, "mnuFHoliday", QStringLiteral("&Holiday List..."), [this] { OpenList(win::frmholidays, 0); });
+    for (QAction* a : {mnuFLocList, mnuFRoom, mnuFAct, mnuFAvail}) NeedsWindow(a, win::frmlocs);
+    NeedsWindow(mnuFAtypes, win::frmapttypes);
+    NeedsWindow(mnuFHoliday, win::frmholidays);
+    Sep(mnuFile);
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::day::OpenDayWindow(win::frmaopts); });
+    NeedsWindow(mnuFPrefs, win::frmaopts);
+    Sep(mnuFile);
+    mnuFPrint = item(mnuFile, "mnuFPrint", QStringLiteral("&Print Schedule"), [this] { printS(); });
+    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [] { vl::views::day::OpenDayWindow(win::frmpopts); });
+    NeedsWindow(mnuFPOpts, win::frmpopts);
+    Sep(mnuFile);
+    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
+        if (QWidget* top = window(); top && top != this) top->close();
+    });
+
+    mnuAppointments = submenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
+    connect(mnuAppointments, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
+    mnuNew = submenu(mnuAppointments, "mnuNew", QStringLiteral("&New Appointment"));
+    mnuPatient = item(mnuNew, "mnuPatient", QStringLiteral("&Schedule Patient"), [this] { NewEntry(1, false); });
+    mnuSGroup = item(mnuNew, "mnuSGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
+    mnuSEvent = item(mnuNew, "mnuSEvent", QStringLiteral("Schedule E&vent"), [this] { NewEntry(2, false); });
+    mnuSAType = item(mnuNew, "mnuSAType", QStringLiteral("Schedule &Appointment Type"), [this] { NewEntry(4, false); });
+    mnuSAvail = item(mnuNew, "mnuSAvail", QStringLiteral("Schedule A&vailability"), [this] { NewEntry(3, false); });
+    for (QAction* a : {mnuPatient, mnuSEvent, mnuSAType, mnuSAvail}) NeedsWindow(a, win::frmnore);
+    NeedsWindow(mnuSGroup, win::frmgrptx);
+    mnuEdit = item(mnuAppointments, "mnuEdit", QStringLiteral("&Edit Apppointment"), [this] { mnuEdit_Click(); });
+    NeedsWindow(mnuEdit, win::frmnore);
+    mnuDelete = item(mnuAppointments, "mnuDelete", QStringLiteral("&Delete"), [this] { mnuDelete_Click(); });
+    Sep(mnuAppointments);
+    mnuAptSlip = item(mnuAppointments, "mnuAptSlip", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
+    NeedsWindow(mnuAptSlip, win::frmpappt);
+    mnuRepeating = item(mnuAppointments, "mnuRepeating", QStringLiteral("&Repeating..."), [this] { mnuRepeat_Click(); });
+    NeedsWindow(mnuRepeating, win::frmRecurAppt);
+    mnuasep4 = Sep(mnuAppointments, "mnuasep4");
+    mnuaCheckin = item(mnuAppointments, "mnuaCheckin", QStringLiteral("Check-In"), [this] { mnuCheckIn_Click(); });
+    NeedsWindow(mnuaCheckin, win::frmarrivalTime);
+    mnuAKept = item(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
+    mnuAMissed = item(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
+    mnuAPCancel = item(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancel"),
+                       [this] { SetCancelStatus(kColorPatientCancelled); });
+    mnuTCancel = item(mnuAppointments, "mnuTCancel", QStringLiteral("Therapist Cancel"),
+                      [this] { SetCancelStatus(kColorTherapistCancelled); });
+    for (QAction* a : {mnuaCheckin, mnuAKept, mnuAMissed, mnuAPCancel, mnuTCancel}) a->setCheckable(true);
+
+    mnuNewMenu = mnuNew;
+    actEdit = mnuEdit;
+    actDelete = mnuDelete;
+    actSlip = mnuAptSlip;
+    actRepeat = mnuRepeating;
+    actStatusSep = mnuasep4;
+    actCheckIn = mnuaCheckin;
+    actKept = mnuAKept;
+    actMissed = mnuAMissed;
+    actPCancel = mnuAPCancel;
+    actTCancel = mnuTCancel;
+    hiddenInPopup = {mnuNew->menuAction()};
+    ShowStatusMenus(false);
+
+    mnuView = submenu(nullptr, "mnuView", QStringLiteral("&View"));
+    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
+    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
+    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
+    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [] {});
+    mnuVAll->setCheckable(true);
+    mnuVAll->setChecked(true);
+    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
+    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
+    Sep(mnuView);
+    mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
+    NeedsWindow(mnuVAct, win::frmactsc);
+    Sep(mnuView);
+    mnuVDisplay = item(mnuView, "mnuVDisplay", QStringLiteral("&Display Providers"), [this] { mnuVDisplay_Click(); });
+    mnuVDisplay->setCheckable(true);
+    mnuVDisplay->setChecked(true);
+    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
+        vl::shell::frmcleg legend(this);
+        ShowModal(&legend);
+    });
+    Sep(mnuView);
+    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
+    mnuVHideTP->setCheckable(true);
+
+    mnuHelp = submenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
+    Sep(mnuHelp);
+    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
+        vl::shell::AboutDialog about(this);
+        ShowModal(&about);
+    });
+    EnableWindowItems();
+}
+
+void frmall::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
+    if (file) {
+        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
+        for (QAction* a : {mnuFSelect, mnuFsep1, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday, mnuFPrint})
+            file->insertAction(before, a);
+        file->insertSeparator(before);
+    }
+    if (appts) {
+        appts->addActions(mnuAppointments->actions());
+        connect(appts, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
+    }
+    if (view) {
+        QAction* before = nullptr;
+        for (QAction* a : view->actions())
+            if (a->isSeparator()) {
+                before = a;
+                break;
+            }
+        view->insertAction(before, mnuVAct);
+        view->insertAction(before, mnuVDisplay);
+    }
+    if (help) {
+        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
+        help->insertAction(before, mnuHTopics);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening, providers and columns
+
+bool frmall::Load() {
+    SchedulerState& s = State();
+    loading_ = true;
+    {
+        QString fontName;
+        std::int16_t fontSize = 0;
+        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
+    }
+    mnuVHideTP->setChecked(!host_.TaskPaneVisible());
+    // The view checks the right itself, whoever opened it.
+    if (s.AllProvidersAccess != 1) {
+        loading_ = false;
+        MsgBox(QStringLiteral("You do not have access to the schedules of all providers."), vbExclamation);
+        setmenuaccess();
+        return false;
+    }
+    ctMDay1->SetWorkStart(s.DayStart * 60);
+    ctMDay1->SetViewStart(s.DayStart * 60);
+    ctMDay1->SetWorkEnd(s.DayEnd * 60);
+    ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
+    const QString pref = GetPreference(QString(), QStringLiteral("Scheduler"), QStringLiteral("AllCols"),
+                                       QString::fromLatin1(kAllUsersId), QString());
+    bool ok = false;
+    const double cols = pref.trimmed().toDouble(&ok);
+    const long n = ok && std::isfinite(cols) ? std::lround(cols) : 0;
+    ctMDay1->SetColumns(n < 5 || n > 10 ? 5 : static_cast<int>(n));
+    if (!s.WordUsage.isEmpty()) {
+        QString caption = mnuPatient->text();
+        caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
+        mnuPatient->setText(caption);
+    }
+    switch (s.TimeUnit) {
+    case 5: ctMDay1->SetTimeInterval(0); break;
+    case 10: ctMDay1->SetTimeInterval(1); break;
+    case 15: ctMDay1->SetTimeInterval(2); break;
+    case 30: ctMDay1->SetTimeInterval(3); break;
+    case 60: ctMDay1->SetTimeInterval(4); break;
+    default: break;
+    }
+    ctMDay1->SetGridStyle(1);
+    ctMDay1->SetUse24Hour(s.MilitaryTime);
+    mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
+    setmenuaccess();
+    LoadProviders();
+    if (cboprovs->count() > 0) cboprovs->setCurrentIndex(0);
+    loadmdayview();
+    loading_ = false;
+    return true;
+}
+
+void frmall::setmenuaccess() {
+    const SchedulerState& s = State();
+    if (s.SchedulerAccess < 2) {
+        for (QAction* a : {mnuNew->menuAction(), mnuEdit, mnuDelete}) a->setVisible(false);
+        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday}) a->setEnabled(false);
+        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+        ctMDay1->SetReadOnly(true);
+    } else if (s.SchedulerAccess < 3) {
+        mnuDelete->setVisible(false);
+    }
+    if (s.AllProvidersAccess != 1) {
+        for (QAction* a : {mnuFSelect, mnuFsep1, mnuVAll}) a->setVisible(false);
+    }
+}
+
+void frmall::LoadProviders() {
+    const SchedulerState& s = State();
+    cbodisc->addItem(QStringLiteral("Show All"));
+    try {
+        vl::db::Recordset rs = MainDb().Query(
+            QStringLiteral("SELECT id, prov_lastname, discipline FROM provider_info WHERE COALESCE(archive, 0) = 0 "
+                           "AND (COALESCE(ExcludeFromScheduler, 0) = 0 OR lower(id) = lower(?)) "
+                           "ORDER BY lower(prov_lastname), id"),
+            {s.UserId});
+        int column = 1;
+        for (; !rs.Eof(); rs.MoveNext(), ++column) {
+            const QString id = rs.Text(QStringLiteral("id"));
+            const QString name = rs.Text(QStringLiteral("prov_lastname"));
+            const QString discipline = rs.Text(QStringLiteral("discipline"));
+            ctMDay1->AddColumn(column, name);
+            auto* entry = new QListWidgetItem(id, List1);
+            entry->setData(Qt::UserRole, column);
+            cboprovs->addItem(name);
+            const int row = ctList1->AddItem(QStringLiteral(";") + QString(name).replace(QLatin1Char(';'), QLatin1Char(',')) +
+                                             QLatin1Char(';') + QString(discipline).replace(QLatin1Char(';'), QLatin1Char(',')));
+            ctList1->SetRowTag(row, id);
+            ctList1->SetCellCheck(row, 1, 1);
+            if (!discipline.isEmpty() &&
+                cbodisc->findText(discipline, Qt::MatchFixedString) < 0)  // whole text, letter case ignored
+                cbodisc->addItem(discipline);
+        }
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error loading providers. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+    cbodisc->setCurrentIndex(0);
+}
+
+void frmall::resetcols() {
+    ctMDay1->ClearColumns();
+    List1->clear();
+    cboprovs->clear();
+    int column = 1;
+    for (int row = 0; row < ctList1->ListCount(); ++row) {
+        if (ctList1->CellCheck(row, 1) != 1) continue;
+        const QString name = ctList1->CellText(row, 2);
+        ctMDay1->AddColumn(column, name);
+        auto* entry = new QListWidgetItem(ctList1->RowTag(row), List1);
+        entry->setData(Qt::UserRole, column);
+        cboprovs->addItem(name);
+        ++column;
+    }
+    if (cboprovs->count() > 0) cboprovs->setCurrentIndex(0);
+}
+
+bool frmall::providerchecked(const QString& id) const {
+    // One rule for provider ids everywhere: letter case is ignored.
+    for (int row = 0; row < ctList1->ListCount(); ++row)
+        if (ctList1->RowTag(row).compare(id, Qt::CaseInsensitive) == 0 && ctList1->CellCheck(row, 1) == 1) return true;
+    return false;
+}
+
+int frmall::ColumnOfProvider(const QString& id) const {
+    for (int k = 0; k < List1->count(); ++k)
+        if (List1->item(k)->text().compare(id, Qt::CaseInsensitive) == 0) return List1->item(k)->data(Qt::UserRole).toInt();
+    return 0;
+}
+
+void frmall::cbodisc_Click() {
+    if (loading_) return;
+    const int chosen = cbodisc->currentIndex();
+    const QString discipline = cbodisc->currentText();
+    for (int row = 0; row < ctList1->ListCount(); ++row)
+        ctList1->SetCellCheck(row, 1, chosen <= 0 || ctList1->CellText(row, 3) == discipline ? 1 : 0);
+    resetcols();
+    loadmdayview();
+}
+
+void frmall::ctList1_CheckClick(int row) {
+    int ticked = 0;
+    for (int r = 0; r < ctList1->ListCount(); ++r) ticked += ctList1->CellCheck(r, 1) == 1 ? 1 : 0;
+    if (ticked == 0) {
+        // At least one provider column always remains.
+        ctList1->SetCellCheck(row, 1, 1);
+        return;
+    }
+    resetcols();
+    loadmdayview();
+}
+
+void frmall::cmdgo_Click() {
+    SchedulerState& s = State();
+    const int c = cboprovs->currentIndex() + 1;
+    if (c < 1 || c > List1->count()) return;
+    BusyPointer busy;
+    const QString keptId = s.ProviderId, keptName = s.ProviderName;
+    const QString id = List1->item(c - 1)->text();
+    if (id.compare(s.ProviderId, Qt::CaseInsensitive) == 0) {
+        host_.changeview(0);
+        return;
+    }
+    if (s.AllProvidersAccess != 1) {
+        busy.Restore();
+        MsgBox(QStringLiteral("You do not have access to the schedules of all providers."), vbExclamation);
+        return;
+    }
+    try {
+        s.ProviderName = ctMDay1->ColumnCaption(c);
+        s.ProviderId = id;
+        vl::db::Recordset rs =
+            MainDb().Query(QStringLiteral("SELECT 1 FROM passwords WHERE lower(pswd_user_id) = lower(?)"), {id});
+        if (rs.Eof()) {
+            s.ProviderId = keptId;
+            s.ProviderName = keptName;
+            busy.Restore();
+            MsgBox(QStringLiteral("Error moving to selected provider. "), vbExclamation, QStringLiteral("Error"));
+            return;
+        }
+        host_.ShowProviderCaptions();
+        host_.changeview(0);
+    } catch (const vl::db::DbError& e) {
+        s.ProviderId = keptId;
+        s.ProviderName = keptName;
+        busy.Restore();
+        MsgBox(QStringLiteral("Error moving to selected provider. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+}
+
+void frmall::mnuVDisplay_Click() {
+    const bool show = !ctList1->isVisible();
+    ctList1->setVisible(show);
+    mnuVDisplay->setChecked(show);
+    LayOut();
+}
+
+void frmall::mnuFSelect_Click() {
+    const QString before = State().ProviderId;
+    host_.ChangeScheduleProvider();
+    // The day view of the new provider, on the date shown here.
+    if (State().ProviderId != before) host_.changeview(0);
+}
+
+void frmall::SelColumnChange(int column) {
+    FollowColumn(column);
+}
+
+void frmall::resizeEvent(QResizeEvent* event) {
+    MultiDayForm::resizeEvent(event);
+    LayOut();
+}
+
+void frmall::LayOut() {
+    // The layouts give the grid what the provider list leaves; a minimised window keeps all.
+    if (layout()) layout()->activate();
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+void frmall::loadmdayview() {
+    const SchedulerState& s = State();
+    vl::controls::ctMDay& g = *ctMDay1;
+    shownDate_ = host_.CurrentDate();
+    g.SetShownDate(shownDate_);
+    g.ClearItems();
+    g.SetDayColor(kNormalDay);
+    g.SetDayHeaderColor(kNormalDay);
+    g.SetHolidayFlag(false);
+    g.SetWorkStart(s.DayStart * 60);
+    g.SetViewStart(s.DayStart * 60);
+    g.SetWorkEnd(s.DayEnd * 60);
+    g.SetViewEnd(s.DayEnd * 60 - 1);
+    ItemChangePending = false;
+    try {
+        vl::db::Connection& db = MainDb();
+        vl::db::Recordset rs = db.Query(AllProvidersEntrySql(), AllProvidersEntryParams(shownDate_));
+        QSet<QPair<QString, int>> placed;
+        std::vector<std::pair<int, vl::views::day::DayItem>> items;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const vl::views::day::DayItem it = vl::views::day::DayItemOfRow(rs);
+            if (it.start < g.ViewStart()) g.SetViewStart(std::max(0, it.start));
+            if (std::min(1439, it.end - 1) > g.ViewEnd()) g.SetViewEnd(std::min(1439, it.end - 1));
+            if (rs.Switch(QStringLiteral("allday"))) continue;
+            const int column = ColumnOfProvider(rs.Text(QStringLiteral("vl_provider")));
+            if (column < 1) continue;  // not a shown provider
+            // An attendee listed twice still gets one item.
+            if (placed.contains({it.key, column})) continue;
+            placed.insert({it.key, column});
+            items.emplace_back(column, it);
+        }
+        for (const auto& [column, it] : items) {
+            const int i = g.AddItem(it.start, it.end, QDate(), it.text, it.key);
+            g.SetItemColumn(i, column);
+            ApplyItem(i, it);
+        }
+
+        if (const std::optional<QString> holiday = HolidayOf(ReadHolidays(db, shownDate_, shownDate_.addDays(1)), shownDate_)) {
+            g.SetDayHeaderColor(kPaintHoliday);
+            g.SetHolidayFlag(true);
+            g.SetDayColor(kPaintHoliday);
+            for (int k = 0; k < List1->count(); ++k) {
+                const int i = g.AddItem(0, 1439, QDate(), *holiday, QStringLiteral("0"));
+                g.SetItemColumn(i, List1->item(k)->data(Qt::UserRole).toInt());
+                g.SetItemColor(i, kPaintHoliday);
+                g.SetItemLocked(i, true);
+            }
+        }
+        LoadWorkSchedule(shownDate_);
+        g.SetScrollToTime(g.ViewStart());
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error loading schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+    ApplyNameLocks();
+    host_.SetHeading(QLocale::system().toString(shownDate_, QLocale::LongFormat));
+}
+
+void frmall::LoadWorkSchedule(const QDate& day) {
+    vl::controls::ctMDay& g = *ctMDay1;
+    g.ClearShading();
+    try {
+        const WorkSchedules schedules = ReadWorkSchedules(MainDb(), QString(), WeekdayNumber(day));
+        for (int k = 0; k < List1->count(); ++k) {
+            const auto days = schedules.constFind(List1->item(k)->text().toLower());
+            if (days == schedules.constEnd()) continue;
+            const auto hours = days->constFind(WeekdayNumber(day));
+            if (hours == days->constEnd()) continue;
+            const int column = List1->item(k)->data(Qt::UserRole).toInt();
+            for (const auto& [from, to] : vl::views::day::OffWorkRanges(*hours, g.ViewStart(), g.ViewEnd()))
+                g.ShadeRange(from, to, day, column, kPaintOffHours);
+        }
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The view's differences
+
+QDate frmall::DateOfItem(int) const {
+    return shownDate_;
+}
+
+QDate frmall::DateOfSelection() const {
+    return shownDate_;
+}
+
+QString frmall::ProviderOfColumn(int column) const {
+    if (column < 1 || column > List1->count()) return QString();
+    return List1->item(column - 1)->text();
+}
+
+QString frmall::ProviderNameOfColumn(int column) const {
+    if (column < 1 || column > cboprovs->count()) return QString();
+    return cboprovs->itemText(column - 1);
+}
+
+void frmall::FollowColumn(int column) {
+    if (column >= 1 && column <= cboprovs->count()) cboprovs->setCurrentIndex(column - 1);
+}
+
+bool frmall::ChosenProvider(QString& id, QString& name) const {
+    const int k = cboprovs->currentIndex();
+    if (k < 0 || k >= List1->count()) return false;
+    id = List1->item(k)->text();
+    name = cboprovs->itemText(k);
+    return true;
+}
+
+void frmall::DropTimeSelection() {
+    ctMDay1->ClearSelection(true);
+    ctMDay1->SetSelectedTime(-1);
+}
+
+vl::views::day::HandOver frmall::BaseHandOver() const {
+    vl::views::day::HandOver h;
+    ChosenProvider(h.providerId, h.providerName);
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void frmall::SetUpPrint() {
+    const SchedulerState& s = State();
+    const vl::views::PrintLayout layout = vl::views::ReadPrintLayout(s.SchedulerIni);
+    vl::controls::ctMDay& g = *ctMDay1;
+    if (!layout.taskbar) g.SetPrintTaskbar(false);
+    g.SetPrintTitleFont(layout.titleFont);
+    g.SetPrintTimeFont(layout.timeFont);
+    g.SetPrintTextFont(layout.timeFont);
+    g.SetPrintTitle(QLocale(QLocale::English).toString(shownDate_, QStringLiteral("dddd  MMMM d, yyyy")));
+    g.SetPrintSubtitle(QStringLiteral("Schedule - All Therapists"));
+    // From the grid's shown start, so that entries before the working day are printed too.
+    g.SetPrintStart(std::min(g.ViewStart(), s.DayStart * 60));
+    g.SetPrintEnd(std::max(g.ViewEnd() + 1, s.DayEnd * 60));
+    g.SetPrintColumnsPerPage(layout.allViewCols);
+    g.SetPrintStartIndex(1);
+    g.SetPrintFlag(false);
+    g.SetPrintTimeUnits(layout.timeUnits);
+}
+
+void frmall::BuildPrintout(vl::print::VSPrinter& vp) {
+    SetUpPrint();
+    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->BuildPrintout(vp); });
+    ctMDay1->SetPrintTaskbar(true);
+}
+
+void frmall::printS() {
+    BusyPointer busy;
+    SetUpPrint();
+    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->PrintSchedule(); });
+    ctMDay1->SetPrintTaskbar(true);
+}
+
+}  // namespace vl::views::multi

@@ -1,0 +1,247 @@
+#include "views/multi/frmmtv.h"
+
+#include "core/apptcodes.h"
+#include "core/dezazida.h"
+#include "core/utilities.h"
+#include "platform/controls/WindowHelpers.h"
+#include "platform/controls/ctWeek.h"
+#include "platform/ui/Ui.h"
+#include "shell/AboutDialog.h"
+#include "shell/SchedulerView.h"
+#include "shell/frmcleg.h"
+#include "views/day/DayWindows.h"
+#include "views/multi/MultiEntries.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vl::views::multi {
+
+using namespace vl::core;
+using namespace vl::ui;
+namespace win = vl::views::day::win;
+
+frmmtv::frmmtv(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    setObjectName(QStringLiteral("frmmtv"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    SSPanel1 = new QLabel(QStringLiteral("Move mouse over appointment to display description"), this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setAlignment(Qt::AlignCenter);
+    ctWeek1 = new vl::controls::ctWeek(this);
+    ctWeek1->setObjectName(QStringLiteral("ctWeek1"));
+    ctWeek1->SetWeekdayHeadings(QStringLiteral("S,M,T,W,T,F,S"));
+    layout->addWidget(ctWeek1, 1);
+    layout->addWidget(SSPanel1);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->hide();
+    List2 = new QListWidget(this);
+    List2->setObjectName(QStringLiteral("List2"));
+    List2->hide();
+    connect(ctWeek1, &vl::controls::ctWeek::ItemHover, this, [this](int i) { ctWeek1_ItemHover(i); });
+    BuildMenus();
+}
+
+frmmtv::~frmmtv() = default;
+
+void frmmtv::BuildMenus() {
+    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto menu = [this](const char* name, const QString& caption) {
+        auto* m = new QMenu(caption, this);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto list = [](std::int16_t kind) {
+        return [kind] {
+            BusyPointer busy;
+            State().ListEditorKind = kind;
+            vl::views::day::OpenDayWindow(win::frmlocs);
+        };
+    };
+    mnuFile = menu("mnuFile", QStringLiteral("&File"));
+    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist"), [this] { mnuFSelect_Click(); });
+    mnuFsep1 = mnuFile->addSeparator();
+    mnuFsep1->setObjectName(QStringLiteral("mnuFsep1"));
+    mnuFLoc = item(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), list(1));
+    mnuFRoom = item(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), list(2));
+    mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), list(3));
+    mnuFile->addSeparator();
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::day::OpenDayWindow(win::frmaopts); });
+    mnuFile->addSeparator();
+    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
+        if (QWidget* top = window(); top && top != this) top->close();
+    });
+
+    mnuView = menu("mnuView", QStringLiteral("&View"));
+    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
+    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
+    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [] {});
+    mnuVMonth->setCheckable(true);
+    mnuVMonth->setChecked(true);
+    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
+    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
+    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
+    mnuView->addSeparator();
+    mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [] {
+        BusyPointer busy;
+        State().GroupEventKey = 0;
+        vl::views::day::OpenDayWindow(win::frmactsc);
+    });
+    mnuView->addSeparator();
+    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
+        vl::shell::frmcleg legend(this);
+        ShowModal(&legend);
+    });
+    mnuView->addSeparator();
+    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] {
+        host_.ToggleTaskPane(!mnuVHideTP->isChecked());
+    });
+    mnuVHideTP->setCheckable(true);
+
+    mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
+    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
+    mnuHelp->addSeparator();
+    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
+        vl::shell::AboutDialog about(this);
+        ShowModal(&about);
+    });
+
+    // Windows that are not installed keep their items disabled.
+    for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) a->setProperty("vlWindow", QString::fromLatin1(win::frmlocs));
+    mnuFPrefs->setProperty("vlWindow", QString::fromLatin1(win::frmaopts));
+    mnuVAct->setProperty("vlWindow", QString::fromLatin1(win::frmactsc));
+    for (QAction* a : findChildren<QAction*>()) {
+        const QString w = a->property("vlWindow").toString();
+        if (!w.isEmpty() && !vl::views::day::HasDayWindow(w)) a->setEnabled(false);
+    }
+}
+
+void frmmtv::FillHostMenus(QMenu* file, QMenu* view, QMenu* help) {
+    if (file) {
+        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
+        for (QAction* a : {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoom, mnuFActList}) file->insertAction(before, a);
+        file->insertSeparator(before);
+    }
+    if (view) {
+        QAction* before = nullptr;
+        for (QAction* a : view->actions())
+            if (a->isSeparator()) {
+                before = a;
+                break;
+            }
+        view->insertAction(before, mnuVAct);
+    }
+    if (help) {
+        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
+        help->insertAction(before, mnuHTopics);
+    }
+}
+
+void frmmtv::Load() {
+    const SchedulerState& s = State();
+    {
+        QString fontName;
+        std::int16_t fontSize = 0;
+        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
+    }
+    mnuVAll->setVisible(s.AllProvidersAccess == 1);
+    switch (s.TimeUnit) {
+    case 5: ctWeek1->SetTimeInterval(0); break;
+    case 10: ctWeek1->SetTimeInterval(1); break;
+    case 15: ctWeek1->SetTimeInterval(2); break;
+    case 30: ctWeek1->SetTimeInterval(3); break;
+    case 60: ctWeek1->SetTimeInterval(4); break;
+    default: break;
+    }
+    ctWeek1->SetMonthOption(1);
+    ctWeek1->SetUse24Hour(s.MilitaryTime);
+    mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
+    setmenuaccess();
+    LoadMonthView();
+    ctWeek1->SetTopTime(ctWeek1->ViewStart());
+    mnuVHideTP->setChecked(!host_.TaskPaneVisible());
+}
+
+void frmmtv::setmenuaccess() {
+    const SchedulerState& s = State();
+    if (s.SchedulerAccess < 2) {
+        for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) a->setEnabled(false);
+        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+    }
+    if (s.AllProvidersAccess != 1) {
+        for (QAction* a : {mnuFSelect, mnuFsep1, mnuVAll}) a->setVisible(false);
+    }
+}
+
+void frmmtv::LoadMonthView() {
+    const SchedulerState& s = State();
+    List1->clear();
+    List2->clear();
+    ctWeek1->ClearItems();
+    ctWeek1->SetWorkStart(s.DayStart * 60);
+    ctWeek1->SetViewStart(s.DayStart * 60);
+    ctWeek1->SetWorkEnd(s.DayEnd * 60);
+    ctWeek1->SetViewEnd(s.DayEnd * 60 - 1);
+    ctWeek1->SetMonthStyle(1);
+    const QDate current = host_.CurrentDate();
+    ctWeek1->SetShownMonth(current.month());
+    ctWeek1->SetShownYear(current.year());
+    ctWeek1->SetMonthDays(current.daysInMonth());
+    const QDate first(current.year(), current.month(), 1);
+    const QDate last(current.year(), current.month(), current.daysInMonth());
+    try {
+        vl::db::Recordset rs = MainDb().Query(MonthEntrySql(), MonthEntryParams(s.ProviderId, first, last));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const int start = static_cast<int>(rs.Int(QStringLiteral("nStartTime")));
+            if (start < ctWeek1->ViewStart()) {
+                ctWeek1->SetViewStart(std::max(0, start));
+                ctWeek1->SetTopTime(ctWeek1->ViewStart());
+            }
+            const QDate date = rs.Field(QStringLiteral("dapptdate")).toDate();
+            const QString key = QString::number(rs.Int(QStringLiteral("nkeyid")));
+            const int i = ctWeek1->AddItem(start, date, static_cast<int>(rs.Int(QStringLiteral("nEndTime"))), date, key);
+            ctWeek1->SetItemColor(i, rs.Int(QStringLiteral("ncolor")));
+            List1->addItem(rs.Text(QStringLiteral("cappttext")));
+            List2->addItem(key);
+        }
+        ctWeek1->SetScrollToTime(ctWeek1->ViewStart());
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+    host_.SetHeading(QStringLiteral("Month of ") + QLocale::system().toString(current, QStringLiteral("MMMM")) +
+                     QStringLiteral(", ") + current.toString(QStringLiteral("yyyy")));
+}
+
+void frmmtv::ctWeek1_ItemHover(int index) {
+    if (index < 1 || index > List1->count()) {
+        ctWeek1->SetToolTipText(QString());
+        return;
+    }
+    const QString times = MinutesToTimeText(static_cast<std::int16_t>(ctWeek1->ItemStart(index))) + QStringLiteral(" - ") +
+                          MinutesToTimeText(static_cast<std::int16_t>(ctWeek1->ItemEnd(index)));
+    // A patient entry's text is the patient's name: it stays hidden with the names.
+    if (State().HidePatientNames && IsPatientCode(static_cast<std::int32_t>(ctWeek1->ItemColor(index)))) {
+        ctWeek1->SetToolTipText(times);
+        return;
+    }
+    ctWeek1->SetToolTipText(List1->item(index - 1)->text() + QStringLiteral(" - ") + times);
+}
+
+void frmmtv::mnuFSelect_Click() {
+    // The picker writes the captions and shows the current date again for a new provider.
+    host_.ChangeScheduleProvider();
+}
+
+}  // namespace vl::views::multi

@@ -1,0 +1,70 @@
+#pragma once
+// The month view: the shown provider's entries of one calendar month in the month grid
+// ctWeek1, with a tool tip per entry. An overview for looking only: File, View and Help.
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+
+namespace vl::controls {
+class ctWeek;
+}
+
+namespace vl::shell {
+class ViewHost;
+}
+
+namespace vl::views::multi {
+
+class frmmtv : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmmtv(vl::shell::ViewHost& host, QWidget* parent = nullptr);
+    ~frmmtv() override;
+
+    void Load();
+    void LoadMonthView();
+    void setmenuaccess();
+    // The grid's tool-tip event: the item under the resting pointer (below 1: none).
+    void ctWeek1_ItemHover(int index);
+    void mnuFSelect_Click();
+
+    void FillHostMenus(QMenu* file, QMenu* view, QMenu* help);
+
+    vl::controls::ctWeek* ctWeek1 = nullptr;
+    QLabel* SSPanel1 = nullptr;
+    QListWidget* List1 = nullptr;  // item texts, row i-1 for item i
+    QListWidget* List2 = nullptr;  // item keys
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFSelect = nullptr;
+    QAction* mnuFsep1 = nullptr;
+    QAction* mnuFLoc = nullptr;
+    QAction* mnuFRoom = nullptr;
+    QAction* mnuFActList = nullptr;
+    QAction* mnuFPrefs = nullptr;
+    QAction* mnuFExit = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuVDay = nullptr;
+    QAction* mnuVWeek = nullptr;
+    QAction* mnuVMonth = nullptr;
+    QAction* mnuVAll = nullptr;
+    QAction* mnuVRoom = nullptr;
+    QAction* mnuVLG = nullptr;
+    QAction* mnuVAct = nullptr;
+    QAction* mnuVColor = nullptr;
+    QAction* mnuVHideTP = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHTopics = nullptr;
+    QAction* mnuHAbout = nullptr;
+
+private:
+    void BuildMenus();
+    vl::shell::ViewHost& host_;
+};
+
+}  // namespace vl::views::multi

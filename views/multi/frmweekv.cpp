@@ -1,0 +1,538 @@
+#include "views/multi/frmweekv.h"
+
+#include "core/apptcodes.h"
+#include "core/appthelpers.h"
+#include "core/dezazida.h"
+#include "core/doclink.h"
+#include "core/lookups.h"
+#include "core/rights.h"
+#include "core/settings.h"
+#include "core/utilities.h"
+#include "platform/controls/WindowHelpers.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/ui/Ui.h"
+#include "shell/AboutDialog.h"
+#include "shell/SchedulerView.h"
+#include "shell/frmcleg.h"
+#include "views/day/DayEntries.h"
+#include "views/multi/MultiEntries.h"
+#include "views/common/PrintLayout.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vl::views::multi {
+
+using namespace vl::core;
+using namespace vl::ui;
+namespace win = vl::views::day::win;
+
+namespace {
+
+constexpr qint64 kNormalHeader = 0x80000018;
+constexpr int kWeekDays = 7;
+
+QAction* Sep(QMenu* menu, const char* name = nullptr) {
+    QAction* a = menu->addSeparator();
+    if (name) a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+}  // namespace
+
+frmweekv::frmweekv(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Kind::Week, host, parent) {
+    setObjectName(QStringLiteral("frmweekv"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ctMDay1);
+    ctMDay1->SetColumns(5);
+    ctMDay1->SetDayHeaderFormat(QStringLiteral("D M n"));
+    BuildMenus();
+}
+
+frmweekv::~frmweekv() = default;
+
+void frmweekv::BuildMenus() {
+    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    mnuFile = submenu(nullptr, "mnuFile", QStringLiteral("&File"));
+    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
+    mnuFsep1 = Sep(mnuFile, "mnuFsep1");
+    mnuFLoc = item(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
+    mnuFRoomList = item(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
+    mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
+    mnuFAtypes = item(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
+    mnuFAvail = item(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
+    mnuFHolidays = item(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
+    for (QAction* a : {mnuFLoc, mnuFRoomList, mnuFActList, mnuFAvail}) NeedsWindow(a, win::frmlocs);
+    NeedsWindow(mnuFAtypes, win::frmapttypes);
+    NeedsWindow(mnuFHolidays, win::frmholidays);
+    Sep(mnuFile);
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { vl::views::day::OpenDayWindow(win::frmaopts); });
+    NeedsWindow(mnuFPrefs, win::frmaopts);
+    Sep(mnuFile);
+    mnuFExport = submenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
+    mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
+    mnuFExportHTML->setObjectName(QStringLiteral("mnuFExportHTML"));
+    mnuFExportiCal = mnuFExport->addAction(QStringLiteral("&iCalendar"));
+    mnuFExportiCal->setObjectName(QStringLiteral("mnuFExportiCal"));
+    // The export windows are not part of this program yet.
+    mnuFExportHTML->setEnabled(false);
+    mnuFExportiCal->setEnabled(false);
+    Sep(mnuFile);
+    mnuFPrintS = item(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
+    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::day::OpenDayWindow(win::frmpopts); });
+    NeedsWindow(mnuFPOpts, win::frmpopts);
+    Sep(mnuFile);
+    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
+        if (QWidget* top = window(); top && top != this) top->close();
+    });
+
+    mnuAppointments = submenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
+    connect(mnuAppointments, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
+    mnuANew = submenu(mnuAppointments, "mnuANew", QStringLiteral("&New Appointment"));
+    mnuANewPat = item(mnuANew, "mnuANewPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
+    mnuASGroup = item(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
+    mnuANewEvent = item(mnuANew, "mnuANewEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
+    mnuASCat = item(mnuANew, "mnuASCat", QStringLiteral("Schedule Appt. &Type"), [this] { NewEntry(4, false); });
+    mnuANAvail = item(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
+    for (QAction* a : {mnuANewPat, mnuANewEvent, mnuASCat, mnuANAvail}) NeedsWindow(a, win::frmnore);
+    NeedsWindow(mnuASGroup, win::frmgrptx);
+    mnuAEdit = item(mnuAppointments, "mnuAEdit", QStringLiteral("&Edit Appointment"), [this] { mnuEdit_Click(); });
+    NeedsWindow(mnuAEdit, win::frmnore);
+    mnuADelete = item(mnuAppointments, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuDelete_Click(); });
+    mnuAsep1 = Sep(mnuAppointments, "mnuAsep1");
+    mnuFPAppoint = item(mnuAppointments, "mnuFPAppoint", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
+    NeedsWindow(mnuFPAppoint, win::frmpappt);
+    mnuAFind = item(mnuAppointments, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
+    NeedsWindow(mnuAFind, win::frmfinda);
+    mnuASearch = submenu(mnuAppointments, "mnuASearch", QStringLiteral("&Search Availability"));
+    mnuASearchbyOpening = item(mnuASearch, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
+                               [this] { mnuASearchbyOpening_Click(); });
+    NeedsWindow(mnuASearchbyOpening, win::frmsavail);
+    mnuASearchbyApptType = item(mnuASearch, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
+                                [this] { mnuASearchbyApptType_Click(); });
+    NeedsWindow(mnuASearchbyApptType, win::frmfirstatype);
+    Sep(mnuAppointments);
+    mnuARepeat = item(mnuAppointments, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuRepeat_Click(); });
+    NeedsWindow(mnuARepeat, win::frmRecurAppt);
+    Sep(mnuAppointments);
+    mnuANote = item(mnuAppointments, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
+    mnuasep4 = Sep(mnuAppointments, "mnuasep4");
+    mnuAcheckedin = item(mnuAppointments, "mnuAcheckedin", QStringLiteral("Checked-In"), [this] { mnuCheckIn_Click(); });
+    NeedsWindow(mnuAcheckedin, win::frmarrivalTime);
+    mnuAKept = item(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
+    mnuAMissed = item(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
+    mnuAPCancel = item(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancelled"),
+                       [this] { SetCancelStatus(kColorPatientCancelled); });
+    mnuATCancel = item(mnuAppointments, "mnuATCancel", QStringLiteral("Therapist Cancelled"),
+                       [this] { SetCancelStatus(kColorTherapistCancelled); });
+    for (QAction* a : {mnuAcheckedin, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setCheckable(true);
+
+    mnuNewMenu = mnuANew;
+    actEdit = mnuAEdit;
+    actDelete = mnuADelete;
+    actSlip = mnuFPAppoint;
+    actRepeat = mnuARepeat;
+    actNote = mnuANote;
+    actStatusSep = mnuasep4;
+    actCheckIn = mnuAcheckedin;
+    actKept = mnuAKept;
+    actMissed = mnuAMissed;
+    actPCancel = mnuAPCancel;
+    actTCancel = mnuATCancel;
+    hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearch->menuAction()};
+    ShowStatusMenus(false);
+
+    mnuReports = submenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
+    mnuRSchedule = item(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
+    mnuRCancel = item(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
+    mnuRCC = item(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
+    for (QAction* a : {mnuRSchedule, mnuRCancel, mnuRCC}) NeedsWindow(a, win::frmschrpt);
+
+    mnuView = submenu(nullptr, "mnuView", QStringLiteral("&View"));
+    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
+    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [] {});
+    mnuVWeek->setCheckable(true);
+    mnuVWeek->setChecked(true);
+    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
+    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
+    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
+    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
+    Sep(mnuView);
+    mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
+    NeedsWindow(mnuVAct, win::frmactsc);
+    mnuCheckediN = item(mnuView, "mnuCheckediN", QStringLiteral("&Checked-In..."), [this] { host_.ShowCheckedInList(); });
+    Sep(mnuView);
+    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
+        vl::shell::frmcleg legend(this);
+        ShowModal(&legend);
+    });
+    Sep(mnuView);
+    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
+    mnuVHideTP->setCheckable(true);
+
+    mnuHelp = submenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
+    Sep(mnuHelp);
+    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
+        vl::shell::AboutDialog about(this);
+        ShowModal(&about);
+    });
+
+    EnableWindowItems();
+}
+
+void frmweekv::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
+    // The main window keeps its own preferences, print options, exit, view switching, task
+    // pane, colour legend and About items; the week view adds the rest of its menus.
+    if (file) {
+        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
+        for (QAction* a : {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays,
+                           mnuFPrintS})
+            file->insertAction(before, a);
+        file->insertSeparator(before);
+    }
+    if (appts) {
+        appts->addActions(mnuAppointments->actions());
+        connect(appts, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
+    }
+    if (view) {
+        QAction* before = nullptr;
+        for (QAction* a : view->actions())
+            if (a->isSeparator()) {
+                before = a;
+                break;
+            }
+        view->insertAction(before, mnuVAct);
+        view->insertAction(before, mnuCheckediN);
+    }
+    if (help) {
+        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
+        help->insertAction(before, mnuHTopics);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and loading
+
+void frmweekv::ResetTimeRange() {
+    const SchedulerState& s = State();
+    ctMDay1->SetWorkStart(s.DayStart * 60);
+    ctMDay1->SetViewStart(s.DayStart * 60);
+    ctMDay1->SetWorkEnd(s.DayEnd * 60);
+    ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
+}
+
+void frmweekv::Load() {
+    SchedulerState& s = State();
+    {
+        QString fontName;
+        std::int16_t fontSize = 0;
+        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
+    }
+    ResetTimeRange();
+    if (!s.WordUsage.isEmpty()) {
+        QString caption = mnuANewPat->text();
+        caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
+        mnuANewPat->setText(caption);
+    }
+    switch (s.TimeUnit) {
+    case 5: ctMDay1->SetTimeInterval(0); break;
+    case 10: ctMDay1->SetTimeInterval(1); break;
+    case 15: ctMDay1->SetTimeInterval(2); break;
+    case 30: ctMDay1->SetTimeInterval(3); break;
+    case 60: ctMDay1->SetTimeInterval(4); break;
+    default: break;
+    }
+    mnuVAll->setVisible(s.AllProvidersAccess == 1);
+    mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
+    ctMDay1->SetGridStyle(1);
+    ctMDay1->SetUse24Hour(s.MilitaryTime);
+    const QString cols = GetPreference(QString(), QStringLiteral("SchedulerGeneral"), QStringLiteral("WeekCols"),
+                                       QString::fromLatin1(kAllUsersId), QString());
+    ctMDay1->SetColumns(cols == QStringLiteral("7") ? 7 : 5);
+    loadmdayview();
+    // Below write level nothing in the grid changes: no drag, no in-place edit.
+    ctMDay1->SetReadOnly(s.SchedulerAccess < 2);
+    setmenuaccess();
+    mnuVHideTP->setChecked(!host_.TaskPaneVisible());
+}
+
+void frmweekv::setmenuaccess() {
+    const SchedulerState& s = State();
+    // Ranges, not single values: level 0 reads no less safely than level 1.
+    if (s.SchedulerAccess < 2) {
+        for (QAction* a : {mnuANew->menuAction(), mnuAEdit, mnuADelete, mnuAsep1}) a->setVisible(false);
+        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail})
+            a->setEnabled(false);
+        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+        ctMDay1->SetReadOnly(true);
+    } else if (s.SchedulerAccess < 3) {
+        mnuADelete->setVisible(false);
+    }
+    if (s.AllProvidersAccess != 1) {
+        for (QAction* a : {mnuFSelect, mnuFsep1, mnuVAll, mnuASearch->menuAction()}) a->setVisible(false);
+    }
+}
+
+void frmweekv::ExtendShownRange(int earliestStart, int latestEnd) {
+    if (earliestStart < ctMDay1->ViewStart()) ctMDay1->SetViewStart(std::max(0, earliestStart));
+    // Late entries widen the shown day too, so that none is cut off on screen or paper.
+    const int last = std::min(1439, latestEnd - 1);
+    if (last > ctMDay1->ViewEnd()) ctMDay1->SetViewEnd(last);
+}
+
+void frmweekv::loadmdayview() {
+    SchedulerState& s = State();
+    vl::controls::ctMDay& g = *ctMDay1;
+    g.ClearItems();
+    g.SetShownDate(host_.CurrentDate());
+    g.SetHolidayFlag(false);
+    g.SetDayHeaderColor(kNormalHeader);
+    g.SetWeekStart(1);
+    ResetTimeRange();
+    ItemChangePending = false;
+
+    try {
+        vl::db::Connection& db = MainDb();
+        const QDate first = g.ShownDate();
+        const QDate end = first.addDays(kWeekDays);
+        vl::db::Recordset rs = db.Query(WeekEntrySql(), WeekEntryParams(s.ProviderId, first, end));
+        std::vector<vl::views::day::DayItem> items;
+        items.reserve(static_cast<std::size_t>(rs.RecordCount()));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const vl::views::day::DayItem it = vl::views::day::DayItemOfRow(rs);
+            // All-day rows are not shown, yet they widen the shown hours like the others.
+            ExtendShownRange(it.start, it.end);
+            if (rs.Switch(QStringLiteral("allday"))) continue;
+            items.push_back(it);
+        }
+        for (const vl::views::day::DayItem& it : items) {
+            const int i = g.AddItem(it.start, it.end, it.date, it.text, it.key);
+            ApplyItem(i, it);
+        }
+        g.ClearShading();
+
+        const std::vector<HolidayRow> holidays = ReadHolidays(db, first, end);
+        for (int d = 0; d < kWeekDays; ++d) {
+            const QDate day = first.addDays(d);
+            if (const std::optional<QString> name = HolidayOf(holidays, day)) {
+                g.SetHolidayFlag(true);
+                const int i = g.AddItem(0, 1439, day, *name, QStringLiteral("0"));
+                g.SetDayHeaderColor(kPaintHoliday);
+                g.SetItemColor(i, kPaintHoliday);
+                g.SetItemLocked(i, true);
+                g.ShadeRange(g.ViewStart(), g.ViewEnd(), day, 0, kPaintHoliday);
+            }
+        }
+
+        try {
+            const WorkSchedules schedules = ReadWorkSchedules(db, s.ProviderId, 0);
+            const auto days = schedules.value(s.ProviderId.toLower());
+            for (int d = 0; d < kWeekDays; ++d) {
+                const QDate day = first.addDays(d);
+                const auto hours = days.constFind(WeekdayNumber(day));
+                if (hours == days.constEnd()) continue;
+                for (const auto& [from, to] : vl::views::day::OffWorkRanges(*hours, g.ViewStart(), g.ViewEnd()))
+                    g.ShadeRange(from, to, day, 0, kPaintOffHours);
+            }
+        } catch (const vl::db::DbError& e) {
+            MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        }
+        g.SetScrollToTime(g.ViewStart());
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+    ApplyNameLocks();
+    host_.SetHeading(QStringLiteral("Week of ") + getmonth(g.FirstMonth()) + QLatin1Char(' ') + QString::number(g.FirstDay()) +
+                     QStringLiteral(", ") + QString::number(g.FirstYear()));
+}
+
+void frmweekv::LoadWorkSchedule(const QDate& day) {
+    try {
+        const vl::views::day::WorkHours hours = vl::views::day::ReadWorkHours(MainDb(), State().ProviderId, day);
+        for (const auto& [from, to] : vl::views::day::OffWorkRanges(hours, ctMDay1->ViewStart(), ctMDay1->ViewEnd()))
+            ctMDay1->ShadeRange(from, to, day, 0, kPaintOffHours);
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+}
+
+QString frmweekv::getmonth(int month) {
+    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    if (month < 1 || month > 12) return QString();
+    return QString::fromLatin1(names[month - 1]);
+}
+
+// ---------------------------------------------------------------------------------------
+// The view's differences
+
+QDate frmweekv::DateOfItem(int index) const {
+    return ctMDay1->ItemDate(index);
+}
+
+QDate frmweekv::DateOfSelection() const {
+    return ctMDay1->ShownDate().addDays(ctMDay1->SelColumn() - 1);
+}
+
+QString frmweekv::ProviderOfColumn(int) const {
+    return State().ProviderId;
+}
+
+QString frmweekv::ProviderNameOfColumn(int) const {
+    return State().ProviderName;
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands of the week view
+
+void frmweekv::mnuANote_Click() {
+    SchedulerState& s = State();
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i)) return;
+    BusyPointer busy;
+    const std::int32_t key = KeyOf(i);
+    if (ctMDay1->ItemSessionIcon(i) == 2) {
+        const std::int32_t noteId = GetApptNoteId(key);
+        const QString patientId = GetApptPatientId(key);
+        const bool own = GetSessionProviderId(noteId).compare(s.UserId, Qt::CaseInsensitive) == 0;
+        if (!own && !CanUserSeePatient(patientId)) {
+            busy.Restore();
+            MsgBox(QStringLiteral("You do not have access rights to open the selected note associated with this appointment."),
+                   vbExclamation, QStringLiteral("Access Denied"));
+            return;
+        }
+        const std::int16_t type = GetSessionType(noteId);
+        if (type == 1 || type == 2) {
+            OpenApptNote(noteId, key);
+        } else if (type >= 6 && type <= 8) {
+            s.MissedNoteId = noteId;
+            vl::views::day::OpenDayWindow(win::frmmsdApt);
+        }
+        return;
+    }
+    if (s.UserId != s.ProviderId) {
+        busy.Restore();
+        MsgBox(QStringLiteral("In order to create a note or view an existing associated note, you must be logged on as the "
+                              "rendering provider for this appointment."),
+               vbExclamation, QStringLiteral("Veltrane"));
+        return;
+    }
+    // Creating a note needs the right to write notes.
+    if (s.NoteAccess < 2) {
+        busy.Restore();
+        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
+        return;
+    }
+    const qint64 color = ctMDay1->ItemColor(i);
+    if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
+        s.MissedNoteId = 0;
+        vl::views::day::OpenDayWindow(win::frmmsdApt);
+    } else if (color == kColorKept) {
+        s.ChosenNoteType = 0;
+        vl::views::day::OpenDayWindow(win::frmSNoteType);
+        if (s.ChosenNoteType >= 1) CreateNoteFromAppt(key, s.ChosenNoteType);
+    }
+}
+
+void frmweekv::mnuAFind_Click() {
+    BusyPointer busy;
+    vl::views::day::OpenDayWindow(win::frmfinda);
+    host_.cycledate(2);
+}
+
+void frmweekv::mnuASearchbyApptType_Click() {
+    BusyPointer busy;
+    vl::views::day::OpenDayWindow(win::frmfirstatype);
+    host_.cycledate(2);
+}
+
+void frmweekv::mnuASearchbyOpening_Click() {
+    SchedulerState& s = State();
+    BusyPointer busy;
+    const QString before = s.ProviderId;
+    s.OpeningSearchResult.clear();
+    vl::views::day::OpenDayWindow(win::frmsavail);
+    if (s.ProviderId != before) host_.ShowProviderCaptions();
+    // A cancelled search goes nowhere: the shown date stays.
+    const QDate found = ParseShortDate(s.OpeningSearchResult, s.DateOrder);
+    if (!s.OpeningSearchResult.isEmpty() && found.isValid()) host_.SetCurrentDate(found);
+    host_.cycledate(2);
+}
+
+void frmweekv::mnuFSelect_Click() {
+    // The picker writes the captions and shows the current date again for a new provider.
+    host_.ChangeScheduleProvider();
+}
+
+void frmweekv::OpenReport(std::int16_t reportKind) {
+    BusyPointer busy;
+    State().ReportKind = reportKind;
+    vl::views::day::OpenDayWindow(win::frmschrpt);
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void frmweekv::SetUpPrint() {
+    const SchedulerState& s = State();
+    const vl::views::PrintLayout layout = vl::views::ReadPrintLayout(s.SchedulerIni);
+    vl::controls::ctMDay& g = *ctMDay1;
+    if (!layout.taskbar) g.SetPrintTaskbar(false);
+    g.SetDayHeaderFormat(QStringLiteral("D m/n"));
+    g.SetPrintDayFormat(QStringLiteral("D m/n"));
+    g.SetPrintTitleFont(layout.titleFont);
+    g.SetPrintTitleAlign(layout.titleAlign);
+    g.SetPrintTimeFont(layout.timeFont);
+    g.SetPrintTextFont(layout.timeFont);
+    g.SetPrintTitle(QLocale(QLocale::English).toString(host_.CurrentDate(), QStringLiteral("dddd  MMMM d, yyyy")));
+    g.SetPrintSubtitle(s.ProviderName);
+    // From the grid's shown start, so that entries before the working day are printed too.
+    g.SetPrintStart(std::min(g.ViewStart(), s.DayStart * 60));
+    g.SetPrintEnd(std::max(g.ViewEnd() + 1, s.DayEnd * 60));
+    g.SetPrintColumnsPerPage(5);
+    g.SetPrintStartIndex(1);
+    g.SetPrintDays(layout.weekends ? 7 : 5);
+    g.SetPrintFlag(false);
+    g.SetPrintTimeUnits(layout.timeUnits);
+}
+
+void frmweekv::RestoreAfterPrint() {
+    ctMDay1->SetPrintTaskbar(true);
+    ctMDay1->SetDayHeaderFormat(QStringLiteral("D M n"));
+}
+
+void frmweekv::BuildPrintout(vl::print::VSPrinter& vp) {
+    SetUpPrint();
+    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->BuildPrintout(vp); });
+    RestoreAfterPrint();
+}
+
+void frmweekv::printS() {
+    BusyPointer busy;
+    SetUpPrint();
+    busy.Restore();
+    MsgBox(QStringLiteral("To print in Landscape mode, select Printer Properties from Print dialog window."), vbInformation,
+           QStringLiteral("Veltrane"));
+    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->PrintSchedule(); });
+    RestoreAfterPrint();
+}
+
+}  // namespace vl::views::multi

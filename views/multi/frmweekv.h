@@ -1,0 +1,120 @@
+#pragma once
+// The week view: the shown provider's entries across one week in the grid ctMDay1, one
+// column per day, with the week view's File, Appointments, Reports, View and Help menus.
+// It keeps no data of its own: loadmdayview reads the whole week again.
+
+#include "views/multi/MultiDayForm.h"
+
+class QMenu;
+
+namespace vl::print {
+class VSPrinter;
+}
+
+namespace vl::views::multi {
+
+class frmweekv : public MultiDayForm {
+    Q_OBJECT
+
+public:
+    explicit frmweekv(vl::shell::ViewHost& host, QWidget* parent = nullptr);
+    ~frmweekv() override;
+
+    // The window's opening: grid set-up from the state, the first load, menu access.
+    void Load();
+    void loadmdayview() override;
+    // Shades one day outside the shown provider's working hours (its own read).
+    void LoadWorkSchedule(const QDate& day);
+    static QString getmonth(int month);
+    void setmenuaccess();
+
+    void printS();
+    // printS without the printer: the grid's print settings as printS sets them.
+    void SetUpPrint();
+    void BuildPrintout(vl::print::VSPrinter& vp);
+    void RestoreAfterPrint();
+
+    // Commands of the week view alone.
+    void mnuANote_Click();
+    void mnuAFind_Click();
+    void mnuASearchbyApptType_Click();
+    void mnuASearchbyOpening_Click();
+    void mnuFSelect_Click();
+    void OpenReport(std::int16_t reportKind);
+
+    // The menus, with their items placed into the main window's menus while shown.
+    void FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help);
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFSelect = nullptr;
+    QAction* mnuFsep1 = nullptr;
+    QAction* mnuFLoc = nullptr;
+    QAction* mnuFRoomList = nullptr;
+    QAction* mnuFActList = nullptr;
+    QAction* mnuFAtypes = nullptr;
+    QAction* mnuFAvail = nullptr;
+    QAction* mnuFHolidays = nullptr;
+    QAction* mnuFPrefs = nullptr;
+    QMenu* mnuFExport = nullptr;
+    QAction* mnuFExportHTML = nullptr;
+    QAction* mnuFExportiCal = nullptr;
+    QAction* mnuFPrintS = nullptr;
+    QAction* mnuFPOpts = nullptr;
+    QAction* mnuFExit = nullptr;
+
+    QMenu* mnuANew = nullptr;
+    QAction* mnuANewPat = nullptr;
+    QAction* mnuASGroup = nullptr;
+    QAction* mnuANewEvent = nullptr;
+    QAction* mnuASCat = nullptr;
+    QAction* mnuANAvail = nullptr;
+    QAction* mnuAEdit = nullptr;
+    QAction* mnuADelete = nullptr;
+    QAction* mnuAsep1 = nullptr;
+    QAction* mnuFPAppoint = nullptr;
+    QAction* mnuAFind = nullptr;
+    QMenu* mnuASearch = nullptr;
+    QAction* mnuASearchbyOpening = nullptr;
+    QAction* mnuASearchbyApptType = nullptr;
+    QAction* mnuARepeat = nullptr;
+    QAction* mnuANote = nullptr;
+    QAction* mnuasep4 = nullptr;
+    QAction* mnuAcheckedin = nullptr;
+    QAction* mnuAKept = nullptr;
+    QAction* mnuAMissed = nullptr;
+    QAction* mnuAPCancel = nullptr;
+    QAction* mnuATCancel = nullptr;
+
+    QMenu* mnuReports = nullptr;
+    QAction* mnuRSchedule = nullptr;
+    QAction* mnuRCancel = nullptr;
+    QAction* mnuRCC = nullptr;
+
+    QMenu* mnuView = nullptr;
+    QAction* mnuVDay = nullptr;
+    QAction* mnuVWeek = nullptr;
+    QAction* mnuVMonth = nullptr;
+    QAction* mnuVAll = nullptr;
+    QAction* mnuVRoom = nullptr;
+    QAction* mnuVLG = nullptr;
+    QAction* mnuVAct = nullptr;
+    QAction* mnuCheckediN = nullptr;
+    QAction* mnuVColor = nullptr;
+
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHTopics = nullptr;
+    QAction* mnuHAbout = nullptr;
+
+protected:
+    QDate DateOfItem(int index) const override;
+    QDate DateOfSelection() const override;
+    QString ProviderOfColumn(int column) const override;
+    QString ProviderNameOfColumn(int column) const override;
+
+private:
+    void BuildMenus();
+    void ResetTimeRange();
+    void ExtendShownRange(int earliestStart, int latestEnd);
+};
+
+}  // namespace vl::views::multi
