@@ -589,7 +589,13 @@ void MultiDayForm::SetStatusMenuChecks(bool checked) {
     for (QAction* a : {actCheckIn, actKept, actMissed, actPCancel, actTCancel}) a->setChecked(checked);
 }
 
+void MultiDayForm::UndoMenuToggle() {
+    // A checkable item turns its own mark over when chosen; the commands set the marks.
+    if (auto* a = qobject_cast<QAction*>(sender()); a && a->isCheckable()) a->setChecked(!a->isChecked());
+}
+
 void MultiDayForm::mnuCheckIn_Click() {
+    UndoMenuToggle();
     SchedulerState& s = State();
     const int i = ctMDay1->SelectedItem();
     if (i < 1 || !ctMDay1->ItemExists(i) || !vl::views::day::HasDayWindow(win::frmarrivalTime)) return;
@@ -607,12 +613,14 @@ void MultiDayForm::mnuCheckIn_Click() {
 }
 
 void MultiDayForm::mnuAKept_Click() {
+    UndoMenuToggle();
     const int i = ctMDay1->SelectedItem();
     if (i < 1 || !ctMDay1->ItemExists(i)) return;
     saveappt(i, SaveWhat::Kept);
 }
 
 void MultiDayForm::SetCancelStatus(std::int32_t code) {
+    UndoMenuToggle();
     const int i = ctMDay1->SelectedItem();
     if (i < 1 || !ctMDay1->ItemExists(i)) return;
     // SetApptColor reports a refused or failed write and a vanished row; the item keeps its

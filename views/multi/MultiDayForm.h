@@ -136,6 +136,7 @@ protected:
     static void NeedsWindow(QAction* a, const char* window);
     static void Enable(QAction* a, bool on);
     void EnableWindowItems();
+    void UndoMenuToggle();
     std::int32_t KeyOf(int index) const;
     bool IsPatientItem(int index) const;
     bool IsTypeBlock(int index) const;
