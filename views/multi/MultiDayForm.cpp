@@ -677,6 +677,22 @@ QDate MultiDayForm::ItemDate(int index) const {
     return DateOfItem(index);
 }
 
+std::int16_t MultiDayForm::ItemEnd(int index) const {
+    return ctMDay1->ItemExists(index) ? static_cast<std::int16_t>(ctMDay1->ItemEnd(index)) : -1;
+}
+
+QString MultiDayForm::ItemLocation(int index) const {
+    return ctMDay1->ItemLocation(index);
+}
+
+std::int32_t MultiDayForm::ItemColor(int index) const {
+    return ctMDay1->ItemExists(index) ? static_cast<std::int32_t>(ctMDay1->ItemColor(index)) : 0;
+}
+
+QString MultiDayForm::ItemData(int index) const {
+    return ctMDay1->ItemData(index);
+}
+
 void MultiDayForm::RemoveItem(int index) {
     ctMDay1->RemoveItem(index);
 }

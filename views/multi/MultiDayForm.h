@@ -85,6 +85,10 @@ public:
     std::int16_t ItemStart(int index) const override;
     QString ItemText(int index) const override;
     QDate ItemDate(int index) const override;
+    std::int16_t ItemEnd(int index) const override;
+    QString ItemLocation(int index) const override;
+    std::int32_t ItemColor(int index) const override;
+    QString ItemData(int index) const override;
     void RemoveItem(int index) override;
     void SetItemSessionIcon(int index, int image) override;
     void Reload() override { loadmdayview(); }

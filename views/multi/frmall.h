@@ -55,6 +55,7 @@ public:
 
     // The provider of the column the Go-to box names (id and display name); false when none.
     bool ChosenProvider(QString& id, QString& name) const;
+    bool ColumnProvider(QString& id, QString& name) const override { return ChosenProvider(id, name); }
     // Clears the grid's selected time (a cancelled new entry).
     void DropTimeSelection();
 
