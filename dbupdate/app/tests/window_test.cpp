@@ -683,9 +683,13 @@ TEST_F(WindowTest, AContentLoadThatCannotCompleteStopsAndTheNextRunLoadsIt) {
         ui.ExpectMessage(kIcd10NoticeText, "Veltrane Update", ui::vbOK)
             .ExpectMessage(kPlannerNotice, "Veltrane Update", ui::vbOK)
             .ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+        EXPECT_EQ(again.Label4->text(), "Updating for ICD Codes");
         QTest::mouseClick(again.cmdUpdate, Qt::LeftButton);
         EXPECT_EQ(ui.Pending(), 0);
         EXPECT_EQ(getdbversion(&db()), 120005);
+        // The planner copy captioned the second panel and hid it when it was done.
+        EXPECT_EQ(again.Label4->text(), "Updating for Wiley Treatment Planner Content");
+        EXPECT_TRUE(again.pnlprogress2->isHidden());
         EXPECT_EQ(Dump(db(), "SELECT ICDCode, ICDDescription FROM ICD9CMDiagnosis"),
                   QStringList{"300.02|Generalized anxiety disorder"});
     }

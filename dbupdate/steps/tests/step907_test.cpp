@@ -123,6 +123,35 @@ TEST_F(Step907Test, ExistingItemsGetTheirAnswerListsRewritten) {
     EXPECT_EQ(Count("OutcomeMeasures"), 5);
 }
 
+// The fix-up is all or nothing: a failure of its last statement leaves the first one's
+// rows as they were, and stops the step (so the run, and a later run repeats it).
+TEST_F(Step907Test, AFixUpThatFailsChangesNothingAndStopsTheStep) {
+    CreateQuestionnaireTables();
+    db().Execute("Insert into OutcomeQuestionnaires (QID, QName) Values (4, 'Patient Health Questionnaire-9 (PHQ)'), "
+                 "(5, 'GAD-7')");
+    db().Execute("Insert into OutcomeQuestionnairesItems (QID, QNumber, QScore) Values (4, 1, 'old'), (5, 1, 'old')");
+    // The GAD-7 rows refuse a new answer list; the PHQ-9 rows are rewritten before them.
+    db().Execute("ALTER TABLE OutcomeQuestionnairesItems ADD CONSTRAINT gad_test_refuses CHECK (QID <> 5 OR QScore = 'old')");
+    ScriptedUi ui;  // the run's stop message tells
+    try {
+        Update907(ctx);
+        ADD_FAILURE() << "no failure";
+    } catch (const vl::db::DbError& e) {
+        EXPECT_TRUE(e.Description().startsWith("The answer lists of the PHQ-9 and GAD-7 questionnaires could not be "
+                                               "brought up to date; they were left as they were, and the next update "
+                                               "tries again. "))
+            << e.Description().toStdString();
+        EXPECT_EQ(e.SqlState(), "23514");
+    }
+    EXPECT_EQ(Dump(db(), "Select QID, QScore from OutcomeQuestionnairesItems Order by QID"),
+              QStringList({"4|old", "5|old"}));
+    EXPECT_EQ(Count("SchemaInfo Where Version = 907"), 0);
+    db().Execute("ALTER TABLE OutcomeQuestionnairesItems DROP CONSTRAINT gad_test_refuses");
+    Update907(ctx);
+    EXPECT_EQ(Dump(db(), "Select QID, QScore from OutcomeQuestionnairesItems Order by QID"),
+              QStringList({"4|" + kFrequency, "5|" + kFrequency}));
+}
+
 TEST_F(Step907Test, OnlyItemsPresentIsEnoughForTheFixUp) {
     CreateQuestionnaireTables();
     db().Execute("Insert into OutcomeQuestionnairesItems (QID, QNumber, QScore) Values (1, 1, 'old')");
