@@ -143,8 +143,8 @@ void Update1200(StepContext& ctx) {
     if (GetColumnSize(ctx.product, "MasterMedListing", "Frequency") == 20)
         ChangeColumnType(ctx, "MasterMedListing", "Frequency", "varchar(80)");
     if (!IsColThere(ctx.product, "passwords", "AlertsAccess")) {
-        ctx.Execute("ALTER TABLE passwords ADD AlertsAccess smallint NULL");
-        SeedAlertsAccess(ctx);
+        // Only the pass that adds the column seeds it: column and seeding stand or fall together.
+        AddAndSeedAlertsAccess(ctx);
     }
     CreateWhenMissing(ctx, "TaskReminders", TaskRemindersTable);
     CreateWhenMissing(ctx, "Holidays", HolidaysTable);

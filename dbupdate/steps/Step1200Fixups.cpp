@@ -82,20 +82,27 @@ void AddNotesTableNames(StepContext& ctx) {
         ctx.Execute("Insert into NotesTableNames (NoteType, TableName) Values " + rows.join(", "), params);
 }
 
-bool SeedAlertsAccess(StepContext& ctx) {
-    try {
-        Product(ctx).Execute(
-            "Update passwords Set AlertsAccess = CASE WHEN substr(pswd_screen_access, 2, 1) ~ '^[0-9]$' "
-            "THEN CAST(substr(pswd_screen_access, 2, 1) AS smallint) ELSE 0 END "
-            "where COALESCE(pswd_screen_access, '') <> '' and AlertsAccess IS NULL");
-        return true;
-    } catch (const DbError& e) {
-        // Only the pass that adds the column seeds it, so no later update repairs this.
-        ContentError(ctx, QStringLiteral("The alerts access of the existing logins could not be set from their screen "
-                                         "access; it was left empty and later updates do not set it. %1")
-                              .arg(e.Description()));
-        return false;
+bool AddAndSeedAlertsAccess(StepContext& ctx) {
+    vl::db::Connection& conn = Product(ctx);
+    QString failure;
+    {
+        vl::db::Transaction tx(conn);
+        conn.Execute("ALTER TABLE passwords ADD AlertsAccess smallint NULL");  // a failure here stops the run
+        try {
+            conn.Execute(
+                "Update passwords Set AlertsAccess = CASE WHEN substr(pswd_screen_access, 2, 1) ~ '^[0-9]$' "
+                "THEN CAST(substr(pswd_screen_access, 2, 1) AS smallint) ELSE 0 END "
+                "where COALESCE(pswd_screen_access, '') <> '' and AlertsAccess IS NULL");
+            tx.Commit();
+            return true;
+        } catch (const DbError& e) {
+            failure = e.Description();
+        }
     }
+    ContentError(ctx, QStringLiteral("The alerts access of the existing logins could not be set from their screen "
+                                     "access; the column was not added, and the next update adds and sets it. %1")
+                          .arg(failure));
+    return false;
 }
 
 void UpdateAuthSessionsPK(StepContext& ctx) {

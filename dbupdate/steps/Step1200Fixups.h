@@ -19,9 +19,11 @@ void AddAdminChatUsers(StepContext& ctx);
 void AddNotesTableNames(StepContext& ctx);
 // The tables AddNotesTableNames registers, in order.
 const QStringList& NotesDataTables();
-// Only on the pass that adds passwords.AlertsAccess. Returns false when the seeding failed
-// (nothing of it stays, the failure is reported; the update goes on).
-bool SeedAlertsAccess(StepContext& ctx);
+// Adds passwords.AlertsAccess and seeds it from the screen access, in one transaction: a
+// seeding that fails takes the column back with it, so the next update adds and seeds it;
+// the failure is reported after the rollback (no message while the table is locked) and
+// the update goes on. Returns false when it failed.
+bool AddAndSeedAlertsAccess(StepContext& ctx);
 // The key authsessions$PrimaryKey over (session_id, authoriz_nbr, additional_nbr,
 // patient_id). Rows that would share the wider key stop the update with a message naming
 // them, before anything is changed; the key is dropped and added again in one transaction.

@@ -258,14 +258,18 @@ TEST_F(Step1200Test, AlertsAccessSeedFailureIsReported) {
     vl::db::FailNextStatement("Set AlertsAccess");
     {
         ScriptedUi ui;
-        ui.ExpectMessage("The alerts access of the existing logins could not be set from their screen access; it was "
-                         "left empty and later updates do not set it. injected failure",
+        ui.ExpectMessage("The alerts access of the existing logins could not be set from their screen access; the "
+                         "column was not added, and the next update adds and sets it. injected failure",
                          "Veltrane Update Error", vl::ui::vbOK, vl::ui::vbOKOnly | vl::ui::vbCritical)
             .ExpectMessage(kAttachmentNotice, "VLSchemaLift", vl::ui::vbOK);
         Update1200(ctx);
     }
-    EXPECT_EQ(Count("passwords where AlertsAccess IS NOT NULL"), 0);
+    EXPECT_FALSE(IsColThere(&db(), "passwords", "AlertsAccess"));
     EXPECT_EQ(Count("SchemaInfo where Version = 1200"), 1);  // the step went on to its end
+    // The next pass adds the column and seeds it.
+    Run1200();
+    EXPECT_EQ(Dump(db(), "SELECT COALESCE(AlertsAccess::text, 'null') FROM passwords WHERE pswd_user_id = 'u15'"),
+              QStringList{"5"});
 }
 
 TEST_F(Step1200Test, TablesOfTheStep) {
