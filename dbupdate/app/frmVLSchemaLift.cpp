@@ -365,7 +365,7 @@ StepContext frmVLSchemaLift::MakeStepContext() {
 }
 
 bool frmVLSchemaLift::eventFilter(QObject* watched, QEvent* event) {
-    if (running_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    if (running_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -379,7 +379,9 @@ bool frmVLSchemaLift::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-            return true;  // dropped, not kept for after the run
+            // Only input for this window is dropped (a message box of the run takes its own).
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) return true;
+            break;
         default:
             break;
         }
