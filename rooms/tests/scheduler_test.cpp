@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "rooms/frmRoomAppt.h"
 #include "rooms/frmrooms.h"
+#include "testsupport/TempFolder.h"
 #include "views/day/DayWindows.h"
 
 #include <QApplication>
@@ -469,6 +470,34 @@ TEST_F(SchedulerTest, AFailedLoadIsReported) {
     vl::db::FailNextStatement("FROM roomschedule");
     ui().ExpectMessage("Error loading room assignments. injected failure", "Error", vbOK, vbExclamation);
     View().LoadRooms();
+}
+
+TEST_F(SchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
+    AddRoom("Room A");
+    vl::test::TempFolder folder;
+    State().SchedulerIni = folder.Write("dezazida.ini",
+                                        "[PrintLayout]\r\nTitleFont=Times New Roman\r\nTitleFontBold=1\r\nTitleFontSize=14.5\r\n"
+                                        "TimeUnits=2.6\r\nTimeStats=1\r\n");
+    struct Case {
+        int order;
+        const char* title;
+    };
+    for (const Case& c : {Case{0, "Tuesday  March 12, 2024"}, Case{1, "Tuesday, 12 March 2024"}}) {
+        SCOPED_TRACE(c.order);
+        State().DateOrder = static_cast<std::int16_t>(c.order);
+        ui().ExpectDialog("QPrintDialog", [](QDialog*) { return QDialog::Rejected; });
+        View().printS();
+        EXPECT_EQ(Grid().PrintTitle(), c.title);
+        EXPECT_EQ(Grid().PrintSubtitle(), "Room A");
+        EXPECT_EQ(Grid().PrintTitleFont().family(), "Times New Roman");
+        EXPECT_TRUE(Grid().PrintTitleFont().bold());
+        EXPECT_DOUBLE_EQ(Grid().PrintTitleFont().pointSizeF(), 14.5);
+        EXPECT_EQ(Grid().PrintTimeFont().family(), "Arial");
+        EXPECT_EQ(Grid().PrintTimeUnits(), 3);
+        EXPECT_TRUE(Grid().PrintTimeStats());
+        EXPECT_EQ(Grid().PrintStart(), 480);
+        EXPECT_EQ(Grid().PrintEnd(), 1080);
+    }
 }
 
 }  // namespace vl::rooms::test
