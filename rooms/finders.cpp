@@ -181,7 +181,9 @@ frmfinda::frmfinda(vl::controls::ctDEdit* dateBox, QWidget* parent)
                  {QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Start"), QStringLiteral("End"),
                   QStringLiteral("Location"), QStringLiteral("Status")},
                  parent),
-      dateBox_(dateBox) {}
+      dateBox_(dateBox) {
+    ckselected->setEnabled(false);  // until a search has rows
+}
 
 void frmfinda::cmdfind_Click() {
     BusyPointer busy;

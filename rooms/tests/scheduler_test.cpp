@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -498,6 +499,26 @@ TEST_F(SchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
         EXPECT_EQ(Grid().PrintStart(), 480);
         EXPECT_EQ(Grid().PrintEnd(), 1080);
     }
+}
+
+TEST_F(SchedulerTest, TheContextMenuOffersEditAndDeleteOnly) {
+    const std::int32_t room = AddRoom("Room A");
+    const std::int32_t key = AddBooking(room, 600, 660);
+    const int i = ItemOf(key);
+    Grid().SetSelectedItem(i);
+    View().ctDays1_ItemClick(i);
+    ui().ExpectMenu([&](QMenu* menu) -> QAction* {
+        EXPECT_FALSE(View().mnuNew->isVisible());
+        EXPECT_FALSE(View().mnuFind->isVisible());
+        EXPECT_TRUE(View().mnuEdit->isVisible());
+        EXPECT_EQ(menu, View().mnuSchedule);
+        return View().mnuDelete;
+    });
+    ui().ExpectMessage("Are you sure you want to delete this meeting?", "Delete Meeting", vbYes);
+    View().ctDays1_ItemContextMenu();
+    EXPECT_TRUE(View().mnuNew->isVisible());
+    EXPECT_TRUE(View().mnuFind->isVisible());
+    EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 0);
 }
 
 }  // namespace vl::rooms::test

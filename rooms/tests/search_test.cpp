@@ -61,6 +61,8 @@ TEST_F(FindTest, TheShownProvidersEntriesByTheirText) {
     Add("smith, lower", 480);
     Add("Smith, Other provider", 540, Day(), 16711681, QStringLiteral("P2"));
     frmfinda f(host().box.get());
+    EXPECT_FALSE(f.cmdfind->isEnabled());
+    EXPECT_FALSE(f.ckselected->isEnabled());
     struct Case {
         const char* text;
         QStringList rows;
