@@ -25,7 +25,7 @@ namespace vl::rooms::test {
 using vl::core::State;
 using namespace vl::ui;
 
-class SchedulerTest : public RoomsTest {
+class RoomSchedulerTest : public RoomsTest {
 protected:
     frmrooms& View() {
         if (!view_) {
@@ -81,7 +81,7 @@ private:
     std::unique_ptr<frmrooms> view_;
 };
 
-TEST_F(SchedulerTest, ShowsTheChosenRoomsBookingsOfItsDayWithLinkedOnesLocked) {
+TEST_F(RoomSchedulerTest, ShowsTheChosenRoomsBookingsOfItsDayWithLinkedOnesLocked) {
     const std::int32_t zeta = AddRoom("Zeta");
     const std::int32_t alpha = AddRoom("alpha");
     AddRoom("Beta");
@@ -113,7 +113,7 @@ TEST_F(SchedulerTest, ShowsTheChosenRoomsBookingsOfItsDayWithLinkedOnesLocked) {
     EXPECT_EQ(Shown(), 1);
 }
 
-TEST_F(SchedulerTest, TypingIntoFreeTimeBooksAtOnceAndStoresTheTypedText) {
+TEST_F(RoomSchedulerTest, TypingIntoFreeTimeBooksAtOnceAndStoresTheTypedText) {
     const std::int32_t room = AddRoom("Room A");
     View();
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, Grid().PointAt(1, 610));
@@ -134,7 +134,7 @@ TEST_F(SchedulerTest, TypingIntoFreeTimeBooksAtOnceAndStoresTheTypedText) {
     EXPECT_TRUE(r.Field("apptid").isNull());
 }
 
-TEST_F(SchedulerTest, InPlaceEditsOfTheText) {
+TEST_F(RoomSchedulerTest, InPlaceEditsOfTheText) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 600, 660, "Staff meeting");
     const int i = ItemOf(key);
@@ -162,7 +162,7 @@ TEST_F(SchedulerTest, InPlaceEditsOfTheText) {
     EXPECT_EQ(Shown(), 0);
 }
 
-TEST_F(SchedulerTest, DragWritesOnlyTheTimesAndReportsWhatFails) {
+TEST_F(RoomSchedulerTest, DragWritesOnlyTheTimesAndReportsWhatFails) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 600, 660, "Staff meeting");
     const std::int32_t gone = AddBooking(room, 720, 780, "Lunch");
@@ -194,7 +194,7 @@ TEST_F(SchedulerTest, DragWritesOnlyTheTimesAndReportsWhatFails) {
     EXPECT_FALSE(Grid().ItemExists(g));
 }
 
-TEST_F(SchedulerTest, BookingsOfAnAppointmentCannotBeChangedOrDeletedHere) {
+TEST_F(RoomSchedulerTest, BookingsOfAnAppointmentCannotBeChangedOrDeletedHere) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 540, 600, "Smith, Ann", Day(), 5);
     const int i = ItemOf(key);
@@ -230,7 +230,7 @@ TEST_F(SchedulerTest, BookingsOfAnAppointmentCannotBeChangedOrDeletedHere) {
     EXPECT_EQ(Booking(later).Text("croomtext"), "Meeting");
 }
 
-TEST_F(SchedulerTest, DeleteAsksThenDeletesAndReportsAFailure) {
+TEST_F(RoomSchedulerTest, DeleteAsksThenDeletesAndReportsAFailure) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 600, 660);
     const int i = ItemOf(key);
@@ -255,7 +255,7 @@ TEST_F(SchedulerTest, DeleteAsksThenDeletesAndReportsAFailure) {
     EXPECT_FALSE(Grid().ItemExists(i));
 }
 
-TEST_F(SchedulerTest, NewBookingThroughTheDialogUsesTheViewsOwnDate) {
+TEST_F(RoomSchedulerTest, NewBookingThroughTheDialogUsesTheViewsOwnDate) {
     const std::int32_t a = AddRoom("Room A");
     const std::int32_t b = AddRoom("Room B");
     View();
@@ -285,7 +285,7 @@ TEST_F(SchedulerTest, NewBookingThroughTheDialogUsesTheViewsOwnDate) {
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule WHERE croomid = ?", {a}), 0);
 }
 
-TEST_F(SchedulerTest, TheDialogChecksItsInputInOrder) {
+TEST_F(RoomSchedulerTest, TheDialogChecksItsInputInOrder) {
     AddRoom("Room A");
     View();
     struct Case {
@@ -327,7 +327,7 @@ TEST_F(SchedulerTest, TheDialogChecksItsInputInOrder) {
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 0);
 }
 
-TEST_F(SchedulerTest, TheDialogTakesWhatTheColumnHoldsAndSpinsWithinTheDay) {
+TEST_F(RoomSchedulerTest, TheDialogTakesWhatTheColumnHoldsAndSpinsWithinTheDay) {
     AddRoom("Room A");
     frmRoomAppt d(&View());
     const int width = static_cast<int>(
@@ -349,7 +349,7 @@ TEST_F(SchedulerTest, TheDialogTakesWhatTheColumnHoldsAndSpinsWithinTheDay) {
     EXPECT_EQ(vl::controls::SerialToDate(d.ctedate->DateValue()), Day().addDays(1));
 }
 
-TEST_F(SchedulerTest, EditMovesTheBookingAndTellsWhenItIsGone) {
+TEST_F(RoomSchedulerTest, EditMovesTheBookingAndTellsWhenItIsGone) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 600, 660, "Staff meeting");
     const int i = ItemOf(key);
@@ -387,7 +387,7 @@ TEST_F(SchedulerTest, EditMovesTheBookingAndTellsWhenItIsGone) {
     View().mnuEdit_Click();
 }
 
-TEST_F(SchedulerTest, AFailedSaveKeepsTheDialogOpenWithItsInput) {
+TEST_F(RoomSchedulerTest, AFailedSaveKeepsTheDialogOpenWithItsInput) {
     AddRoom("Room A");
     View();
     SelectRange(600, 660);
@@ -405,7 +405,7 @@ TEST_F(SchedulerTest, AFailedSaveKeepsTheDialogOpenWithItsInput) {
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 0);
 }
 
-TEST_F(SchedulerTest, AFailedInPlaceInsertIsReportedAndLeavesNoItem) {
+TEST_F(RoomSchedulerTest, AFailedInPlaceInsertIsReportedAndLeavesNoItem) {
     AddRoom("Room A");
     View();
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, Grid().PointAt(1, 610));
@@ -416,7 +416,7 @@ TEST_F(SchedulerTest, AFailedInPlaceInsertIsReportedAndLeavesNoItem) {
     EXPECT_EQ(Shown(), 0);
 }
 
-TEST_F(SchedulerTest, ReadOnlyUsersOnlyLook) {
+TEST_F(RoomSchedulerTest, ReadOnlyUsersOnlyLook) {
     State().SchedulerAccess = 1;
     const std::int32_t room = AddRoom("Room A");
     AddBooking(room, 600, 660);
@@ -433,7 +433,7 @@ TEST_F(SchedulerTest, ReadOnlyUsersOnlyLook) {
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 1);
 }
 
-TEST_F(SchedulerTest, WithoutRoomsTheAddRoomRowOpensTheRoomList) {
+TEST_F(RoomSchedulerTest, WithoutRoomsTheAddRoomRowOpensTheRoomList) {
     // The list editor adds a room: it is chosen and its bookings load.
     InstallRoomList([this] { AddBooking(AddRoom("New room"), 600, 660); });
     View();
@@ -444,7 +444,7 @@ TEST_F(SchedulerTest, WithoutRoomsTheAddRoomRowOpensTheRoomList) {
     EXPECT_TRUE(Grid().isEnabled());
 }
 
-TEST_F(SchedulerTest, WithoutRoomsAndNoRoomAddedTheGridStaysOff) {
+TEST_F(RoomSchedulerTest, WithoutRoomsAndNoRoomAddedTheGridStaysOff) {
     InstallRoomList([] {});
     View();
     EXPECT_EQ(listEditorOpened, 1);
@@ -456,7 +456,7 @@ TEST_F(SchedulerTest, WithoutRoomsAndNoRoomAddedTheGridStaysOff) {
     EXPECT_EQ(Shown(), 0);
 }
 
-TEST_F(SchedulerTest, WithoutTheListEditorTheAddRoomRowIsOff) {
+TEST_F(RoomSchedulerTest, WithoutTheListEditorTheAddRoomRowIsOff) {
     AddRoom("Room A");
     View();
     EXPECT_FALSE(View().mnuRoomList->isEnabled());
@@ -465,7 +465,7 @@ TEST_F(SchedulerTest, WithoutTheListEditorTheAddRoomRowIsOff) {
     EXPECT_FALSE(View().cborooms->model()->flags(View().cborooms->model()->index(last, 0)) & Qt::ItemIsEnabled);
 }
 
-TEST_F(SchedulerTest, AFailedLoadIsReported) {
+TEST_F(RoomSchedulerTest, AFailedLoadIsReported) {
     AddRoom("Room A");
     View();
     vl::db::FailNextStatement("FROM roomschedule");
@@ -473,7 +473,7 @@ TEST_F(SchedulerTest, AFailedLoadIsReported) {
     View().LoadRooms();
 }
 
-TEST_F(SchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
+TEST_F(RoomSchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
     AddRoom("Room A");
     vl::test::TempFolder folder;
     State().SchedulerIni = folder.Write("dezazida.ini",
@@ -501,7 +501,7 @@ TEST_F(SchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
     }
 }
 
-TEST_F(SchedulerTest, TheContextMenuOffersEditAndDeleteOnly) {
+TEST_F(RoomSchedulerTest, TheContextMenuOffersEditAndDeleteOnly) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 600, 660);
     const int i = ItemOf(key);

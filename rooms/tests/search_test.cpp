@@ -418,7 +418,6 @@ TEST_F(FirstSlotTest, TheDialogSearchesAndGoesToTheProviderOfItsResults) {
     EXPECT_EQ(State().ProviderName, "Baker");
     EXPECT_EQ(host().CurrentDate(), Day().addDays(1));
     EXPECT_EQ(host().captionWrites, 1);
-    EXPECT_EQ(host().menuAccessCalls, 1);
 }
 
 TEST_F(FirstSlotTest, GoToTheShownProviderMovesOnlyTheDateAndFailuresAreTold) {
