@@ -11,7 +11,6 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/win/ProfileString.h"
 #include "practice/frmLGAppt.h"
 #include "practice/frmLGClients.h"
 #include "practice/frmLGEvents.h"
@@ -23,6 +22,7 @@
 #include "shell/SchedulerView.h"
 #include "shell/frmaopts.h"
 #include "shell/frmpopts.h"
+#include "views/common/PrintLayout.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -968,29 +968,15 @@ void frmLGAppts::mnuFReport_Click() {
 
 void frmLGAppts::SetUpPrint() {
     const auto& s = State();
-    auto key = [&](const char* name) {
-        return vl::win::ReadIniString(s.SchedulerIni, QStringLiteral("PrintLayout"), QString::fromLatin1(name));
-    };
-    auto number = [](const QString& text, double fallback) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        return ok ? v : fallback;
-    };
-    auto font = [&](const char* name, const char* bold, const char* size, const char* italic) {
-        QFont f(key(name).isEmpty() ? QStringLiteral("Arial") : key(name));
-        f.setBold(key(bold) == QLatin1String("True"));
-        f.setPointSizeF(std::max(1.0, number(key(size), 10.0)));
-        f.setItalic(key(italic) == QLatin1String("True"));
-        return f;
-    };
+    const vl::views::PrintLayout layout = vl::views::ReadPrintLayout(s.SchedulerIni);
     const bool day = DayMode();
     ctMDay& g = day ? *ctMDay1 : *ctMDay2;
-    g.SetPrintTaskbar(key("Taskbar") == QLatin1String("Y"));
+    g.SetPrintTaskbar(layout.taskbar);
     if (!day) g.SetPrintDayFormat(QStringLiteral("D m/n"));
-    g.SetPrintTitleFont(font("TitleFont", "TitleFontBold", "TitleFontSize", "TitleFontItalic"));
-    g.SetPrintTitleAlign(static_cast<int>(number(key("TitleAlign"), 0)));
-    g.SetPrintTimeFont(font("TimeFont", "TimeFontBold", "TimeFontSize", "TimeFontItalic"));
-    g.SetPrintTextFont(g.PrintTimeFont());
+    g.SetPrintTitleFont(layout.titleFont);
+    g.SetPrintTitleAlign(layout.titleAlign);
+    g.SetPrintTimeFont(layout.timeFont);
+    g.SetPrintTextFont(layout.timeFont);
     g.SetPrintTitle(QStringLiteral("Schedule - Ledgora"));
     g.SetPrintSubtitle(QLocale(QLocale::English).toString(host_.CurrentDate(), QStringLiteral("dddd  MMMM d, yyyy")));
     // The printout covers every loaded item, as the grid does.
@@ -1002,10 +988,10 @@ void frmLGAppts::SetUpPrint() {
     }
     g.SetPrintStart(from);
     g.SetPrintEnd(to);
-    g.SetPrintColumnsPerPage(static_cast<int>(number(key("AllViewCols"), 5)));
+    g.SetPrintColumnsPerPage(layout.allViewCols);
     g.SetPrintStartIndex(1);
     g.SetPrintFlag(false);
-    g.SetPrintTimeUnits(static_cast<int>(number(key("TimeUnits"), 0)));
+    g.SetPrintTimeUnits(layout.timeUnits);
 }
 
 void frmLGAppts::printS() {
