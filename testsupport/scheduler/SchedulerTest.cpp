@@ -3,6 +3,7 @@
 #include "platform/controls/ctDateSerial.h"
 #include "platform/db/Connection.h"
 #include "platform/win/InstallSettings.h"
+#include "platform/ui/MsgBox.h"
 
 namespace vl::test {
 
@@ -46,6 +47,7 @@ void SchedulerTest::SetUp() {
     vl::win::SetInstallSettingsOverride(settings);
     ui_ = std::make_unique<ScriptedUi>();
     ui_->SetNow(QDateTime(Day(), QTime(8, 30)));
+    vl::ui::SetProgramTitle(QStringLiteral("Veltrane"));  // the messages' title when none is given
     vl::core::OpenMainConnection(database().ConnectionString());
     vl::core::SchedulerState& s = State();
     s.UserName = QStringLiteral("Pat One");

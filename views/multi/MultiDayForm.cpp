@@ -121,14 +121,34 @@ void MultiDayForm::ApplyItem(int i, const vl::views::day::DayItem& it) {
     g.SetItemLocation(i, it.location);
     g.SetItemNoteIcon(i, it.noteIcon);
     g.SetItemSessionIcon(i, it.sessionIcon);
+    // A patient appointment's or group session's text is the patient's or group's name: it is
+    // changed in the editor, never typed over in the grid (nor shown in an edit box while
+    // names are hidden).
+    g.SetItemNoEdit(i, IsPatientCode(static_cast<std::int32_t>(it.color)) || it.color == kColorGroupSession);
 }
 
-void MultiDayForm::ApplyNameLocks() {
-    // An in-place edit would show the patient's name in its edit box.
-    if (!State().HidePatientNames) return;
-    vl::controls::ctMDay& g = *ctMDay1;
-    for (int i = 1; i <= g.ItemCount(); ++i)
-        if (g.ItemExists(i) && IsPatientItem(i)) g.SetItemLocked(i, true);
+bool MultiDayForm::RetryFailedLoad() {
+    if (!loadFailed_) return false;
+    loadmdayview();
+    return true;
+}
+
+void MultiDayForm::ShowLoadFailure(const QString& notice) {
+    // A period that could not be read must not look free: nothing of it stays on the grid,
+    // nothing can be booked into it, and a click on it tries again.
+    loadFailed_ = true;
+    ctMDay1->ClearItems();
+    ctMDay1->ClearShading();
+    ctMDay1->ClearSelection();
+    ctMDay1->SetReadOnly(true);
+    ctMDay1->SetNotice(notice);
+}
+
+void MultiDayForm::BeginLoad() {
+    loadFailed_ = false;
+    ctMDay1->ClearSelection();
+    ctMDay1->SetNotice(QString());
+    ctMDay1->SetReadOnly(State().SchedulerAccess < 2);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -149,8 +169,6 @@ void MultiDayForm::ctMDay1_BeforeItemDrag(int i) {
             noResize = !write;
         }
     }
-    // Patient items are locked against editing while names are hidden, not against moving.
-    if (State().HidePatientNames && IsPatientItem(i)) g.SetItemLocked(i, false);
     g.SetItemNoResize(i, noResize);
     g.SetItemNoMove(i, noMove);
 }
@@ -174,7 +192,6 @@ void MultiDayForm::ctMDay1_BeforeItemMove(int i, int newStart, int newEnd, int n
 
 void MultiDayForm::ctMDay1_ItemMoved(int i, int newStart, int newEnd, int newColumn) {
     SchedulerState& s = State();
-    ApplyNameLocks();
     if (RefuseWithoutWrite()) {
         loadmdayview();
         return;
@@ -325,7 +342,7 @@ void MultiDayForm::ctMDay1_ItemClick(int i) {
 
 void MultiDayForm::ctMDay1_DblClick() {
     SchedulerState& s = State();
-    if (Level() < 2) return;
+    if (RetryFailedLoad() || Level() < 2) return;
     const vl::controls::ctMDay& g = *ctMDay1;
     if (g.SelectedTime() >= 0 && g.SelectedItem() == 0) {
         if (!vl::views::day::HasDayWindow(win::frmnore)) return;
@@ -346,7 +363,7 @@ void MultiDayForm::ctMDay1_DblClick() {
 }
 
 void MultiDayForm::ctMDay1_MouseUp(int button) {
-    ApplyNameLocks();
+    if (RetryFailedLoad()) return;
     if (button != 2 || Level() < 2) return;
     if (ctMDay1->SelectedItem() >= 1) {
         ShowContextMenu();
@@ -640,7 +657,9 @@ void MultiDayForm::SetCancelStatus(std::int32_t code) {
 void MultiDayForm::OpenList(const QString& window, std::int16_t listKind) {
     BusyPointer busy;
     if (listKind > 0) State().ListEditorKind = listKind;
-    vl::views::day::OpenDayWindow(window);
+    HandOver h = BaseHandOver();
+    h.date = ctMDay1->ShownDate();  // the holiday list starts on the first day shown
+    vl::views::day::OpenDayWindow(window, h);
 }
 
 void MultiDayForm::mnuVAct_Click() {

@@ -134,8 +134,13 @@ protected:
 
     // The item of a loaded entry, with its colours and marks.
     void ApplyItem(int index, const vl::views::day::DayItem& item);
-    // Patient texts cannot be edited in place while names are hidden.
-    void ApplyNameLocks();
+    // Every load starts from a grid that may be written (by the level) and shows no notice;
+    // a failed load empties the grid, makes it read-only and shows the notice.
+    void BeginLoad();
+    void ShowLoadFailure(const QString& notice);
+    // After a failed load a click tries again (true: it did).
+    bool RetryFailedLoad();
+    bool loadFailed_ = false;
     // Marks every item that needs a window as disabled while the window is missing.
     static void NeedsWindow(QAction* a, const char* window);
     static void Enable(QAction* a, bool on);

@@ -310,7 +310,7 @@ void frmall::setmenuaccess() {
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuNew->menuAction(), mnuEdit, mnuDelete}) a->setVisible(false);
         for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday}) a->setEnabled(false);
-        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+        host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {
         mnuDelete->setVisible(false);
@@ -487,6 +487,7 @@ void frmall::loadmdayview() {
     g.SetWorkEnd(s.DayEnd * 60);
     g.SetViewEnd(s.DayEnd * 60 - 1);
     ItemChangePending = false;
+    BeginLoad();
     try {
         vl::db::Connection& db = MainDb();
         vl::db::Recordset rs = db.Query(AllProvidersEntrySql(), AllProvidersEntryParams(shownDate_));
@@ -524,9 +525,10 @@ void frmall::loadmdayview() {
         LoadWorkSchedule(shownDate_);
         g.SetScrollToTime(g.ViewStart());
     } catch (const vl::db::DbError& e) {
+        ShowLoadFailure(QStringLiteral("The appointments of this day could not be read from the database.\n"
+                                       "Click here to try again."));
         MsgBox(QStringLiteral("Error loading schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
     }
-    ApplyNameLocks();
     host_.SetHeading(QLocale::system().toString(shownDate_, QLocale::LongFormat));
 }
 

@@ -178,7 +178,7 @@ void frmmtv::setmenuaccess() {
     const SchedulerState& s = State();
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) a->setEnabled(false);
-        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+        host_.SetAddButtonVisible(false);
     }
     if (s.AllProvidersAccess != 1) {
         for (QAction* a : {mnuFSelect, mnuFsep1, mnuVAll}) a->setVisible(false);

@@ -13,6 +13,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
+#include "shell/frmCheckedIn.h"
 #include "shell/frmcleg.h"
 #include "views/day/DayEntries.h"
 #include "views/multi/MultiEntries.h"
@@ -178,6 +179,7 @@ void frmweekv::BuildMenus() {
     mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
     NeedsWindow(mnuVAct, win::frmactsc);
     mnuCheckediN = item(mnuView, "mnuCheckediN", QStringLiteral("&Checked-In..."), [this] { host_.ShowCheckedInList(); });
+    mnuCheckediN->setEnabled(vl::shell::IsCheckedInListAvailable());
     Sep(mnuView);
     mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
         vl::shell::frmcleg legend(this);
@@ -267,9 +269,9 @@ void frmweekv::Load() {
     const QString cols = GetPreference(QString(), QStringLiteral("SchedulerGeneral"), QStringLiteral("WeekCols"),
                                        QString::fromLatin1(kAllUsersId), QString());
     ctMDay1->SetColumns(cols == QStringLiteral("7") ? 7 : 5);
+    // Below write level nothing in the grid changes (no drag, no in-place edit): each load
+    // sets the grid by the level.
     loadmdayview();
-    // Below write level nothing in the grid changes: no drag, no in-place edit.
-    ctMDay1->SetReadOnly(s.SchedulerAccess < 2);
     setmenuaccess();
     mnuVHideTP->setChecked(!host_.TaskPaneVisible());
 }
@@ -281,7 +283,7 @@ void frmweekv::setmenuaccess() {
         for (QAction* a : {mnuANew->menuAction(), mnuAEdit, mnuADelete, mnuAsep1}) a->setVisible(false);
         for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail})
             a->setEnabled(false);
-        if (QToolButton* add = host_.AddButton()) add->setVisible(false);
+        host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {
         mnuADelete->setVisible(false);
@@ -308,6 +310,7 @@ void frmweekv::loadmdayview() {
     g.SetWeekStart(1);
     ResetTimeRange();
     ItemChangePending = false;
+    BeginLoad();
 
     try {
         vl::db::Connection& db = MainDb();
@@ -357,9 +360,10 @@ void frmweekv::loadmdayview() {
         }
         g.SetScrollToTime(g.ViewStart());
     } catch (const vl::db::DbError& e) {
+        ShowLoadFailure(QStringLiteral("The appointments of this week could not be read from the database.\n"
+                                       "Click here to try again."));
         MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
     }
-    ApplyNameLocks();
     host_.SetHeading(QStringLiteral("Week of ") + getmonth(g.FirstMonth()) + QLatin1Char(' ') + QString::number(g.FirstDay()) +
                      QStringLiteral(", ") + QString::number(g.FirstYear()));
 }

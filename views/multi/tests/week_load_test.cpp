@@ -175,12 +175,16 @@ TEST_F(WeekLoadTest, AFailedReadIsReportedAndTheHeadingStillWritten) {
     ui().ExpectMessage(QStringLiteral("Error loading appointments. canceling statement"), QStringLiteral("Error"), vl::ui::vbOK);
     vl::controls::ctMDay& g = *Week().ctMDay1;
     EXPECT_EQ(Shown(g), 0);
+    EXPECT_TRUE(g.ReadOnly()) << "a week that could not be read cannot be booked into";
+    EXPECT_FALSE(g.Notice().isEmpty());
     EXPECT_EQ(host().heading, QStringLiteral("Week of March 11, 2024"));
 
     vl::db::FailNextStatement(QStringLiteral("FROM ProvSched"));
     ui().ExpectMessage(QStringLiteral("Error loading work schedule. injected failure"), QStringLiteral("Error"), vl::ui::vbOK);
-    Week().loadmdayview();
+    Week().ctMDay1_MouseUp(1);  // a click on the notice tries again
     EXPECT_EQ(Shown(g), 1) << "the entries stay when only the work schedule fails";
+    EXPECT_TRUE(g.Notice().isEmpty());
+    EXPECT_FALSE(g.ReadOnly());
 }
 
 }  // namespace
