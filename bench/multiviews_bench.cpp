@@ -1,0 +1,202 @@
+// The week, month and all-providers views against the raw libpq run of the same queries, in
+// one run: the all-providers day with 10 providers x 30 entries, the week of one provider
+// with 200 entries and the month of one provider with 400 entries. Each view's load, and its
+// load with the first paint, are measured at 100,000 and again at 1,000,000 appointments (ten
+// years of a large practice). Targets: load at most 1.5 x the raw queries, load with the
+// first paint under 50 ms, and the time at 1,000,000 within 1.3 x the time at 100,000.
+#include "core/dezazida.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/controls/ctWeek.h"
+#include "platform/db/Connection.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
+#include "views/multi/MultiEntries.h"
+#include "views/multi/frmall.h"
+#include "views/multi/frmmtv.h"
+#include "views/multi/frmweekv.h"
+
+#include <QApplication>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QDate kDay(2024, 3, 12);  // a Tuesday; its five-day week starts Monday 11
+PGconn* g_raw = nullptr;
+
+double Seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The median of interleaved rounds, so that drift of the shared machine hits all sides alike.
+struct Timing {
+    double raw = 0, load = 0, painted = 0;
+};
+Timing Measure(const std::function<void()>& raw, const std::function<void()>& load, const std::function<void()>& paint) {
+    std::vector<double> r, l, p;
+    for (int round = 0; round < 25; ++round) {
+        r.push_back(Seconds(raw));
+        l.push_back(Seconds(load));
+        p.push_back(Seconds([&] {
+            load();
+            paint();
+        }));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2] * 1000.0;
+    };
+    return {median(r), median(l), median(p)};
+}
+
+void Raw(const QString& sql, const std::vector<std::string>& values) {
+    QString text;
+    vl::db::TranslateMarkers(sql, &text);
+    const QByteArray utf8 = text.toUtf8();
+    std::vector<const char*> p;
+    for (const std::string& v : values) p.push_back(v.c_str());
+    PGresult* r = PQexecParams(g_raw, utf8.constData(), static_cast<int>(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+    // Read every value, as the views do.
+    long long n = 0;
+    for (int row = 0; row < PQntuples(r); ++row)
+        for (int col = 0; col < PQnfields(r); ++col) n += PQgetlength(r, row, col);
+    PQclear(r);
+    if (n < 0) std::puts("");
+}
+
+// Appointments of other providers and days spread over ten years, plus the measured entries.
+void Fill(vl::db::Connection& c, int background) {
+    c.Execute(QStringLiteral(
+                  "INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, patientid, "
+                  "CapptNote, BTentIco, BLOCATEICO, NoteID) "
+                  "SELECT 'X' || (g % 60), DATE '2016-01-01' + (g % 3650), 480 + (g % 40) * 15, 510 + (g % 40) * 15, "
+                  "'Patient ' || g, 16711681, 0, 'PT' || g, '90834|', 0, 0, 0 FROM generate_series(1, ?) g"),
+              {background});
+}
+
+void Seed(vl::db::Connection& c) {
+    for (int p = 1; p <= 10; ++p) {
+        const QString id = QStringLiteral("P%1").arg(p);
+        c.Execute(QStringLiteral("INSERT INTO provider_info (id, prov_lastname, discipline, archive) VALUES (?, ?, 'Psychology', 0)"),
+                  {id, QStringLiteral("Provider %1").arg(p, 2, 10, QLatin1Char('0'))});
+        c.Execute(QStringLiteral("INSERT INTO ProvSched (providerid, workdayvalue, starttime, endtime) VALUES (?, 3, 540, 1020)"), {id});
+    }
+    c.Execute(QStringLiteral("INSERT INTO Holidays (Holiday, HolidayDate, HolidayRepeat) VALUES ('New Year', '2000-01-01', 1)"));
+    // The all-providers day: 30 entries for each of P2..P10 (P1's come from the week below).
+    c.Execute(QStringLiteral(
+        "INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, patientid, CapptNote, "
+        "BTentIco, BLOCATEICO, NoteID) SELECT 'P' || (2 + g % 9), ?, 480 + (g * 7) % 600, 510 + (g * 7) % 600, 'Day ' || g, "
+        "CASE g % 3 WHEN 0 THEN 49152 WHEN 1 THEN 16711681 ELSE 16777088 END, 0, 'PT' || g, '90834|n', 0, 0, 0 "
+        "FROM generate_series(0, 269) g"),
+        {kDay});
+    // P1: 200 entries in the week (30 of them on the day), 400 in the month.
+    c.Execute(QStringLiteral(
+        "INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, patientid, CapptNote, "
+        "BTentIco, BLOCATEICO, NoteID) SELECT 'P1', CASE WHEN g < 30 THEN DATE '2024-03-12' ELSE DATE '2024-03-11' + (g % 7) END, "
+        "480 + (g * 11) % 560, 510 + (g * 11) % 560, 'Week ' || g, CASE g % 4 WHEN 0 THEN 49152 WHEN 1 THEN 16711681 "
+        "WHEN 2 THEN 192 ELSE 16777088 END, 0, 'PT' || g, '90834|note', g % 2, 0, g % 3 FROM generate_series(0, 199) g"));
+    c.Execute(QStringLiteral(
+        "INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, patientid, CapptNote, "
+        "BTentIco, BLOCATEICO, NoteID) SELECT 'P1', DATE '2024-03-18' + (g % 14), 480 + (g * 13) % 560, 510 + (g * 13) % 560, "
+        "'Month ' || g, 16711681, 0, 'PT' || g, '90834|', 0, 0, 0 FROM generate_series(0, 199) g"));
+}
+
+const char* const kHolidaySql =
+    "SELECT Holiday, HolidayDate, HolidayRepeat FROM Holidays WHERE (HolidayDate >= ? AND HolidayDate < ?) OR HolidayRepeat = 1 "
+    "ORDER BY HolidayID";
+
+struct Line {
+    const char* what;
+    Timing t;
+};
+
+std::vector<Line> MeasureAll(vl::views::multi::frmall& all, vl::views::multi::frmweekv& week, vl::views::multi::frmmtv& month) {
+    using namespace vl::views::multi;
+    std::vector<Line> out;
+    out.push_back({"all providers, 10 x 30", Measure(
+        [] {
+            Raw(AllProvidersEntrySql(), {"~EVT", "~EVT", "2024-03-12", "2024-03-13"});
+            Raw(QString::fromLatin1(kHolidaySql), {"2024-03-12", "2024-03-13"});
+            Raw(QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE true AND workdayvalue = ?"), {"3"});
+        },
+        [&] { all.loadmdayview(); }, [&] { all.ctMDay1->repaint(); })});
+    out.push_back({"week of one provider, 200", Measure(
+        [] {
+            Raw(WeekEntrySql(), {"2024-03-11", "2024-03-18", "P1", "P1"});
+            Raw(QString::fromLatin1(kHolidaySql), {"2024-03-11", "2024-03-18"});
+            Raw(QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE true AND "
+                               "lower(providerid) = lower(?)"), {"P1"});
+        },
+        [&] { week.loadmdayview(); }, [&] { week.ctMDay1->repaint(); })});
+    out.push_back({"month of one provider, 400", Measure(
+        [] { Raw(MonthEntrySql(), {"2024-03-01", "2024-04-01", "P1", "P1"}); },
+        [&] { month.LoadMonthView(); }, [&] { month.ctWeek1->repaint(); })});
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    vl::test::TestDatabase db(QStringLiteral("vl_current"));
+    Seed(db.Conn());
+    constexpr int kSmall = 100000, kLarge = 1000000, kMeasured = 870;
+    Fill(db.Conn(), kSmall - kMeasured);
+    db.Conn().Execute(QStringLiteral("ANALYZE"));
+    g_raw = db.Conn().Raw();
+    vl::core::OpenMainConnection(db.ConnectionString());
+    auto& s = vl::core::State();
+    s.UserId = s.ProviderId = QStringLiteral("P1");
+    s.ProviderName = QStringLiteral("Provider 01");
+    s.SchedulerAccess = 3;
+    s.AllProvidersAccess = 1;
+    s.DayStart = 8;
+    s.DayEnd = 18;
+    s.TimeUnit = 15;
+    vl::test::FakeViewHost host;
+    host.SetCurrentDate(kDay);
+    vl::views::multi::frmall all(host);
+    vl::views::multi::frmweekv week(host);
+    vl::views::multi::frmmtv month(host);
+    for (QWidget* w : {static_cast<QWidget*>(&all), static_cast<QWidget*>(&week), static_cast<QWidget*>(&month)}) {
+        w->resize(1200, 800);
+        w->show();
+    }
+    all.Load();
+    week.Load();
+    month.Load();
+    std::printf("items: all providers %d, week %d, month %d\n", all.ctMDay1->ItemCount(), week.ctMDay1->ItemCount(),
+                month.ctWeek1->ItemCount());
+
+    const std::vector<Line> small = MeasureAll(all, week, month);
+    Fill(db.Conn(), kLarge - kSmall);
+    db.Conn().Execute(QStringLiteral("ANALYZE"));
+    const std::vector<Line> large = MeasureAll(all, week, month);
+
+    bool ok = true;
+    for (size_t k = 0; k < small.size(); ++k) {
+        for (const auto& [rows, line] : {std::pair{kSmall, small[k]}, std::pair{kLarge, large[k]}}) {
+            const double ratio = line.t.load / line.t.raw;
+            const bool good = ratio <= 1.5 && line.t.painted < 50.0;
+            ok = ok && good;
+            std::printf("%-28s at %7d rows: load %6.2f ms, raw %6.2f ms, ratio %.2f (<= 1.50), with first paint %6.2f ms "
+                        "(< 50) %s\n",
+                        line.what, rows, line.t.load, line.t.raw, ratio, line.t.painted, good ? "OK" : "OVER TARGET");
+        }
+        const double scale = large[k].t.painted / small[k].t.painted;
+        const bool good = scale <= 1.3;
+        ok = ok && good;
+        std::printf("%-28s 1,000,000 against 100,000 rows: %.2f (<= 1.30) %s\n", small[k].what, scale, good ? "OK" : "OVER TARGET");
+    }
+    vl::core::CloseMainConnection();
+    return ok ? 0 : 1;
+}
