@@ -123,22 +123,22 @@ std::vector<Line> MeasureAll(vl::views::multi::frmall& all, vl::views::multi::fr
     std::vector<Line> out;
     out.push_back({"all providers, 10 x 30", Measure(
         [] {
-            Raw(AllProvidersEntrySql(), {"~EVT", "~EVT", "2024-03-12", "2024-03-13"});
+            Raw(AllProvidersEntrySql(), {"~EVT", "~EVT", "2024-03-12", "2024-03-13", "{p1,p2,p3,p4,p5,p6,p7,p8,p9,p10}", "~EVT"});
             Raw(QString::fromLatin1(kHolidaySql), {"2024-03-12", "2024-03-13"});
-            Raw(QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE true AND workdayvalue = ?"), {"3"});
+            Raw(QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE workdayvalue = ?"), {"3"});
         },
-        [&] { all.loadmdayview(); }, [&] { all.ctMDay1->repaint(); })});
+        [&] { all.loadmdayview(); }, [&] { (void)all.ctMDay1->grab(); })});
     out.push_back({"week of one provider, 200", Measure(
         [] {
-            Raw(WeekEntrySql(), {"2024-03-11", "2024-03-18", "P1", "P1"});
+            Raw(WeekEntrySql(), {"P1", "2024-03-11", "2024-03-18", "P1", "2024-03-11", "2024-03-18"});
             Raw(QString::fromLatin1(kHolidaySql), {"2024-03-11", "2024-03-18"});
-            Raw(QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE true AND "
+            Raw(QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE "
                                "lower(providerid) = lower(?)"), {"P1"});
         },
-        [&] { week.loadmdayview(); }, [&] { week.ctMDay1->repaint(); })});
+        [&] { week.loadmdayview(); }, [&] { (void)week.ctMDay1->grab(); })});
     out.push_back({"month of one provider, 400", Measure(
-        [] { Raw(MonthEntrySql(), {"2024-03-01", "2024-04-01", "P1", "P1"}); },
-        [&] { month.LoadMonthView(); }, [&] { month.ctWeek1->repaint(); })});
+        [] { Raw(MonthEntrySql(), {"P1", "2024-03-01", "2024-04-01", "P1", "2024-03-01", "2024-04-01"}); },
+        [&] { month.LoadMonthView(); }, [&] { (void)month.ctWeek1->grab(); })});
     return out;
 }
 

@@ -5,39 +5,85 @@
 
 namespace vl::views::multi {
 
+namespace {
+
+// The rows a provider sees in a period, as the day view sees them: the provider's own
+// entries, and the entries the provider attends. Each branch is read through its own index,
+// so the read does not grow with the other providers' entries.
+const char* const kProviderKeys =
+    "a.nkeyid IN (SELECT b.nkeyid FROM appointments b WHERE lower(b.clinicianid) = lower(?) "
+    "AND b.dapptdate >= ? AND b.dapptdate < ? "
+    "UNION SELECT e.nkeyid FROM AppointmentsEvents e WHERE lower(e.clinicianid) = lower(?)) "
+    "AND a.dapptdate >= ? AND a.dapptdate < ?";
+
+vl::db::Params ProviderKeyParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
+    vl::db::Params p;
+    for (int branch = 0; branch < 2; ++branch) {
+        p.push_back(vl::db::Value(providerId));
+        p.push_back(vl::db::Value(from));
+        p.push_back(vl::db::Value(toExclusive));
+    }
+    return p;
+}
+
+}  // namespace
+
 QString WeekEntrySql() {
-    // The day view's query over a range of dates: one rule for which rows a provider sees.
-    return vl::views::day::EntryQuerySql();
+    return QStringLiteral(
+               "SELECT a.*, (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
+               "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
+               "FROM appointments a WHERE ") +
+           QLatin1String(kProviderKeys) + QStringLiteral(" ORDER BY a.nStartTime, a.appttype DESC NULLS LAST, a.nkeyid");
 }
 
 vl::db::Params WeekEntryParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
-    return {from, toExclusive, providerId, providerId};
+    return ProviderKeyParams(providerId, from, toExclusive);
 }
 
 QString AllProvidersEntrySql() {
+    // Only the shown providers' rows are read (the ids as one array value, lower case).
     return QStringLiteral(
         "SELECT a.*, CASE WHEN lower(a.clinicianid) = lower(?) THEN e.clinicianid ELSE a.clinicianid END AS vl_provider, "
         "(SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
         "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
         "FROM appointments a LEFT JOIN AppointmentsEvents e ON e.nkeyid = a.nkeyid AND lower(a.clinicianid) = lower(?) "
         "WHERE a.dapptdate >= ? AND a.dapptdate < ? "
+        "AND (lower(a.clinicianid) = ANY (CAST(? AS text[])) OR lower(a.clinicianid) = lower(?)) "
         "ORDER BY a.appttype DESC NULLS LAST, a.nStartTime, a.nkeyid");
 }
 
-vl::db::Params AllProvidersEntryParams(const QDate& date) {
+QString TextArrayLiteral(const QStringList& values) {
+    // Each element quoted, with its quotes and backslashes escaped: the text is one value.
+    QStringList quoted;
+    for (QString v : values) {
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        v.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted << QLatin1Char('"') + v + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+vl::db::Params AllProvidersEntryParams(const QDate& date, const QStringList& providerIds) {
     const QString evt = QString::fromLatin1(vl::core::kActivityClinician);
-    return {evt, evt, date, date.addDays(1)};
+    QStringList lower;
+    for (const QString& id : providerIds) lower << id.toLower();
+    vl::db::Params p;
+    p.push_back(vl::db::Value(evt));
+    p.push_back(vl::db::Value(evt));
+    p.push_back(vl::db::Value(date));
+    p.push_back(vl::db::Value(date.addDays(1)));
+    p.push_back(vl::db::Value(TextArrayLiteral(lower)));
+    p.push_back(vl::db::Value(evt));
+    return p;
 }
 
 QString MonthEntrySql() {
-    return QStringLiteral(
-        "SELECT a.* FROM appointments a WHERE a.dapptdate >= ? AND a.dapptdate < ? "
-        "AND (lower(a.clinicianid) = lower(?) OR EXISTS (SELECT 1 FROM AppointmentsEvents e "
-        "WHERE e.nkeyid = a.nkeyid AND lower(e.clinicianid) = lower(?)))");
+    return QStringLiteral("SELECT a.nkeyid, a.dapptdate, a.nStartTime, a.nEndTime, a.cappttext, a.ncolor FROM appointments a WHERE ") +
+           QLatin1String(kProviderKeys);
 }
 
 vl::db::Params MonthEntryParams(const QString& providerId, const QDate& first, const QDate& last) {
-    return {first, last.addDays(1), providerId, providerId};
+    return ProviderKeyParams(providerId, first, last.addDays(1));
 }
 
 std::vector<HolidayRow> ReadHolidays(vl::db::Connection& db, const QDate& from, const QDate& toExclusive) {
@@ -64,17 +110,13 @@ int WeekdayNumber(const QDate& date) {
 }
 
 WorkSchedules ReadWorkSchedules(vl::db::Connection& db, const QString& providerId, int weekday) {
-    QString sql = QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE true");
-    vl::db::Params params;
-    if (!providerId.isEmpty()) {
-        sql += QStringLiteral(" AND lower(providerid) = lower(?)");
-        params.push_back(providerId);
-    }
-    if (weekday > 0) {
-        sql += QStringLiteral(" AND workdayvalue = ?");
-        params.push_back(weekday);
-    }
-    vl::db::Recordset rs = db.Query(sql, params);
+    const QString columns = QStringLiteral("SELECT providerid, workdayvalue, starttime, endtime FROM ProvSched WHERE ");
+    vl::db::Recordset rs =
+        !providerId.isEmpty() && weekday > 0
+            ? db.Query(columns + QStringLiteral("lower(providerid) = lower(?) AND workdayvalue = ?"), {providerId, weekday})
+        : !providerId.isEmpty() ? db.Query(columns + QStringLiteral("lower(providerid) = lower(?)"), {providerId})
+        : weekday > 0           ? db.Query(columns + QStringLiteral("workdayvalue = ?"), {weekday})
+                                : db.Query(columns + QStringLiteral("true"));
     WorkSchedules out;
     for (; !rs.Eof(); rs.MoveNext()) {
         const QString id = rs.Text(QStringLiteral("providerid")).toLower();

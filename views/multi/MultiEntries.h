@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -23,10 +24,13 @@ namespace vl::views::multi {
 QString WeekEntrySql();
 vl::db::Params WeekEntryParams(const QString& providerId, const QDate& from, const QDate& toExclusive);
 
-// Every entry of one day with its provider: clinicianid, or for an activity ("~EVT") one row
-// per attendee; appttype descending. The provider comes as column vl_provider.
+// Every entry of one day of the given providers (and every activity of the day) with its
+// provider: clinicianid, or for an activity ("~EVT") one row per attendee; appttype
+// descending. The provider comes as column vl_provider.
 QString AllProvidersEntrySql();
-vl::db::Params AllProvidersEntryParams(const QDate& date);
+vl::db::Params AllProvidersEntryParams(const QDate& date, const QStringList& providerIds);
+// A text[] value of the texts, for one bound parameter.
+QString TextArrayLiteral(const QStringList& values);
 
 // The month of one provider (no order asked for); all-day rows included.
 QString MonthEntrySql();

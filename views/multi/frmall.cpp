@@ -490,7 +490,9 @@ void frmall::loadmdayview() {
     BeginLoad();
     try {
         vl::db::Connection& db = MainDb();
-        vl::db::Recordset rs = db.Query(AllProvidersEntrySql(), AllProvidersEntryParams(shownDate_));
+        QStringList shown;
+        for (int k = 0; k < List1->count(); ++k) shown << List1->item(k)->text();
+        vl::db::Recordset rs = db.Query(AllProvidersEntrySql(), AllProvidersEntryParams(shownDate_, shown));
         QSet<QPair<QString, int>> placed;
         std::vector<std::pair<int, vl::views::day::DayItem>> items;
         for (; !rs.Eof(); rs.MoveNext()) {

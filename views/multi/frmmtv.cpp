@@ -203,6 +203,20 @@ void frmmtv::LoadMonthView() {
     const QDate last(current.year(), current.month(), current.daysInMonth());
     try {
         vl::db::Recordset rs = MainDb().Query(MonthEntrySql(), MonthEntryParams(s.ProviderId, first, last));
+        QStringList texts, keys;
+        texts.reserve(static_cast<qsizetype>(rs.RecordCount()));
+        keys.reserve(static_cast<qsizetype>(rs.RecordCount()));
+        // The lists are filled at once after the rows (also when a row fails to read).
+        struct Fill {
+            QListWidget* list1;
+            QListWidget* list2;
+            QStringList& texts;
+            QStringList& keys;
+            ~Fill() {
+                list1->addItems(texts);
+                list2->addItems(keys);
+            }
+        } fill{List1, List2, texts, keys};
         for (; !rs.Eof(); rs.MoveNext()) {
             const int start = static_cast<int>(rs.Int(QStringLiteral("nStartTime")));
             if (start < ctWeek1->ViewStart()) {
@@ -213,8 +227,8 @@ void frmmtv::LoadMonthView() {
             const QString key = QString::number(rs.Int(QStringLiteral("nkeyid")));
             const int i = ctWeek1->AddItem(start, date, static_cast<int>(rs.Int(QStringLiteral("nEndTime"))), date, key);
             ctWeek1->SetItemColor(i, rs.Int(QStringLiteral("ncolor")));
-            List1->addItem(rs.Text(QStringLiteral("cappttext")));
-            List2->addItem(key);
+            texts << rs.Text(QStringLiteral("cappttext"));
+            keys << key;
         }
         ctWeek1->SetScrollToTime(ctWeek1->ViewStart());
     } catch (const vl::db::DbError& e) {
