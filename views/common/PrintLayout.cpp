@@ -39,7 +39,7 @@ PrintLayout ReadPrintLayout(const QString& ini) {
     };
     PrintLayout l;
     l.titleAlign = static_cast<int>(LeadingNumber(key("TitleAlign")));
-    l.timeUnits = std::clamp(static_cast<int>(LeadingNumber(key("TimeUnits"))), 0, 3);
+    l.timeUnits = static_cast<int>(LeadingNumber(key("TimeUnits")));
     l.titleFont = font("TitleFont", "TitleFontBold", "TitleFontSize", "TitleFontItalic");
     l.timeFont = font("TimeFont", "TimeFontBold", "TimeFontSize", "TimeFontItalic");
     l.weekends = static_cast<int>(LeadingNumber(key("PrintWeekends"))) == 1;

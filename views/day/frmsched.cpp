@@ -20,6 +20,7 @@
 #include "shell/SchedulerView.h"
 #include "shell/frmCheckedIn.h"
 #include "shell/frmcleg.h"
+#include "views/common/PrintLayout.h"
 #include "views/day/DayEntries.h"
 
 #include <QAction>
@@ -1289,37 +1290,13 @@ void frmsched::mnuHTopics_Click() {
 
 void frmsched::SetUpPrint() {
     const SchedulerState& s = State();
-    const QString ini = s.SchedulerIni;
-    auto key = [&](const char* name) { return vl::win::ReadIniString(ini, QStringLiteral("PrintLayout"), QString::fromLatin1(name)); };
-    auto number = [](const QString& text) {
-        // The number at the start of the text; 0 when it starts with none.
-        int n = 0;
-        while (n < text.size() && (text[n].isDigit() || text[n] == QLatin1Char('.') || (n == 0 && text[n] == QLatin1Char('-')))) ++n;
-        return text.left(n).toDouble();
-    };
-    auto flag = [](const QString& text) { return text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || text.toInt() != 0; };
-    auto orDefault = [](const QString& v, const QString& d) { return v.isEmpty() ? d : v; };
-
-    const QString titleAlign = key("TitleAlign"), timeUnits = key("TimeUnits");
-    const QString titleFont = orDefault(key("TitleFont"), QStringLiteral("Arial"));
-    const QString titleSize = key("TitleFontSize");
-    const QString timeFont = orDefault(key("TimeFont"), QStringLiteral("Arial"));
-    const QString timeSize = key("TimeFontSize");
-
+    const vl::views::PrintLayout layout = vl::views::ReadPrintLayout(s.SchedulerIni);
     vl::controls::ctMDay& g = *ctMDay1;
-    if (key("Taskbar") != QStringLiteral("Y")) g.SetPrintTaskbar(false);
-    QFont title(titleFont);
-    title.setBold(flag(key("TitleFontBold")));
-    title.setPointSizeF(titleSize.isEmpty() ? 10.0 : std::max(1.0, number(titleSize)));
-    title.setItalic(flag(key("TitleFontItalic")));
-    g.SetPrintTitleFont(title);
-    g.SetPrintTitleAlign(titleAlign.isEmpty() ? 0 : static_cast<int>(number(titleAlign)));
-    QFont time(timeFont);
-    time.setBold(flag(key("TimeFontBold")));
-    time.setPointSizeF(timeSize.isEmpty() ? 10.0 : std::max(1.0, number(timeSize)));
-    time.setItalic(flag(key("TimeFontItalic")));
-    g.SetPrintTimeFont(time);
-    g.SetPrintTextFont(time);
+    if (!layout.taskbar) g.SetPrintTaskbar(false);
+    g.SetPrintTitleFont(layout.titleFont);
+    g.SetPrintTitleAlign(layout.titleAlign);
+    g.SetPrintTimeFont(layout.timeFont);
+    g.SetPrintTextFont(layout.timeFont);
 
     // The printed day covers every entry, as the grid does.
     int from = s.DayStart * 60, to = s.DayEnd * 60;
@@ -1332,29 +1309,14 @@ void frmsched::SetUpPrint() {
     g.SetPrintEnd(to);
     g.SetPrintTitle(QLocale(QLocale::English).toString(shownDate_, QStringLiteral("dddd  MMMM d, yyyy")));
     g.SetPrintSubtitle(s.ProviderName);
-    g.SetPrintTimeUnits(timeUnits.isEmpty() ? 0 : static_cast<int>(number(timeUnits)));
+    g.SetPrintTimeUnits(layout.timeUnits);
     g.SetPrintFlag(false);
 }
 
 void frmsched::WithPatientNamesBlanked(const std::function<void()>& work) {
     // Patient names stay off the paper while they are hidden on screen, and come back on
     // screen however the printout ends.
-    struct Blanked {
-        vl::controls::ctMDay& g;
-        QList<QPair<int, QString>> texts;
-        ~Blanked() {
-            for (const auto& [i, text] : texts) g.SetItemText(i, text);
-        }
-    } blanked{*ctMDay1, {}};
-    vl::controls::ctMDay& g = *ctMDay1;
-    if (State().HidePatientNames) {
-        for (int i = 1; i <= g.ItemCount(); ++i) {
-            if (!g.ItemExists(i) || !IsPatientItem(i)) continue;
-            blanked.texts.append({i, g.ItemText(i)});
-            g.SetItemText(i, QString());
-        }
-    }
-    work();
+    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, work);
 }
 
 void frmsched::BuildPrintout(vl::print::VSPrinter& vp) {
