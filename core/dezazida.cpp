@@ -25,7 +25,10 @@ void RefuseSeparator(const QString& value, const QString& what) {
 }  // namespace
 
 QString BuildProductConnectionString(const QString& dataSource, const QString& initialCatalog) {
+    RefuseSeparator(dataSource, QStringLiteral("The DataSource of veltrane.ini"));
+    RefuseSeparator(initialCatalog, QStringLiteral("The InitialCatalog of veltrane.ini"));
     const vl::win::InstallSettings install = vl::win::LoadInstallSettings();
+    RefuseSeparator(install.databaseLogin, QStringLiteral("The database login of the installation settings"));
     return QStringLiteral("Provider=SQLOLEDB;Data Source=") + dataSource + QStringLiteral(";Initial Catalog=") +
            initialCatalog + QStringLiteral(";User Id=") + install.databaseLogin + QStringLiteral(";");
 }
@@ -39,9 +42,20 @@ std::unique_ptr<vl::db::Connection> OpenProductConnection(const QString& connect
     // reaches the database layer as a field of its own, never inside a text.
     vl::db::ConnectionParams fields = p;
     fields.password = install.databasePassword;
+    ApplySessionSettings(fields, install);
     auto conn = std::make_unique<vl::db::Connection>();
     conn->Open(fields);
     return conn;
+}
+
+void ApplySessionSettings(vl::db::ConnectionParams& params, const vl::win::InstallSettings& install) {
+    params.lockTimeoutMs = install.lockTimeoutSeconds * 1000;
+    params.statementTimeoutMs = install.statementTimeoutSeconds * 1000;
+    params.keepaliveIdleSeconds = install.keepaliveIdleSeconds;
+    params.keepaliveIntervalSeconds = install.keepaliveIntervalSeconds;
+    params.keepaliveCount = install.keepaliveCount;
+    params.sslMode = install.sslMode;
+    params.sslRootCert = install.sslRootCert;
 }
 
 void OpenMainConnection(const QString& connectionString) {

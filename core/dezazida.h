@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace vl::win {
+struct InstallSettings;
+}
+
 namespace vl::core {
 
 // Everything that more than one window must know. Every field starts empty; windows read
@@ -95,6 +99,10 @@ QString BuildProductConnectionString(const QString& dataSource, const QString& i
 // installation's database password added on the way to the database layer. Throws DbError
 // (also for unusable installation settings, or a value that holds ";").
 std::unique_ptr<vl::db::Connection> OpenProductConnection(const QString& connectionString);
+
+// The installation's session settings for a scheduler connection: lock and statement
+// timeouts, TCP keepalives, SSL mode and trusted certificate authorities.
+void ApplySessionSettings(vl::db::ConnectionParams& params, const vl::win::InstallSettings& install);
 
 // Sets MainConnectionString and opens MainConnection with it; throws DbError and leaves
 // MainConnection none when that fails.

@@ -77,6 +77,7 @@ std::unique_ptr<vl::db::Connection> OpenLGConnection() {
     fields.database = FieldOf(cs, QStringLiteral("database"));
     fields.user = FieldOf(cs, QStringLiteral("user"));
     fields.password = install.ledgoraPassword;
+    ApplySessionSettings(fields, install);
     auto conn = std::make_unique<vl::db::Connection>();
     conn->Open(fields);
     return conn;

@@ -51,6 +51,10 @@ public:
     // the program title when the caller gave none) and, unless style is -1, this style;
     // it is answered with `answer`.
     ScriptedUi& ExpectMessage(const QString& text, const QString& title, int answer, int style = -1);
+    // The same; `whileShown` runs while the message is up, before it is answered (to look
+    // at what another user can do meanwhile).
+    ScriptedUi& ExpectMessage(const QString& text, const QString& title, int answer,
+                              std::function<void()> whileShown);
     // The next modal dialog must have this objectName or class name (with or without its
     // namespace). It is shown (not exec'd), the handler drives it, and the handler's
     // return value is the dialog's result.
@@ -113,6 +117,7 @@ private:
         std::function<int(QDialog*)> dialogHandler;
         std::function<void(QWidget*)> windowHandler;
         std::function<QAction*(QMenu*)> menuHandler;
+        std::function<void()> messageHandler;
         QString Describe() const;
     };
 

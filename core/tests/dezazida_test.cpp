@@ -45,6 +45,50 @@ TEST_F(MainConnection, UnusableInstallationSettingsAreAClearError) {
     EXPECT_THROW(OpenMainConnection(database().ConnectionString()), vl::db::DbError);
 }
 
+TEST_F(MainConnection, NamesWithASeparatorAreRefused) {
+    vl::win::SetInstallSettingsOverride(test::TestInstallSettings());
+    const struct {
+        const char* source;
+        const char* catalog;
+        const char* message;
+    } cases[] = {
+        {"dbhost;Port=1", "Veltrane", "The DataSource of veltrane.ini contains \";\", which a connection cannot use."},
+        {"dbhost", "Veltrane;User Id=postgres",
+         "The InitialCatalog of veltrane.ini contains \";\", which a connection cannot use."},
+    };
+    for (const auto& c : cases) {
+        try {
+            BuildProductConnectionString(c.source, c.catalog);
+            ADD_FAILURE() << "accepted " << c.source << " / " << c.catalog;
+        } catch (const vl::db::DbError& e) {
+            EXPECT_EQ(e.Description(), c.message);
+        }
+    }
+}
+
+TEST_F(MainConnection, SessionSettingsComeFromTheInstallation) {
+    vl::win::InstallSettings install = test::TestInstallSettings();
+    install.lockTimeoutSeconds = 3;
+    install.statementTimeoutSeconds = 45;
+    install.sslMode = "require";  // a socket connection does not use it
+    vl::win::SetInstallSettingsOverride(install);
+    OpenMainConnection(database().ConnectionString());
+    EXPECT_EQ(MainDb().Query("SHOW lock_timeout").Field(0).toText(), "3s");
+    EXPECT_EQ(MainDb().Query("SHOW statement_timeout").Field(0).toText(), "45s");
+    CloseMainConnection();
+
+    vl::db::ConnectionParams p;
+    p.host = "db.example.org";
+    install.keepaliveIdleSeconds = 12;
+    install.sslRootCert = "/etc/vl/ca.pem";
+    ApplySessionSettings(p, install);
+    EXPECT_EQ(p.lockTimeoutMs, 3000);
+    EXPECT_EQ(p.statementTimeoutMs, 45000);
+    EXPECT_EQ(p.keepaliveIdleSeconds, 12);
+    EXPECT_EQ(p.sslMode, "require");
+    EXPECT_EQ(p.sslRootCert, "/etc/vl/ca.pem");
+}
+
 TEST_F(MainConnection, ReportedErrorsCarryTheContextSentence) {
     ui().ExpectMessage("Error opening patient table. relation is missing", "Error", vl::ui::vbOK,
                        vl::ui::vbExclamation);

@@ -4,6 +4,8 @@
 
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vl::db {
@@ -101,6 +103,41 @@ Value ReadValue(const PGresult* res, int row, int col, Oid type) {
     default:
         return Value(QString::fromUtf8(s, len));
     }
+}
+
+const QString kLostWrite = QStringLiteral(
+    "The connection to the database was lost and has been opened again. The last change may not have been "
+    "saved: please check it and try again.");
+const QString kLostInTransaction = QStringLiteral(
+    "The connection to the database was lost. Nothing of the changes in progress was saved; please try again.");
+const QString kAborted = QStringLiteral(
+    "A statement of the transaction failed, so the database server rolled the transaction back; nothing of it "
+    "was saved.");
+
+std::atomic<int> openTransactions{0};
+
+// A read may run again on a new session without changing anything.
+bool IsRead(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(select|show|values)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// Statements after which a prepared statement could see tables of another shape.
+bool MayChangeSchema(const QString& sql) {
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*(select|insert|update|delete|begin|commit|rollback|savepoint|release|set|show|values|"
+                       "lock|truncate|copy|deallocate)\\b[^;]*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !plain.match(sql).hasMatch();
+}
+
+QString ResultError(const PGresult* res, QString* sqlstate) {
+    QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    *sqlstate = state ? QString::fromLatin1(state) : QString();
+    if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
+    return msg;
 }
 
 QByteArray CopyEscape(const QByteArray& in) {
@@ -236,10 +273,29 @@ void Connection::Open(const ConnectionParams& p) {
     add("dbname", db);
     add("user", user);
     add("password", pw);
-    static const QByteArray enc("UTF8"), timeout("10"), app("vlagenda");
+    static const QByteArray enc("UTF8"), timeout("10"), app("vlagenda"), on("1");
     add("client_encoding", enc);
     add("connect_timeout", timeout);
     add("application_name", app);
+    // A lock another workstation holds, or a statement that runs away, ends with an error
+    // the user sees instead of a window that hangs.
+    const QByteArray options = QByteArray("-c lock_timeout=") + QByteArray::number(std::max(0, p.lockTimeoutMs)) +
+                               " -c statement_timeout=" + QByteArray::number(std::max(0, p.statementTimeoutMs));
+    add("options", options);
+    // A server or network that vanishes is noticed by the keepalives, not after hours.
+    const QByteArray idle = QByteArray::number(std::max(1, p.keepaliveIdleSeconds)),
+                     interval = QByteArray::number(std::max(1, p.keepaliveIntervalSeconds)),
+                     count = QByteArray::number(std::max(1, p.keepaliveCount));
+    const QByteArray sslMode = p.sslMode.toUtf8(), sslRootCert = p.sslRootCert.toUtf8();
+    const bool tcp = !p.host.isEmpty() && !p.host.startsWith('/');
+    if (tcp) {
+        add("keepalives", on);
+        add("keepalives_idle", idle);
+        add("keepalives_interval", interval);
+        add("keepalives_count", count);
+        add("sslmode", sslMode);
+        add("sslrootcert", sslRootCert);
+    }
     keys.push_back(nullptr);
     vals.push_back(nullptr);
     PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 0);
@@ -252,6 +308,7 @@ void Connection::Open(const ConnectionParams& p) {
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     conn_ = c;
     connectionString_ = p.ToStringWithoutPassword();
+    ++session_;
 }
 
 void Connection::Close() {
@@ -259,10 +316,41 @@ void Connection::Close() {
         PQfinish(conn_);
         conn_ = nullptr;
     }
+    statements_.clear();
+    inTransaction_ = false;
+    savepoints_ = 0;
 }
 
-Connection::State Connection::GetState() const {
-    return conn_ && PQstatus(conn_) == CONNECTION_OK ? State::Open : State::Closed;
+Connection::State Connection::GetState() const { return conn_ ? State::Open : State::Closed; }
+
+void Connection::ThrowLost(const QString& what) const { throw DbError(what, "08006"); }
+
+void Connection::Reopen() {
+    PQreset(conn_);
+    ++session_;
+    for (Statement& st : statements_) st.prepared.clear();
+    savepoints_ = 0;
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        throw DbError(QStringLiteral("The connection to the database was lost and could not be opened again. ") + why,
+                      "08006");
+    }
+    ++reopens_;
+}
+
+void Connection::ReopenIfLost() {
+    if (PQstatus(conn_) != CONNECTION_BAD) return;
+    if (inTransaction_) ThrowLost(kLostInTransaction);
+    Reopen();
+}
+
+void Connection::ForgetPrepared() {
+    bool any = false;
+    for (Statement& st : statements_) {
+        any = any || !st.prepared.isEmpty();
+        st.prepared.clear();
+    }
+    if (any && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
 void Connection::CheckOpen() const {
@@ -275,65 +363,101 @@ void Connection::ThrowFromConnection(const QString& context) const {
     throw DbError(msg, PQstatus(conn_) == CONNECTION_BAD ? "08006" : "");
 }
 
-void* Connection::Run(const QString& sql, const Params& params) {
+void* Connection::Exec(const QString& sql, const Params& params) {
+    if (params.empty()) return PQexec(conn_, sql.toUtf8().constData());
+    // Callers repeat the same fixed statements: translate each text once, and prepare it on
+    // the server when it runs a second time.
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        if (statements_.size() > 512) {
+            ForgetPrepared();
+            statements_.clear();
+        }
+        Statement st;
+        QString text;
+        st.markers = TranslateMarkers(sql, &text);
+        st.text = text.toUtf8();
+        it = statements_.insert(sql, st);
+    }
+    Statement& st = *it;
+    if (st.markers != static_cast<int>(params.size()))
+        throw DbError(QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
+                          .arg(st.markers).arg(params.size()), "07001");
+    std::vector<QByteArray> buffers(params.size());
+    std::vector<const char*> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Value& v = params[i];
+        if (v.isNull()) {
+            values[i] = nullptr;
+            continue;
+        }
+        buffers[i] = v.toParameterText();
+        values[i] = buffers[i].constData();
+        lengths[i] = static_cast<int>(buffers[i].size());
+        formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
+    }
+    const int n = static_cast<int>(params.size());
+    if (st.prepared.isEmpty() && ++st.uses >= 2 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        const QByteArray name = "vl_" + QByteArray::number(++preparedCount_);
+        PGresult* prep = PQprepare(conn_, name.constData(), st.text.constData(), n, nullptr);
+        if (!prep || PQresultStatus(prep) != PGRES_COMMAND_OK) return prep;  // the statement's own error
+        PQclear(prep);
+        st.prepared = name;
+    }
+    if (!st.prepared.isEmpty())
+        return PQexecPrepared(conn_, st.prepared.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+    return PQexecParams(conn_, st.text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
+}
+
+void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
     CheckOpen();
+    ReopenIfLost();
     CheckFault(sql);
-    PGresult* res = nullptr;
-    if (params.empty()) {
-        res = PQexec(conn_, sql.toUtf8().constData());
-    } else {
-        // Callers repeat the same fixed statements: translate each text once.
-        auto cached = translated_.constFind(sql);
-        if (cached == translated_.constEnd()) {
-            QString text;
-            const int count = TranslateMarkers(sql, &text);
-            if (translated_.size() > 512) translated_.clear();
-            cached = translated_.insert(sql, {text.toUtf8(), count});
+    PGresult* res = static_cast<PGresult*>(Exec(sql, params));
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        // Lost: the server ended the session or went away.
+        PQclear(res);
+        if (inTransaction_) ThrowLost(kLostInTransaction);  // reopened once the transaction has ended
+        Reopen();
+        if (!mayRetry) ThrowLost(kLostWrite);
+        res = static_cast<PGresult*>(Exec(sql, params));
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            PQclear(res);
+            ThrowLost(kLostInTransaction);
         }
-        const QByteArray& text = cached->first;
-        const int markers = cached->second;
-        if (markers != static_cast<int>(params.size()))
-            throw DbError(QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
-                              .arg(markers).arg(params.size()), "07001");
-        std::vector<QByteArray> buffers(params.size());
-        std::vector<const char*> values(params.size());
-        std::vector<int> lengths(params.size()), formats(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Value& v = params[i];
-            if (v.isNull()) {
-                values[i] = nullptr;
-                continue;
-            }
-            buffers[i] = v.toParameterText();
-            values[i] = buffers[i].constData();
-            lengths[i] = static_cast<int>(buffers[i].size());
-            formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
-        }
-        res = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), nullptr,
-                           values.data(), lengths.data(), formats.data(), 0);
     }
     if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
-    const ExecStatusType st = PQresultStatus(res);
-    if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
-        QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    ExecStatusType st = PQresultStatus(res);
+    if (st == PGRES_FATAL_ERROR && !inTransaction_ && !params.empty()) {
+        // A prepared statement whose tables another session changed: prepare it afresh.
         const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-        QString sqlstate = state ? QString::fromLatin1(state) : QString();
-        if (PQstatus(conn_) == CONNECTION_BAD) sqlstate = "08006";
-        if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
+        if (state && std::strcmp(state, "0A000") == 0 && !statements_.value(sql).prepared.isEmpty()) {
+            PQclear(res);
+            ForgetPrepared();
+            res = static_cast<PGresult*>(Exec(sql, params));
+            if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
+            st = PQresultStatus(res);
+        }
+    }
+    if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+        QString sqlstate;
+        const QString msg = ResultError(res, &sqlstate);
         PQclear(res);
         throw DbError(msg.isEmpty() ? QStringLiteral("The statement failed.") : msg, sqlstate);
     }
+    if (params.empty() && MayChangeSchema(sql)) ForgetPrepared();
     return res;
 }
 
 long long Connection::Execute(const QString& sql, const Params& params) {
-    PgResult res(static_cast<PGresult*>(Run(sql, params)));
+    PgResult res(static_cast<PGresult*>(Run(sql, params, false)));
     const char* n = PQcmdTuples(res.r);
     return (n && *n) ? std::strtoll(n, nullptr, 10) : 0;
 }
 
 Recordset Connection::Query(const QString& sql, const Params& params) {
-    PgResult res(static_cast<PGresult*>(Run(sql, params)));
+    PgResult res(static_cast<PGresult*>(Run(sql, params, !inTransaction_ && IsRead(sql))));
     Recordset rs;
     const int cols = PQnfields(res.r);
     const int rows = PQntuples(res.r);
@@ -355,12 +479,39 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
     return rs;
 }
 
-void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN")); }
-void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT")); }
-void Connection::RollbackTrans() { Execute(QStringLiteral("ROLLBACK")); }
+void Connection::BeginTrans() {
+    Execute(QStringLiteral("BEGIN"));
+    inTransaction_ = true;
+    savepoints_ = 0;
+}
+
+void Connection::CommitTrans() {
+    CheckOpen();
+    inTransaction_ = false;
+    savepoints_ = 0;
+    if (PQstatus(conn_) == CONNECTION_BAD) ThrowLost(kLostInTransaction);
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        throw DbError(kAborted, "25P02");
+    }
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        throw DbError(QStringLiteral("There is no open transaction to commit; nothing was saved."), "25000");
+    PgResult res(static_cast<PGresult*>(Run(QStringLiteral("COMMIT"), {}, false)));
+    // An aborted transaction answers COMMIT with the tag ROLLBACK.
+    if (std::strcmp(PQcmdStatus(res.r), "COMMIT") != 0) throw DbError(kAborted, "25P02");
+}
+
+void Connection::RollbackTrans() {
+    inTransaction_ = false;
+    savepoints_ = 0;
+    // A lost session has rolled back on the server already.
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return;
+    Execute(QStringLiteral("ROLLBACK"));
+}
 
 bool Connection::InTransaction() const {
     if (!conn_) return false;
+    if (inTransaction_) return true;
     const PGTransactionStatusType t = PQtransactionStatus(conn_);
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
@@ -382,9 +533,17 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
     for (const QString& c : columns)
         if (!IsPlainIdentifier(c) || c.contains('.')) throw DbError("Invalid column name: " + c, "42602");
     const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", "));
+    ReopenIfLost();
     CheckFault(sql);
+    auto lost = [&]() {
+        if (PQstatus(conn_) != CONNECTION_BAD) return;
+        if (inTransaction_) ThrowLost(kLostInTransaction);
+        Reopen();
+        ThrowLost(kLostWrite);
+    };
     {
         PgResult start(PQexec(conn_, sql.toUtf8().constData()));
+        lost();
         if (!start.r) ThrowFromConnection("COPY could not start.");
         if (PQresultStatus(start.r) != PGRES_COPY_IN) {
             const char* state = PQresultErrorField(start.r, PG_DIAG_SQLSTATE);
@@ -427,6 +586,7 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
     PgResult end(PQgetResult(conn_));
     // Drain whatever else the server sends for this command.
     while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    lost();
     if (!badRow.isEmpty()) throw DbError(badRow, "22023");
     if (!end.r) ThrowFromConnection("COPY did not finish.");
     if (PQresultStatus(end.r) != PGRES_COMMAND_OK) {
@@ -446,22 +606,48 @@ QString Connection::QuoteIdentifier(const QString& name) {
     return '"' + q + '"';
 }
 
-Transaction::Transaction(Connection& c) : conn_(c) { conn_.BeginTrans(); }
+Transaction::Transaction(Connection& c) : conn_(c) {
+    if (conn_.InTransaction()) {
+        savepoint_ = QStringLiteral("vl_tx_%1").arg(++conn_.savepoints_);
+        conn_.Savepoint(savepoint_);
+    } else {
+        conn_.BeginTrans();
+    }
+    session_ = conn_.session_;
+    ++openTransactions;
+}
 
 Transaction::~Transaction() {
-    if (!done_) {
-        try {
-            if (conn_.IsOpen()) conn_.RollbackTrans();
-        } catch (const DbError&) {
-            // The connection is gone; the server has rolled back already.
+    --openTransactions;
+    if (done_) return;
+    try {
+        if (!conn_.conn_ || conn_.session_ != session_) return;  // closed, or a new session
+        if (IsSavepoint()) {
+            if (PQstatus(conn_.conn_) == CONNECTION_BAD) return;
+            conn_.RollbackToSavepoint(savepoint_);
+            conn_.ReleaseSavepoint(savepoint_);
+        } else {
+            conn_.RollbackTrans();
         }
+    } catch (const DbError&) {
+        // The connection is gone; the server has rolled back already.
     }
 }
 
 void Transaction::Commit() {
-    conn_.CommitTrans();
+    if (done_) return;
+    if (conn_.session_ != session_ || !conn_.conn_ || PQstatus(conn_.conn_) == CONNECTION_BAD)
+        conn_.ThrowLost(kLostInTransaction);
+    if (IsSavepoint()) {
+        if (PQtransactionStatus(conn_.conn_) == PQTRANS_INERROR) throw DbError(kAborted, "25P02");
+        conn_.ReleaseSavepoint(savepoint_);
+    } else {
+        conn_.CommitTrans();
+    }
     done_ = true;
 }
+
+int OpenTransactionCount() { return openTransactions.load(); }
 
 bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbError* error) {
     static int counter = 0;

@@ -28,6 +28,15 @@ struct ConnectionParams {
     QString database;
     QString user;
     QString password;
+    // Session settings sent with the login (not part of the string shape). A zero timeout
+    // waits without limit. Keepalives only apply to a TCP host.
+    int lockTimeoutMs = 10000;
+    int statementTimeoutMs = 0;  // the update program's long loads must not be cut off
+    int keepaliveIdleSeconds = 30;
+    int keepaliveIntervalSeconds = 10;
+    int keepaliveCount = 3;
+    QString sslMode;      // libpq's sslmode for a TCP host; "" leaves libpq's default
+    QString sslRootCert;  // file of the trusted certificate authorities, for verify-ca/verify-full
     // Unknown keys are ignored.
     static ConnectionParams Parse(const QString& connectionString);
     // The product shape again, with "Password=" left empty.
@@ -48,12 +57,21 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Throws DbError when the server cannot be reached or refuses the login.
+    //
+    // A lost connection (the server went away, the session was ended) is opened again
+    // once, on the spot: a read (a SELECT through Query) is then run again; a write is not,
+    // and fails with a DbError saying so (SQLSTATE class 08). Inside a transaction nothing
+    // is reopened until the transaction has ended: every statement of it fails, and its
+    // Commit throws, so no part of it lands.
     void Open(const QString& connectionString);
     // The same from separate fields, so a password never has to sit in a string.
     void Open(const ConnectionParams& params);
     void Close();
     State GetState() const;
+    // Open from Open() until Close(), also while a lost connection waits to be reopened.
     bool IsOpen() const { return GetState() == State::Open; }
+    // How often a lost connection was opened again.
+    int Reopens() const { return reopens_; }
     // The string it was opened with, without its password.
     const QString& ConnectionString() const { return connectionString_; }
 
@@ -63,6 +81,8 @@ public:
     // A static, read-only recordset with every row fetched.
     Recordset Query(const QString& sql, const Params& params = {});
 
+    // CommitTrans throws (after rolling back) when the server has already aborted the
+    // transaction, when the connection was lost, or when COMMIT did not commit.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -84,29 +104,55 @@ public:
     pg_conn* Raw() const { return conn_; }
 
 private:
-    struct ResultDeleter;
+    friend class Transaction;
+    struct Statement {
+        QByteArray text;  // with $n markers
+        int markers = 0;
+        int uses = 0;
+        QByteArray prepared;  // server-side name once prepared on this session
+    };
     void CheckOpen() const;
     [[noreturn]] void ThrowFromConnection(const QString& context) const;
-    void* Run(const QString& sql, const Params& params);  // returns PGresult*, checked
+    [[noreturn]] void ThrowLost(const QString& what) const;
+    void ReopenIfLost();
+    void Reopen();
+    void* Exec(const QString& sql, const Params& params);  // PGresult*, unchecked
+    void* Run(const QString& sql, const Params& params, bool mayRetry);  // PGresult*, checked
+    void ForgetPrepared();
 
     pg_conn* conn_ = nullptr;
     QString connectionString_;
-    QHash<QString, std::pair<QByteArray, int>> translated_;
+    QHash<QString, Statement> statements_;
+    int preparedCount_ = 0;
+    bool inTransaction_ = false;  // BeginTrans until CommitTrans/RollbackTrans
+    int savepoints_ = 0;
+    int session_ = 0;  // counts the sessions this object has had (reopens)
+    int reopens_ = 0;
 };
 
-// Rolls back unless Commit() was called. Nested use is not supported: use savepoints.
+// Rolls back unless Commit() was called. Opened while its connection already has a
+// transaction, it is a savepoint of that transaction: its Commit keeps its work for the
+// outer transaction, its end without Commit undoes only its own work.
 class Transaction {
 public:
     explicit Transaction(Connection& c);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    // Throws DbError when the work cannot be kept: a statement of it failed (even one the
+    // caller caught), the connection was lost, or the server did not commit.
     void Commit();
+    bool IsSavepoint() const { return !savepoint_.isEmpty(); }
 
 private:
     Connection& conn_;
+    QString savepoint_;
+    int session_ = 0;
     bool done_ = false;
 };
+
+// Transactions open in this process now (tests check that no message is shown inside one).
+int OpenTransactionCount();
 
 // Runs a statement that may fail inside an open transaction without aborting it:
 // a savepoint around it, rolled back on failure. Returns false (and fills *error) on failure.

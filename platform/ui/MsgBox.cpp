@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace vl::ui {
 
@@ -15,6 +16,8 @@ namespace {
 
 QString g_programTitle;
 bool g_programTitleSet = false;
+int g_holds = 0;
+QList<MessageCall> g_held;
 
 QMessageBox::StandardButton ToStandard(int answer) {
     switch (answer) {
@@ -95,9 +98,28 @@ int MsgBox(const QString& text, int style, const QString& title) {
     call.text = text;
     call.style = style;
     call.title = title.isEmpty() ? ProgramTitle() : title;
+    if (g_holds > 0 && call.Buttons() == vbOKOnly) {
+        g_held.append(call);
+        return vbOK;
+    }
     if (UiScript* script = CurrentUiScript())
         return script->OnMessage(call);
     return ShowReal(call);
+}
+
+MessageHold::MessageHold() { ++g_holds; }
+
+MessageHold::~MessageHold() {
+    if (--g_holds > 0) return;
+    const QList<MessageCall> held = std::exchange(g_held, {});
+    for (const MessageCall& call : held) {
+        try {
+            if (UiScript* script = CurrentUiScript()) script->OnMessage(call);
+            else ShowReal(call);
+        } catch (...) {
+            // A destructor must not throw; the message is lost rather than the program.
+        }
+    }
 }
 
 void SetProgramTitle(const QString& title) {

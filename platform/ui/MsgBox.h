@@ -52,6 +52,17 @@ struct MessageCall {
 // program title. Text is shown as plain text (error descriptions may contain "<").
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 
+// While one lives, a message with the OK button alone is held (answered OK at once) and
+// shown when the last hold ends; a question is still asked on the spot. Taken before a
+// transaction, it keeps messages off the screen while the transaction holds its locks.
+class MessageHold {
+public:
+    MessageHold();
+    ~MessageHold();
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+};
+
 // The title of messages that give none ("ZEVaduvarur", "VLSchemaLift"); set once by each
 // program at start-up. Before that it is the application name.
 void SetProgramTitle(const QString& title);

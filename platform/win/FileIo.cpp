@@ -140,6 +140,18 @@ ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray*
                          .arg(what, path, QString::fromLatin1(how), ModeText(st.st_mode));
         return ReadResult::Refused;
     }
+    // Another user could have put it there, or change it back to open later.
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral(
+                         "The %1 %2 belongs to another user (user id %3), so it is not used. It must "
+                         "belong to the user running the program (user id %4).")
+                         .arg(what, path)
+                         .arg(st.st_uid)
+                         .arg(::geteuid());
+        return ReadResult::Refused;
+    }
     const bool ok = ReadAll(fd, out, error, path);
     ::close(fd);
     return ok ? ReadResult::Ok : ReadResult::Failed;

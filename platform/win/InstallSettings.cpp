@@ -33,6 +33,35 @@ QString Derive(InstallSettings& s, const QString& file) {
     s.icd10Passphrase = s.Value("Content", "ICD10Passphrase");
     s.treatmentPlannerPassword = s.Value("Content", "TreatmentPlannerPassword");
 
+    // Whole numbers of seconds (or probes) within a sane range; a bad one keeps its default.
+    auto number = [&](const QString& key, int* field, int fallback, int low, int high) {
+        *field = fallback;
+        const QString text = s.Value("Database", key);
+        if (text.isEmpty()) return;
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        if (!ok || v < low || v > high)
+            note(QStringLiteral("The %1 %2 has a [Database] %3 that is not a whole number from %4 to %5.")
+                     .arg(kWhat, file, key)
+                     .arg(low)
+                     .arg(high));
+        else
+            *field = v;
+    };
+    number("LockTimeout", &s.lockTimeoutSeconds, 10, 0, 3600);
+    number("StatementTimeout", &s.statementTimeoutSeconds, 60, 0, 86400);
+    number("KeepaliveIdle", &s.keepaliveIdleSeconds, 30, 1, 7200);
+    number("KeepaliveInterval", &s.keepaliveIntervalSeconds, 10, 1, 600);
+    number("KeepaliveCount", &s.keepaliveCount, 3, 1, 100);
+    s.sslMode = s.Value("Database", "SslMode").toLower();
+    static const QStringList modes = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+    if (!s.sslMode.isEmpty() && !modes.contains(s.sslMode)) {
+        note(QStringLiteral("The %1 %2 has a [Database] SslMode that is not one of %3.")
+                 .arg(kWhat, file, modes.join(", ")));
+        s.sslMode.clear();
+    }
+    s.sslRootCert = s.Value("Database", "SslRootCert");
+
     const QString shiftText = s.Value("Scrambler", "ScrambleShift");
     const QString baseText = s.Value("Scrambler", "ScrambleMaskBase");
     s.scrambleShift.reset();

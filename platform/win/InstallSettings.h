@@ -6,8 +6,9 @@
 // configuration folder, else the program's folder).
 //
 // Protection: the file must be accessible to its owner only (mode 0600; WriteInstallSetting
-// creates it so). A file that group or others may read or change is refused with a clear
-// message (`problem`) and none of its values is used. No function here logs, and there is
+// creates it so) and owned by the user running the program. A file that group or others may
+// read or change, or that another user owns, is refused with a clear message (`problem`) and
+// none of its values is used. No function here logs, and there is
 // deliberately no debug print or stream operator: secrets are never logged or shown.
 //
 // Form: profile-string ini text in UTF-8 (the product's own file, not exchanged with the
@@ -19,6 +20,18 @@
 //   Login=                     default: the login name of the OS user running the program,
 //                              so that PostgreSQL peer authentication over the socket works
 //   Password=                  default: "" (peer or trust authentication)
+//   LockTimeout=               seconds a statement waits for a row another workstation has
+//                              locked before it fails; default 10; 0 waits without limit
+//   StatementTimeout=          seconds a statement of the scheduler may run; default 60;
+//                              0 without limit (the update program's loads have none)
+//   KeepaliveIdle=             seconds of silence on a TCP connection before the first
+//                              keepalive probe; default 30
+//   KeepaliveInterval=         seconds between keepalive probes; default 10
+//   KeepaliveCount=            unanswered probes after which the connection is lost; default 3
+//   SslMode=                   for a server reached over TCP: disable, allow, prefer, require,
+//                              verify-ca or verify-full; default: the client library's (prefer)
+//   SslRootCert=               file of the certificate authorities that verify-ca and
+//                              verify-full trust; default: the client library's
 //   [Ledgora]                  the practice-management database
 //   Login=                     default: the [Database] Login as it turned out
 //   Password=                  default: the [Database] Password as it turned out
@@ -59,6 +72,13 @@ struct InstallSettings {
     std::optional<int> scrambleMaskBase;
     QString icd10Passphrase;
     QString treatmentPlannerPassword;
+    int lockTimeoutSeconds = 10;
+    int statementTimeoutSeconds = 60;
+    int keepaliveIdleSeconds = 30;
+    int keepaliveIntervalSeconds = 10;
+    int keepaliveCount = 3;
+    QString sslMode;
+    QString sslRootCert;
 
     bool Ok() const { return problem.isEmpty(); }
     bool HasScrambler() const { return scrambleShift.has_value() && scrambleMaskBase.has_value(); }

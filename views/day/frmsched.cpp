@@ -679,7 +679,9 @@ void frmsched::ctMDay1_ItemMoved(int i, int newStart, int newEnd) {
             return;
         }
         vl::db::Connection& db = MainDb();
-        // The entry and its room booking move together or not at all.
+        // The entry and its room booking move together or not at all. Messages wait until
+        // the transaction has ended, so no open box keeps the row locked.
+        vl::ui::MessageHold held;
         vl::db::Transaction tx(db);
         vl::db::Recordset rs = db.Query(
             QStringLiteral("SELECT dapptdate, nStartTime FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key});

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace vl::db;
@@ -118,20 +119,186 @@ TEST_F(ConnectionTest, FaultHookFailsTheMatchingStatementOnce) {
     EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(ConnectionTest, LostConnectionGivesDbError) {
-    const long long pid = db().Query("SELECT pg_backend_pid() AS pid").Int("pid");
-    other().Execute("SELECT pg_terminate_backend(?)", {pid});
-    try {
-        db().Query("SELECT 1 AS one");
-        FAIL() << "a dead connection answered";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.IsConnectionLost()) << e.Description().toStdString();
+TEST_F(ConnectionTest, CommitAfterACaughtFailureThrowsAndKeepsNothing) {
+    {
+        Transaction tx(db());
+        db().Execute("INSERT INTO t (txt) VALUES ('first')");
+        EXPECT_THROW(db().Execute("INSERT INTO t (flag) VALUES ('not a number')"), DbError);  // caught
+        try {
+            tx.Commit();
+            FAIL() << "Commit reported success for a transaction the server rolled back";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "25P02");
+        }
     }
-    EXPECT_FALSE(db().IsOpen());
-    EXPECT_FALSE(db().ConnectionString().isEmpty());
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(Count(), 0);
+    // The same through the plain calls.
+    db().BeginTrans();
+    db().Execute("INSERT INTO t (txt) VALUES ('second')");
+    EXPECT_THROW(db().Execute("SELECT 1/0"), DbError);
+    EXPECT_THROW(db().CommitTrans(), DbError);
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(Count(), 0);
+    // Nothing open: nothing to commit, and it says so.
+    EXPECT_THROW(db().CommitTrans(), DbError);
+    // And the connection goes on working.
+    Transaction ok(db());
+    db().Execute("INSERT INTO t (txt) VALUES ('third')");
+    ok.Commit();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ConnectionTest, TransactionInsideATransactionIsASavepoint) {
+    {
+        Transaction outer(db());
+        db().Execute("INSERT INTO t (txt) VALUES ('outer')");
+        {
+            Transaction inner(db());
+            EXPECT_TRUE(inner.IsSavepoint());
+            db().Execute("INSERT INTO t (txt) VALUES ('undone')");
+        }  // no Commit: only the inner work goes
+        {
+            Transaction inner(db());
+            db().Execute("INSERT INTO t (txt) VALUES ('inner kept')");
+            inner.Commit();
+        }
+        {
+            // A failure inside the inner one: its Commit throws, and the outer one stays usable.
+            Transaction inner(db());
+            db().Execute("INSERT INTO t (txt) VALUES ('failed part')");
+            EXPECT_THROW(db().Execute("SELECT 1/0"), DbError);
+            EXPECT_THROW(inner.Commit(), DbError);
+        }
+        // Nothing is visible to another user before the outer commit.
+        EXPECT_EQ(other().Query("SELECT count(*) AS n FROM t").Int("n"), 0);
+        outer.Commit();
+    }
+    Recordset rs = db().Query("SELECT txt FROM t ORDER BY id");
+    QStringList kept;
+    for (; !rs.Eof(); rs.MoveNext()) kept << rs.Text("txt");
+    EXPECT_EQ(kept, QStringList({"outer", "inner kept"}));
+    // An inner commit does not save what the outer one then drops.
+    {
+        Transaction outer(db());
+        Transaction inner(db());
+        db().Execute("INSERT INTO t (txt) VALUES ('dropped with the outer')");
+        inner.Commit();
+    }
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(ConnectionTest, SessionCarriesTimeoutsFromItsParameters) {
+    ConnectionParams p = ConnectionParams::Parse(database().ConnectionString());
+    EXPECT_EQ(p.lockTimeoutMs, 10000);
+    EXPECT_EQ(p.statementTimeoutMs, 0);
+    p.lockTimeoutMs = 300;
+    p.statementTimeoutMs = 2500;
+    Connection c;
+    c.Open(p);
+    EXPECT_EQ(c.Query("SHOW lock_timeout").Field(0).toText(), "300ms");
+    EXPECT_EQ(c.Query("SHOW statement_timeout").Field(0).toText(), "2500ms");
+    EXPECT_EQ(db().Query("SHOW lock_timeout").Field(0).toText(), "10s");
+    EXPECT_EQ(db().Query("SHOW statement_timeout").Field(0).toText(), "0");
+    // A row another user holds fails after the lock timeout instead of hanging.
+    db().Execute("INSERT INTO t (txt) VALUES ('held')");
+    Transaction holder(other());
+    other().Execute("UPDATE t SET txt = 'mine' WHERE txt = 'held'");
+    try {
+        c.Execute("UPDATE t SET txt = 'yours' WHERE txt = 'held'");
+        FAIL() << "the update waited for the lock without limit";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.SqlState(), "55P03");
+    }
+    EXPECT_THROW(c.Query("SELECT pg_sleep(5)"), DbError);  // cut off after 2.5 s
+
+    // SSL settings reach the client library for a TCP server only (checked before any
+    // connection is tried); a socket connection ignores them.
+    ConnectionParams tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = "1";
+    tcp.sslMode = "no-such-mode";
+    try {
+        Connection t;
+        t.Open(tcp);
+        FAIL() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.Description().contains("sslmode")) << e.Description().toStdString();
+    }
+    ConnectionParams socket = ConnectionParams::Parse(database().ConnectionString());
+    socket.sslMode = "no-such-mode";
+    Connection s;
+    EXPECT_NO_THROW(s.Open(socket));
+}
+
+TEST_F(ConnectionTest, LostSessionIsReopenedAndReadsRunAgain) {
+    db().Execute("INSERT INTO t (txt) VALUES ('a'), ('b')");
+    auto terminate = [&]() {
+        const long long pid = db().Query("SELECT pg_backend_pid() AS pid").Int("pid");
+        ASSERT_TRUE(other().Query("SELECT pg_terminate_backend(?) AS ok", {pid}).Field("ok").toSwitch());
+        // Wait until the session is really gone.
+        for (int i = 0; i < 100 && other().Query("SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {pid}).Field(0).toInt() > 0;
+             ++i)
+            QThread::msleep(20);
+    };
+    const QString lookup = "SELECT count(*) AS n FROM t WHERE lower(txt) = lower(?)";
+    EXPECT_EQ(db().Query(lookup, {"A"}).Int("n"), 1);
+    EXPECT_EQ(db().Query(lookup, {"A"}).Int("n"), 1);  // now prepared on the server
+
+    // A read: the user notices nothing.
+    terminate();
+    EXPECT_EQ(db().Query(lookup, {"B"}).Int("n"), 1);
+    EXPECT_EQ(db().Reopens(), 1);
+    EXPECT_TRUE(db().IsOpen());
+
+    // A write is not run again: it is reported, and it did not happen.
+    terminate();
+    try {
+        db().Execute("INSERT INTO t (txt) VALUES ('c')");
+        FAIL() << "a write on a lost session reported success";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.IsConnectionLost());
+        EXPECT_TRUE(e.Description().startsWith("The connection to the database was lost")) << e.Description().toStdString();
+    }
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(db().Reopens(), 2);
+    db().Execute("INSERT INTO t (txt) VALUES ('c')");  // the next action works
+    EXPECT_EQ(Count(), 3);
+
+    // Inside a transaction: nothing of it lands, every later statement of it fails, and
+    // the connection is back once the transaction has ended.
+    {
+        Transaction tx(db());
+        db().Execute("INSERT INTO t (txt) VALUES ('d')");
+        terminate();
+        EXPECT_THROW(db().Execute("INSERT INTO t (txt) VALUES ('e')"), DbError);
+        EXPECT_THROW(db().Query("SELECT 1"), DbError);  // not even reads: the rest would not be atomic
+        EXPECT_THROW(tx.Commit(), DbError);
+    }
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(db().Query(lookup, {"d"}).Int("n"), 0);
+
     Connection closed;
     EXPECT_THROW(closed.Execute("SELECT 1"), DbError);
     EXPECT_THROW(closed.Open("Provider=SQLOLEDB;Data Source=/nonexistent-folder;Initial Catalog=x;User Id=u;Password=;"), DbError);
+}
+
+TEST_F(ConnectionTest, RepeatedStatementsStayRightWhenTablesChange) {
+    db().Execute("INSERT INTO t (txt, flag) VALUES ('a', 1)");
+    const QString sql = "SELECT * FROM t WHERE lower(txt) = lower(?)";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(db().Query(sql, {"A"}).Int("flag"), 1);
+    // Another session changes the table's shape; the prepared statement is made afresh.
+    other().Execute("ALTER TABLE t ADD COLUMN extra integer DEFAULT 7");
+    Recordset rs = db().Query(sql, {"A"});
+    EXPECT_EQ(rs.Int("extra"), 7);
+    // The same after this session's own change, inside a transaction.
+    Transaction tx(db());
+    db().Execute("ALTER TABLE t ADD COLUMN more integer DEFAULT 8");
+    EXPECT_EQ(db().Query(sql, {"A"}).Int("more"), 8);
+    tx.Commit();
+    // Statements of several commands without values are sent as they stand.
+    db().Execute("UPDATE t SET flag = 2; UPDATE t SET extra = 3;");
+    EXPECT_EQ(db().Query(sql, {"a"}).Int("extra"), 3);
 }
 
 TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {

@@ -237,3 +237,28 @@ TEST_F(UiMessages, RealModalWidgetReturnsWhenHidden) {
     QTimer::singleShot(0, doomed, [doomed] { delete doomed; });
     ShowModalWidget(doomed);  // returns, no dangling access
 }
+
+namespace {
+
+TEST_F(UiMessages, HeldMessagesWaitForTheLastHoldAndQuestionsDoNot) {
+    ScriptedUi ui;
+    ui.ExpectMessage("Continue?", "ZEVaduvarur", vbNo)
+        .ExpectMessage("First notice.", "ZEVaduvarur", vbOK)
+        .ExpectMessage("Second notice.", "Error", vbOK);
+    {
+        MessageHold outer;
+        {
+            MessageHold inner;
+            EXPECT_EQ(MsgBox("First notice."), vbOK);
+        }
+        EXPECT_TRUE(ui.Messages().isEmpty());  // the outer hold still stands
+        EXPECT_EQ(MsgBox("Continue?", vbYesNo), vbNo);  // asked at once
+        EXPECT_EQ(MsgBox("Second notice.", vbExclamation, "Error"), vbOK);
+        EXPECT_EQ(ui.Messages().size(), 1);
+    }
+    ASSERT_EQ(ui.Messages().size(), 3);
+    EXPECT_EQ(ui.Messages()[1].text, "First notice.");
+    EXPECT_EQ(ui.Messages()[2].style, vbExclamation);
+}
+
+}  // namespace

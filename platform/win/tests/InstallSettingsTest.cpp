@@ -5,7 +5,9 @@
 #include "platform/win/tests/WinTestHelpers.h"
 #include "testsupport/TempFolder.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace vl::win {
 namespace {
@@ -91,6 +93,61 @@ TEST(InstallSettings, FileOpenToOthersIsRefused) {
                   "be accessible to its owner only: chmod 600 " + path);
     SetMode(path, 0620);
     EXPECT_TRUE(LoadInstallSettings(path).problem.contains("can be changed by other users"));
+}
+
+TEST(InstallSettings, FileOfAnotherOwnerIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    vl::test::TempFolder dir;
+    const QString path = Private(dir, kFile, 0600);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    const InstallSettings s = LoadInstallSettings(path);
+    EXPECT_EQ(s.problem, "The installation settings file " + path +
+                             " belongs to another user (user id 65534), so it is not used. It must belong to the "
+                             "user running the program (user id 0).");
+    EXPECT_EQ(s.databasePassword, "");
+    EXPECT_FALSE(WriteInstallSetting(path, "Database", "Login", "x"));
+}
+
+TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
+    vl::test::TempFolder dir;
+    const InstallSettings defaults = LoadInstallSettings(dir.File("none.ini"));
+    EXPECT_EQ(defaults.lockTimeoutSeconds, 10);
+    EXPECT_EQ(defaults.statementTimeoutSeconds, 60);
+    EXPECT_EQ(defaults.keepaliveIdleSeconds, 30);
+    EXPECT_EQ(defaults.keepaliveIntervalSeconds, 10);
+    EXPECT_EQ(defaults.keepaliveCount, 3);
+    EXPECT_EQ(defaults.sslMode, "");
+
+    const InstallSettings set = LoadInstallSettings(
+        Private(dir, "[Database]\nLockTimeout=0\nStatementTimeout=600\nKeepaliveIdle=5\nKeepaliveInterval=2\n"
+                     "KeepaliveCount=4\nSslMode=Verify-Full\nSslRootCert=/etc/vl/ca.pem\n"));
+    EXPECT_TRUE(set.Ok()) << set.problem.toStdString();
+    EXPECT_EQ(set.lockTimeoutSeconds, 0);
+    EXPECT_EQ(set.statementTimeoutSeconds, 600);
+    EXPECT_EQ(set.keepaliveIdleSeconds, 5);
+    EXPECT_EQ(set.keepaliveIntervalSeconds, 2);
+    EXPECT_EQ(set.keepaliveCount, 4);
+    EXPECT_EQ(set.sslMode, "verify-full");
+    EXPECT_EQ(set.sslRootCert, "/etc/vl/ca.pem");
+
+    const struct {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"LockTimeout=ten", "[Database] LockTimeout that is not a whole number from 0 to 3600"},
+        {"StatementTimeout=-1", "[Database] StatementTimeout that is not"},
+        {"KeepaliveIdle=0", "[Database] KeepaliveIdle that is not"},
+        {"KeepaliveCount=1000", "[Database] KeepaliveCount that is not"},
+        {"SslMode=always", "[Database] SslMode that is not one of disable, allow, prefer, require, verify-ca, verify-full"},
+    };
+    for (const auto& c : cases) {
+        const InstallSettings s =
+            LoadInstallSettings(Private(dir, QByteArray("[Database]\nPassword=pw\n") + c.line + "\n"));
+        EXPECT_TRUE(s.problem.contains(c.problem)) << c.line << ": " << s.problem.toStdString();
+        EXPECT_EQ(s.lockTimeoutSeconds, 10) << c.line;  // a bad value keeps the default
+        EXPECT_EQ(s.sslMode, "") << c.line;
+        EXPECT_EQ(s.databasePassword, "pw");
+    }
 }
 
 TEST(InstallSettings, BadScramblerValuesAreNamedNotShown) {

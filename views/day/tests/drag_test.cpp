@@ -89,8 +89,21 @@ TEST_F(DragTest, FailedBookingMoveUndoesTheNewTimes) {
     const std::int32_t key = AddAppt(Entry{});
     AddBooking(room, key, 540, 600);
     vl::db::FailNextStatement(QStringLiteral("UPDATE roomschedule"));
-    ui().ExpectMessage(QStringLiteral("Error saving room booking. injected failure"), QStringLiteral("Error"), vl::ui::vbOK);
+    // While the message is up, another workstation can change the entry: no lock is held.
+    bool changedMeanwhile = false;
+    ui().ExpectMessage(QStringLiteral("Error saving room booking. injected failure"), QStringLiteral("Error"), vl::ui::vbOK,
+                       [&] {
+                           EXPECT_FALSE(MainDb().InTransaction());
+                           vl::db::Transaction tx(other());
+                           EXPECT_EQ(other().Query(QStringLiteral("SELECT nStartTime FROM appointments WHERE nkeyid = ? "
+                                                                  "FOR UPDATE NOWAIT"),
+                                                   {key}).Int("nStartTime"),
+                                     540);
+                           tx.Commit();
+                           changedMeanwhile = true;
+                       });
     Move(ItemOf(key), 630, 690);
+    EXPECT_TRUE(changedMeanwhile);
     EXPECT_EQ(Row(key).Int("nStartTime"), 540);
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule WHERE apptid = ? AND nStartTime = 540", {key}), 1);
     EXPECT_EQ(Grid().ItemStart(ItemOf(key)), 540);
