@@ -72,6 +72,10 @@ frmnewpat::frmnewpat(QWidget* parent) : QDialog(parent) {
     Changed = false;
 }
 
+// A focused field ends its entry as the window is destroyed: its handlers must not run on
+// the half-destroyed window.
+frmnewpat::~frmnewpat() { vl::controls::DetachChildren(this); }
+
 void frmnewpat::BuildWindow() {
     auto* top = new QVBoxLayout(this);
     top->addWidget(new QLabel(QStringLiteral("Enter Personal Information here"), this));

@@ -27,6 +27,7 @@ class frmnewpat : public QDialog {
 
 public:
     explicit frmnewpat(QWidget* parent = nullptr);
+    ~frmnewpat() override;
 
     // The id of the patient this opening saved; "" when none was saved.
     QString SavedPatientId() const { return savedId_; }

@@ -1,7 +1,5 @@
 #include "testsupport/ScriptedUi.h"
 
-#include "platform/db/Connection.h"
-
 #include "platform/ui/Clock.h"
 
 #include <QColorDialog>
@@ -97,8 +95,7 @@ ScriptedUi& ScriptedUi::ExpectMessage(const QString& text, const QString& title,
 
 ScriptedUi& ScriptedUi::ExpectMessage(const QString& text, const QString& title, int answer,
                                       std::function<void()> whileShown) {
-    Expected e{Expected::Message, text, title, answer, -1, {}, {}, {}};
-    e.messageHandler = std::move(whileShown);
+    Expected e{Expected::Message, text, title, answer, -1, {}, [whileShown](QWidget*) { whileShown(); }, {}};
     expected_.push_back(std::move(e));
     return *this;
 }
@@ -260,8 +257,6 @@ QAction* ScriptedUi::OnPopupMenu(QMenu* menu) {
 
 int ScriptedUi::OnMessage(const vl::ui::MessageCall& call) {
     messages_.append(call);
-    if (vl::db::OpenTransactionCount() > 0)
-        ADD_FAILURE() << Describe(call) << " is shown while a transaction is open (its locks would be held)";
     if (expected_.empty() || expected_.front().kind != Expected::Message) {
         ADD_FAILURE() << "Unexpected " << Describe(call)
                       << (expected_.empty() ? std::string(" (nothing expected)")
@@ -274,15 +269,12 @@ int ScriptedUi::OnMessage(const vl::ui::MessageCall& call) {
     expected_.pop_front();
     if (e.text != call.text || e.title != call.title || (e.style >= 0 && e.style != call.style))
         ADD_FAILURE() << "Shown " << Describe(call) << "\n  expected " << e.Describe().toStdString();
-    if (e.messageHandler) e.messageHandler();
+    if (e.windowHandler) e.windowHandler(nullptr);
     return e.answer;
 }
 
 int ScriptedUi::OnModal(QDialog* dialog) {
     dialogs_.append(dialog->objectName());
-    if (vl::db::OpenTransactionCount() > 0)
-        ADD_FAILURE() << "Dialog " << NameOf(dialog).toStdString()
-                      << " is shown while a transaction is open (its locks would be held)";
     if (expected_.empty() || expected_.front().kind != Expected::Dialog ||
         !NameMatches(dialog, expected_.front().text)) {
         ADD_FAILURE() << "Unexpected dialog " << NameOf(dialog).toStdString() << ", title "

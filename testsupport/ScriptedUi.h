@@ -115,9 +115,8 @@ private:
         int answer = 0;
         int style = -1;
         std::function<int(QDialog*)> dialogHandler;
-        std::function<void(QWidget*)> windowHandler;
+        std::function<void(QWidget*)> windowHandler;  // for a message: runs while it is up
         std::function<QAction*(QMenu*)> menuHandler;
-        std::function<void()> messageHandler;
         QString Describe() const;
     };
 

@@ -10,6 +10,7 @@
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctMEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -71,6 +72,26 @@ TEST_F(NewPatientTest, SavesBothRowsUnderAGeneratedIdAndAudits) {
     EXPECT_EQ(a.Text("LogListID"), id);
     EXPECT_EQ(a.Text("LogNotes"), "Added new patient - Lane, Amy");
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// Closing the window while a field holds the focus and an unfinished entry: the fields'
+// handlers must not run on the half-destroyed window (the sanitizer build sees it).
+TEST_F(NewPatientTest, DestroyedWhileAFieldHasTheFocus) {
+    for (const char* field : {"txtdob", "txtlname", "txtdic"}) {
+        auto* d = new frmnewpat;
+        FillRequired(*d);
+        d->show();
+        d->activateWindow();
+        QWidget* w = d->findChild<QWidget*>(QString::fromLatin1(field));
+        ASSERT_TRUE(w) << field;
+        w->setFocus();
+        QApplication::processEvents();
+        QWidget* typed = QApplication::focusWidget();
+        ASSERT_TRUE(typed && (typed == w || w->isAncestorOf(typed))) << field;
+        QTest::keyClicks(typed, QStringLiteral("13/45/2"));
+        delete d;
+        EXPECT_EQ(Patients(), 0) << field;
+    }
 }
 
 TEST_F(NewPatientTest, LowerCaseNamesGiveALowerCasePrefix) {

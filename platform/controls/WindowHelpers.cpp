@@ -173,6 +173,13 @@ WindowSettings CurrentWindowSettings() {
     return SettingsSource() ? SettingsSource()() : WindowSettings{};
 }
 
+void DetachChildren(QWidget* owner) {
+    for (QObject* child : owner->findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, owner, nullptr);
+        child->removeEventFilter(owner);
+    }
+}
+
 void ApplyInterfaceFont(QWidget* window, QString& fontName, std::int16_t& fontSize) {
     const WindowSettings settings = CurrentWindowSettings();
     if (fontName.isEmpty()) fontName = settings.InterfaceFontName;

@@ -26,6 +26,12 @@ struct WindowSettings {
 void SetWindowSettingsSource(std::function<WindowSettings()> source);
 WindowSettings CurrentWindowSettings();
 
+// Cuts every signal connection from the widget's descendants to it, and their event
+// filters, so that nothing a child sends while it is destroyed (a focused line edit ends
+// its editing as the focus leaves) reaches the half-destroyed widget. Call it first thing
+// in the destructor of a widget whose children are connected to its members.
+void DetachChildren(QWidget* owner);
+
 // Sets the interface font on the window's controls by their kind: controls with the font
 // properties TimeFont, HeaderFont, HourFont, TitleFont or SubTextFont get those and their
 // own font; text, combo, list boxes, labels, check and option boxes and the date, number,

@@ -1,5 +1,7 @@
 #include "platform/controls/ctDEdit.h"
 
+#include "platform/controls/WindowHelpers.h"
+
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/grid_Colors.h"
 #include "platform/win/Environment.h"
@@ -95,6 +97,10 @@ ctDEdit::ctDEdit(Kind kind, QWidget* parent)
     connect(edit_, &QLineEdit::textChanged, this, [this] { emit Change(); });
     ApplyLook();
 }
+
+// The focus leaving the inner edit as it is destroyed would end the entry on a control
+// that is already half gone.
+ctDEdit::~ctDEdit() { DetachChildren(this); }
 
 // ---- text forms
 

@@ -33,6 +33,7 @@ public:
 
     explicit ctDEdit(QWidget* parent = nullptr) : ctDEdit(Kind::Date, parent) {}
     explicit ctDEdit(Kind kind, QWidget* parent = nullptr);
+    ~ctDEdit() override;
 
     Kind EditKind() const { return kind_; }
 

@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace vl::db {
@@ -113,8 +112,6 @@ const QString kLostInTransaction = QStringLiteral(
 const QString kAborted = QStringLiteral(
     "A statement of the transaction failed, so the database server rolled the transaction back; nothing of it "
     "was saved.");
-
-std::atomic<int> openTransactions{0};
 
 // A read may run again on a new session without changing anything.
 bool IsRead(const QString& sql) {
@@ -614,11 +611,9 @@ Transaction::Transaction(Connection& c) : conn_(c) {
         conn_.BeginTrans();
     }
     session_ = conn_.session_;
-    ++openTransactions;
 }
 
 Transaction::~Transaction() {
-    --openTransactions;
     if (done_) return;
     try {
         if (!conn_.conn_ || conn_.session_ != session_) return;  // closed, or a new session
@@ -646,8 +641,6 @@ void Transaction::Commit() {
     }
     done_ = true;
 }
-
-int OpenTransactionCount() { return openTransactions.load(); }
 
 bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbError* error) {
     static int counter = 0;

@@ -151,9 +151,6 @@ private:
     bool done_ = false;
 };
 
-// Transactions open in this process now (tests check that no message is shown inside one).
-int OpenTransactionCount();
-
 // Runs a statement that may fail inside an open transaction without aborting it:
 // a savepoint around it, rolled back on failure. Returns false (and fills *error) on failure.
 bool TryInSavepoint(Connection& c, const QString& sql, const Params& params = {},

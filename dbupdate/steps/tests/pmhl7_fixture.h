@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
@@ -64,7 +65,8 @@ private:
         }
         return static_cast<ssize_t>(size);
     }
-    // "F <len> Query "<text>"" or "F <len> Parse "<name>" "<text>" <n> ...".
+    // "F <len> Query "<text>"", "F <len> Parse "<name>" "<text>" <n> ..." or, for a statement
+    // prepared under a name, "F <len> Bind "<portal>" "<name>" ..." each time it runs.
     void Line(const QString& line) {
         const QStringList f = line.split('\t');
         if (f.size() < 4 || f[0] != QLatin1String("F")) return;
@@ -73,7 +75,16 @@ private:
             statements_ << Unquote(rest);
         } else if (f[2] == QLatin1String("Parse")) {
             const int second = rest.indexOf(QLatin1String("\" \""));
-            statements_ << Unquote(second >= 0 ? rest.mid(second + 2) : rest);
+            const QString name = second >= 0 ? Unquote(rest.left(second)) : QString();
+            const QString text = Unquote(second >= 0 ? rest.mid(second + 2) : rest);
+            if (name.isEmpty()) statements_ << text;
+            else prepared_.insert(name, text);
+        } else if (f[2] == QLatin1String("Bind")) {
+            const int second = rest.indexOf(QLatin1String("\" \""));
+            if (second < 0) return;
+            QString name = rest.mid(second + 3);
+            name = name.left(name.indexOf('"'));
+            if (!name.isEmpty()) statements_ << prepared_.value(name);
         }
     }
     static QString Unquote(QString s) {
@@ -86,6 +97,7 @@ private:
     FILE* file_ = nullptr;
     QByteArray pending_;
     QStringList statements_;
+    QHash<QString, QString> prepared_;
 };
 
 // Every row of the query, fields joined by "|", Null shown as "<null>".

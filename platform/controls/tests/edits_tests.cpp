@@ -7,6 +7,7 @@
 #include "platform/controls/ctNEdit.h"
 #include "platform/win/Environment.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -260,4 +261,26 @@ TEST(CtEditsDatePicker, OnlyAPickByTheUserRaisesDatePicked) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(target).center());
     EXPECT_EQ(picks.count(), 1);
     EXPECT_EQ(SerialToDate(cal.PickedDate()), QDate(2024, 2, 14));
+}
+
+// A window destroyed while a date edit holds the focus and an unfinished entry: the focus
+// leaving the inner edit must not end the entry on the half-destroyed control.
+TEST(CtEditsTeardown, FocusedEditsAreDestroyedWithoutEndingTheirEntry) {
+    for (const ctDEdit::Kind kind : {ctDEdit::Kind::Date, ctDEdit::Kind::Time}) {
+        auto* window = new QWidget;
+        auto* edit = new ctDEdit(kind, window);
+        auto* other = new ctDEdit(kind, window);
+        window->show();
+        window->activateWindow();
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(edit->findChild<QLineEdit*>()->hasFocus());
+        QTest::keyClicks(edit->findChild<QLineEdit*>(), QStringLiteral("99/99/x"));  // not ended yet
+        int endedDuringTeardown = 0;
+        QObject watcher;
+        for (ctDEdit* e : {edit, other})
+            QObject::connect(e, &ctDEdit::InvalidEntry, &watcher, [&](int) { ++endedDuringTeardown; });
+        delete window;
+        EXPECT_EQ(endedDuringTeardown, 0);
+    }
 }
