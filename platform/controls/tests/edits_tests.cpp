@@ -263,24 +263,23 @@ TEST(CtEditsDatePicker, OnlyAPickByTheUserRaisesDatePicked) {
     EXPECT_EQ(SerialToDate(cal.PickedDate()), QDate(2024, 2, 14));
 }
 
-// A window destroyed while a date edit holds the focus and an unfinished entry: the focus
-// leaving the inner edit must not end the entry on the half-destroyed control.
+// An edit destroyed while it holds the focus and an unfinished entry: the focus leaving the
+// inner edit must not end the entry on the half-destroyed control.
 TEST(CtEditsTeardown, FocusedEditsAreDestroyedWithoutEndingTheirEntry) {
     for (const ctDEdit::Kind kind : {ctDEdit::Kind::Date, ctDEdit::Kind::Time}) {
-        auto* window = new QWidget;
-        auto* edit = new ctDEdit(kind, window);
-        auto* other = new ctDEdit(kind, window);
-        window->show();
-        window->activateWindow();
+        QWidget window;
+        auto* edit = new ctDEdit(kind, &window);
+        window.show();
+        window.activateWindow();
         edit->setFocus();
         QApplication::processEvents();
         ASSERT_TRUE(edit->findChild<QLineEdit*>()->hasFocus());
         QTest::keyClicks(edit->findChild<QLineEdit*>(), QStringLiteral("99/99/x"));  // not ended yet
         int endedDuringTeardown = 0;
         QObject watcher;
-        for (ctDEdit* e : {edit, other})
-            QObject::connect(e, &ctDEdit::InvalidEntry, &watcher, [&](int) { ++endedDuringTeardown; });
-        delete window;
+        QObject::connect(edit, &ctDEdit::InvalidEntry, &watcher, [&](int) { ++endedDuringTeardown; });
+        QObject::connect(edit, &ctDEdit::Change, &watcher, [&] { ++endedDuringTeardown; });
+        delete edit;
         EXPECT_EQ(endedDuringTeardown, 0);
     }
 }
