@@ -177,6 +177,51 @@ TEST_F(SaveTest, AChangeOfAnySingleFieldOfAnExistingEntryIsSaved) {
     }
 }
 
+// The location box is stored as typed or picked, and its mark with it: set with a location,
+// cleared without one, for a new entry and for an edited one.
+TEST_F(SaveTest, LocationAndItsMarkAreStored) {
+    AddLocation(QStringLiteral("Main Office"));
+    struct Case {
+        const char* name;
+        QString stored;  // "" none (Null for an edit)
+        QString typed;
+        QString location;
+        int mark;
+    };
+    const Case cases[] = {
+        {"new, picked", QString(), QStringLiteral("Main Office"), QStringLiteral("Main Office"), 1},
+        {"new, none", QString(), QString(), QString(), 0},
+        {"edit, changed", QStringLiteral("Main Office"), QStringLiteral("Telehealth"), QStringLiteral("Telehealth"), 1},
+        {"edit, cleared", QStringLiteral("Main Office"), QString(), QString(), 0},
+    };
+    int day = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<frmnore> e;
+        if (c.stored.isEmpty() && QString::fromLatin1(c.name).startsWith(QLatin1String("new"))) {
+            e = OpenNew(1, 540, 600, Day().addDays(day++));
+            ChooseAnn(*e);
+        } else {
+            Entry en;
+            en.patient = QStringLiteral("AS10001");
+            en.date = Day().addDays(day++);
+            const std::int32_t key = AddAppt(en);
+            db().Execute(QStringLiteral("UPDATE appointments SET CLOCATION = ?, BLOCATEICO = 1 WHERE nkeyid = ?"),
+                         {c.stored, key});
+            e = OpenEdit(1, key);
+        }
+        if (!c.typed.isEmpty() || !e->cbolocation->currentText().isEmpty()) {
+            e->cbolocation->setEditText(c.typed);
+            e->LocationTyped = false;  // a name on the list or cleared: nothing to ask
+        }
+        e->cmdOk->click();
+        ASSERT_TRUE(e->Saved());
+        auto rs = Row(QStringLiteral("SELECT CLOCATION, BLOCATEICO FROM appointments WHERE nkeyid = ?"), {e->SavedKey()});
+        EXPECT_EQ(rs.Text("CLOCATION"), c.location);
+        EXPECT_EQ(rs.Int("BLOCATEICO"), c.mark);
+    }
+}
+
 TEST_F(SaveTest, ReminderTimeFollowsTheAlarmAndNeverFallsBelowMidnight) {
     struct Case {
         bool alarm;

@@ -200,6 +200,8 @@ public:
     }
     void ClearShading();
     int ShadeCount() const { return static_cast<int>(shades_.size()); }
+    // The shaded ranges in the order they were added (from 0).
+    GridShade Shade(int index) const { return shades_.at(static_cast<size_t>(index)); }
 
     // Printing: the grid as set up by these members, through the print engine.
     QString PrintTitle() const { return printTitle_; }

@@ -93,6 +93,78 @@ TEST_F(StartupTest, DefaultPrintLayoutKeysThatCannotBeWrittenAreTold) {
     w.close();
 }
 
+// The preferences and site switches start-up reads, each against what the stored rows say.
+TEST_F(StartupTest, PreferencesAndSiteSwitchesAtStartUp) {
+    AddUser(QStringLiteral("AHARPER"), 0, QStringLiteral("000030003"), QStringLiteral("Pw1"), QStringLiteral("Harper"));
+    struct Case {
+        const char* name;
+        QString fontSize, rollOver, military, unit, reminder;
+        int alEnabled;
+        QString mask;
+        // Expected.
+        int font;
+        bool roll, mil;
+        int timeUnit;
+        bool audit;
+        QString phoneMask, reminderText;
+    };
+    const QString fixed = QStringLiteral(
+        "This e-mail is to remind you of your appointment on [DATE] at [TIME] with [THERAPIST].");
+    const Case cases[] = {
+        {"all set", "12", "True", "True", "30", "See you on [DATE].", 1, "(###) ###-####",
+         12, true, true, 30, true, "(###) ###-####", "See you on [DATE]."},
+        {"font size above the limit", "13", "False", "False", "15", "x", 0, "###-####",
+         8, false, false, 15, false, "###-####", "x"},
+        {"font size below the limit", "7", "true", "TRUE", "20", "x", 1, "",
+         8, false, false, 0, true, "", "x"},
+        {"lowest font size kept", "8", "", "", "60", "", 0, "",
+         8, false, false, 60, false, "", fixed},
+        {"font size in the range", "10", "True", "", "5", "", 2, "",
+         10, true, false, 5, false, "", fixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vl::core::ResetState();
+        db().Execute("DELETE FROM User_Preferences");
+        auto pref = [&](const char* category, const char* detail, const QString& value) {
+            if (value.isEmpty()) return;
+            db().Execute("INSERT INTO User_Preferences (UP_UserID, UP_Pref_Category, UP_Pref_Detail, UP_PD_Value) "
+                         "VALUES ('![ALL]!', ?, ?, ?)",
+                         {QString::fromLatin1(category), QString::fromLatin1(detail), value});
+        };
+        pref("Interface", "FontSize", c.fontSize);
+        pref("SchedulerGeneral", "TaskRollOver", c.rollOver);
+        pref("SchedulerGeneral", "MilitaryTime", c.military);
+        pref("SchedulerGeneral", "TimeUnit", c.unit);
+        pref("SchedulerGeneral", "eMailReminder", c.reminder);
+        db().Execute("UPDATE Settings SET ALEnabled = ?", {c.alEnabled});
+        db().Execute("DELETE FROM facesheet WHERE FacesheetId = 3");
+        if (!c.mask.isEmpty())
+            db().Execute("INSERT INTO facesheet (FacesheetId, facesheetitem, facesheetmask) VALUES (3, 'Phone', ?)", {c.mask});
+        {
+            mdisched w;
+            ASSERT_TRUE(w.Load(QStringLiteral("0|AHARPER")));
+            const vl::core::SchedulerState& s = State();
+            EXPECT_EQ(s.InterfaceFontSize, c.font);
+            EXPECT_EQ(s.TaskRollOver, c.roll);
+            EXPECT_EQ(s.MilitaryTime, c.mil);
+            EXPECT_EQ(s.TimeUnit, c.timeUnit);
+            EXPECT_EQ(s.AuditLogOn, c.audit);
+            EXPECT_EQ(s.PhoneMask, c.phoneMask);
+            EXPECT_EQ(s.EmailReminderText, c.reminderText);
+            w.close();
+        }
+        // The fixed reminder is stored once, as the signed-in user's own row.
+        EXPECT_EQ(db().Query("SELECT count(*) FROM User_Preferences WHERE UP_UserID = 'AHARPER' "
+                             "AND UP_Pref_Detail = 'eMailReminder' AND UP_PD_Value = ?",
+                             {fixed})
+                      .Field(0)
+                      .toInt(),
+                  c.reminder.isEmpty() ? 1 : 0);
+        vl::core::CloseMainConnection();
+    }
+}
+
 TEST_F(StartupTest, FailedConnectionIsReportedWithTheDatabaseErrorAndSignInSaysSo) {
     WriteProductIni(QStringLiteral("no_such_catalog"));
     QString description;

@@ -339,6 +339,8 @@ void frmsched::Load() {
     bool topFromTag = false;
     if (box && !box->Tag().isEmpty()) {
         ctMDay1->SetTopTime(box->Tag().toInt());
+        // The first load scrolls there, not to the start of the day.
+        scrollOnLoad_ = box->Tag().toInt();
         box->SetTag(QString());
         topFromTag = true;
     }
@@ -491,7 +493,8 @@ void frmsched::LoadDayView() {
 
         LoadWorkSchedule(shownDate_);
         displayapptinfo(0);
-        g.SetScrollToTime(g.ViewStart());
+        g.SetScrollToTime(scrollOnLoad_ >= 0 ? scrollOnLoad_ : g.ViewStart());
+        scrollOnLoad_ = -1;
     } catch (const vl::db::DbError& e) {
         // A day that could not be read must not look free: nothing of it stays on the grid,
         // nothing can be booked into it, and a click on it tries again.

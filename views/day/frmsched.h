@@ -244,6 +244,7 @@ private:
     QDate shownDate_;
     bool loading_ = false;
     bool loadFailed_ = false;
+    int scrollOnLoad_ = -1;  // the minute the find dialog's Go To left for the first load
     bool contextMenuOpen_ = false;
 };
 

@@ -271,9 +271,60 @@ TEST_F(LoadTest, WorkHourShading) {
             AddAppt(e);
         }
         View().LoadDayView();
-        const WorkHours hours = ReadWorkHours(db(), QStringLiteral("P1"), Day());
-        EXPECT_EQ(OffWorkRanges(hours, Grid().ViewStart(), Grid().ViewEnd()), c.shaded);
-        EXPECT_EQ(Grid().ShadeCount(), static_cast<int>(c.shaded.size()));
+        // What the grid was given: the literal ranges, on the shown day, in grey &H808080.
+        std::vector<std::pair<int, int>> shaded;
+        for (int k = 0; k < Grid().ShadeCount(); ++k) {
+            const vl::controls::GridShade sh = Grid().Shade(k);
+            shaded.emplace_back(sh.from, sh.to);
+            EXPECT_EQ(sh.color, 0x808080);
+            EXPECT_EQ(sh.date, Day());
+            EXPECT_EQ(sh.column, 0);
+        }
+        EXPECT_EQ(shaded, c.shaded);
+    }
+}
+
+// What the window's Load takes from the preferences and the date box: the slot size, the
+// 24-hour form, the scroll position the find dialog left (used once), the site's word.
+TEST_F(LoadTest, LoadSettingsFromPreferencesAndTheDateBox) {
+    struct Case {
+        const char* name;
+        int timeUnit;
+        bool military;
+        QString tag, word;
+        // Expected.
+        int interval, topTime;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"5 minutes, 24-hour, found entry", 5, true, QStringLiteral("690"), QStringLiteral("Client"), 0, 690,
+         QStringLiteral("Schedule &Client")},
+        {"10 minutes", 10, false, QString(), QString(), 1, 480, QStringLiteral("Schedule &Patient")},
+        {"15 minutes", 15, false, QString(), QStringLiteral("Patient"), 2, 480, QStringLiteral("Schedule &Patient")},
+        {"30 minutes", 30, true, QStringLiteral("900"), QStringLiteral("Resident"), 3, 900,
+         QStringLiteral("Schedule &Resident")},
+        {"60 minutes", 60, false, QString(), QString(), 4, 480, QStringLiteral("Schedule &Patient")},
+        {"an unknown slot size keeps the grid's", 20, false, QString(), QString(), 2, 480,
+         QStringLiteral("Schedule &Patient")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        State().TimeUnit = static_cast<std::int16_t>(c.timeUnit);
+        State().MilitaryTime = c.military;
+        State().WordUsage = c.word;
+        host().box->SetTag(c.tag);
+        frmsched view(host());
+        view.Load();
+        EXPECT_EQ(view.ctMDay1->TimeInterval(), c.interval);
+        EXPECT_EQ(view.ctMDay1->Use24Hour(), c.military);
+        EXPECT_EQ(view.ctMDay1->TopTime(), c.topTime);
+        EXPECT_EQ(view.mnuANPat->text(), c.caption);
+        EXPECT_TRUE(host().box->Tag().isEmpty()) << "the found entry's minute is used once";
+        // A reload of the open view does not read a new tag.
+        host().box->SetTag(QStringLiteral("1000"));
+        view.LoadDayView();
+        EXPECT_NE(view.ctMDay1->TopTime(), 1000);
+        host().box->SetTag(QString());
     }
 }
 
