@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace vl::core {
 namespace {
 
@@ -82,6 +86,34 @@ TEST_F(Preferences, SavingUpdatesTheLiveRowAndNeverDuplicates) {
     ASSERT_TRUE(SavePreference("SchedulerGeneral", "TimeUnit", "60", "bob"));
     EXPECT_EQ(Rows("bob"), 2);
     EXPECT_EQ(Get("bob"), "60");
+}
+
+// Two users saving the same preference at once: the second waits for the first, then finds
+// its row and updates it, so the preference never gets two rows.
+TEST_F(Preferences, ConcurrentSavesWriteOneRow) {
+    State().UserId = "bob";
+    // Another workstation in the middle of the same save: it holds the preference's lock and
+    // has inserted its row, not yet committed.
+    vl::db::Connection& them = other();
+    them.Execute("BEGIN");
+    them.Query("SELECT pg_advisory_xact_lock(hashtext(lower(?) || chr(1) || lower(?) || chr(1) || lower(?)))",
+               {"bob", "SchedulerGeneral", "TimeUnit"});
+    them.Execute("INSERT INTO User_Preferences (UP_UserID, UP_Pref_Category, UP_Pref_Detail, UP_PD_Value) "
+                 "VALUES ('bob', 'SchedulerGeneral', 'TimeUnit', '15')");
+    std::atomic<bool> saved{false};
+    std::thread mine([&] { saved = SavePreference("SchedulerGeneral", "TimeUnit", "30", "bob"); });
+    // Wait until our save is blocked on that lock, then let the other one finish.
+    bool waiting = false;
+    for (int i = 0; i < 100 && !waiting; ++i) {
+        waiting = them.Query("SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory' AND NOT granted").Int("n") > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waiting) << "the save waits for the other writer";
+    them.Execute("COMMIT");
+    mine.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(Rows("bob"), 1);
+    EXPECT_EQ(Get("bob"), "30");
 }
 
 TEST_F(Preferences, DatabaseErrorsAreReportedAndStoreNothing) {

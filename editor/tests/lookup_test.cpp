@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/db/Connection.h"
+
 namespace vl::editor::test {
 namespace {
 
@@ -114,6 +116,50 @@ TEST_F(LookupTest, LeavingTheBoxWithAnUnknownNameEmptiesIt) {
     e->txtpatients_LostFocus();
     EXPECT_TRUE(e->txtpatients->text().isEmpty());
     EXPECT_TRUE(e->txtaccount->text().isEmpty());
+}
+
+// A look-up the database could not answer is neither "found" nor "not there": the name
+// stays, nothing claims the patient is missing, nothing offers to add the patient.
+TEST_F(LookupTest, AFailedLookUpIsNeverNotFound) {
+    auto e = OpenNew(1, 540, 600);
+    vl::db::FailNextStatement(QStringLiteral("FROM patient_info p WHERE p.archive = 0"), QStringLiteral("08006"),
+                              QStringLiteral("server gone"));
+    ui().ExpectMessage(QStringLiteral("Error reading patient list. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    Type(*e, QStringLiteral("S"));
+    EXPECT_EQ(e->txtpatients->text(), "S");
+    EXPECT_TRUE(e->txtpatients->Tag().isEmpty());
+    e->txtpatients_LostFocus();  // no "Name entered is not in database."
+    EXPECT_EQ(e->txtpatients->text(), "S");
+    EXPECT_EQ(ui().Pending(), 0);
+    // OK with the unchecked name: told why, nothing offered, nothing saved.
+    ui().ExpectMessage(QStringLiteral("The patient could not be looked up: the patient list cannot be read from the "
+                                      "database. Check the connection and type the name again."),
+                       QStringLiteral("Veltrane"), vl::ui::vbOK, vl::ui::vbExclamation);
+    e->cmdOk->click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_FALSE(e->Saved());
+    // The database answers again: the next key finds the patient.
+    Type(*e, QStringLiteral("m"));
+    EXPECT_EQ(e->txtpatients->Tag(), "AS10002");
+
+    // The check at OK fails: reported, and no "Patient not found in database. Add patient now?".
+    vl::db::FailNextStatement(QStringLiteral("SELECT 1 FROM patient_info"), QStringLiteral("08006"),
+                              QStringLiteral("server gone"));
+    ui().ExpectMessage(QStringLiteral("Error reading patient list. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    e->cmdOk->click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_FALSE(e->Saved());
+    EXPECT_EQ(e->txtpatients->Tag(), "AS10002");
+
+    // The reminder box: a failed address look-up is reported, never "No e-mail address".
+    vl::db::FailNextStatement(QStringLiteral("SELECT EmailAddress FROM patient_info"), QStringLiteral("08006"),
+                              QStringLiteral("server gone"));
+    ui().ExpectMessage(QStringLiteral("Error retrieving patient e-mail address. server gone"), QStringLiteral("Error"),
+                       vl::ui::vbOK);
+    e->ckemail->setChecked(true);
+    e->ckemail_Click();
+    EXPECT_FALSE(e->ckemail->isChecked());
+    EXPECT_EQ(ui().Pending(), 0);
 }
 
 TEST_F(LookupTest, SearchDialogListsEveryFieldInItsOwnCellAndSelects) {

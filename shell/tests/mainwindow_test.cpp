@@ -191,6 +191,18 @@ TEST_F(MainWindowTest, DateBoxShowsTheTypedDate) {
     shows(QDate(2024, 4, 9));
 }
 
+TEST_F(MainWindowTest, LedgoraCalendarItemOnlyWithTheLinkAndTheDatePanelFollowsTheShownDay) {
+    EXPECT_FALSE(Open(3, 1, /*ledgora=*/false).mnuViewItem[5]->isVisible());
+    mdisched& w = Open(3, 1, /*ledgora=*/true);
+    EXPECT_TRUE(w.mnuViewItem[5]->isVisible());
+    EXPECT_TRUE(w.mnuViewItem[0]->isChecked());
+    w.cycledate(1);
+    EXPECT_EQ(w.SSPanel2->text(), QLocale::system().toString(QDate(2024, 3, 15), QLocale::LongFormat));
+    w.ctDate1->SetPickedDate(vl::controls::DateToSerial(QDate(2024, 5, 1)));
+    w.ctDate1_DatePicked();
+    EXPECT_EQ(w.SSPanel2->text(), QLocale::system().toString(QDate(2024, 5, 1), QLocale::LongFormat));
+}
+
 TEST_F(MainWindowTest, CheckedInButtonWaitsForTheCheckedInList) {
     mdisched& w = Open();
     EXPECT_FALSE(w.cmdCheckedin->isEnabled());

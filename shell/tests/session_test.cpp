@@ -39,6 +39,27 @@ protected:
     QString StoredPassword() { return vl::core::ReadIniString(ProductIni(), "USER", "Password"); }
 };
 
+// Either box selects its whole text when it gets the focus, by Tab or by a click, so that
+// typing replaces it.
+TEST_F(RememberTest, SignInBoxesSelectTheirTextOnFocus) {
+    frmvlspl d;
+    d.txtuid->setText("AHARPER");
+    d.txtpassword->setText("Secret7");
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.txtpassword->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(d.txtpassword->selectedText(), "Secret7");
+    d.txtuid->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(d.txtuid->selectedText(), "AHARPER");
+    QTest::mouseClick(d.txtpassword, Qt::LeftButton, {}, QPoint(5, d.txtpassword->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(d.txtpassword->selectedText(), "Secret7");
+    QTest::keyClicks(d.txtpassword, "New1");
+    EXPECT_EQ(d.txtpassword->text(), "New1");
+    d.close();
+}
+
 TEST_F(RememberTest, PasswordIsKeptProtectedAndReadBack) {
     SetRecall(1);
     {
