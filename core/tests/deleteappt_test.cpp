@@ -227,8 +227,9 @@ TEST_F(SeriesDeleteTest, TheSeriesGoesToTheDatesDialogAndTheViewReloads) {
         listed = members;
         // The user keeps the second and the third date ticked.
         for (const SeriesMember& m : members)
-            if (m.text == QStringLiteral("Series 2") || m.text == QStringLiteral("Series 3"))
+            if (m.text == QStringLiteral("Series 2") || m.text == QStringLiteral("Series 3")) {
                 EXPECT_EQ(DeleteSeriesMember(m).status, DeleteStatus::Deleted);
+            }
     });
     ui().ExpectMessage(kQuestion, kQuestionTitle, vl::ui::vbYes);
     DeleteSelectedAppt();

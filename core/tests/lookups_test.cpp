@@ -29,7 +29,9 @@ protected:
                 EXPECT_EQ(d->windowTitle(), "Alert");
                 auto* label = d->findChild<QLabel*>("lblalert");
                 EXPECT_NE(label, nullptr);
-                if (label) EXPECT_EQ(label->text(), shown);
+                if (label) {
+                    EXPECT_EQ(label->text(), shown);
+                }
                 return QDialog::Accepted;
             });
         EXPECT_EQ(ShowPatientAlert(type, "JS1"), !shown.isEmpty()) << day.toString().toStdString();

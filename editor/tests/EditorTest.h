@@ -39,15 +39,15 @@ protected:
     void AddProvider(const QString& id, const QString& displayName, const QString& first = QString(),
                      const QString& last = QString(), int archive = 0);
     struct Patient {
-        QString id;
-        QString last;
-        QString first;
-        QString mi;
-        QString acct;
-        QString phoneH;
-        QString phoneB;
-        QString email;
-        QString cpt;
+        QString id = {};
+        QString last = {};
+        QString first = {};
+        QString mi = {};
+        QString acct = {};
+        QString phoneH = {};
+        QString phoneB = {};
+        QString email = {};
+        QString cpt = {};
         QString provider = QStringLiteral("P1");
         int archive = 0;
         bool episode = true;

@@ -206,7 +206,9 @@ TEST_F(DayViewTest, EveryOtherKindCreatedAndEdited) {
         EXPECT_TRUE(rs.Field("BTentIco").isNull());
         auto b = Row(QStringLiteral("SELECT croomtext FROM roomschedule WHERE apptid = ?"), {key});
         EXPECT_EQ(b.RecordCount(), c.roomText.isEmpty() ? 0 : 1);
-        if (!c.roomText.isEmpty()) EXPECT_EQ(b.Text("croomtext"), c.roomText);
+        if (!c.roomText.isEmpty()) {
+            EXPECT_EQ(b.Text("croomtext"), c.roomText);
+        }
 
         SelectEntry(key);
         ExpectEditor([&](frmnore& e) {

@@ -152,7 +152,9 @@ TEST_F(ListsTest, AServiceSetsTheEndButNeverPastMidnight) {
         auto e = OpenNew(1, c.start, 570);
         const int i = e->cbocpt->findText(c.service);
         ASSERT_GE(i, 0);
-        if (c.service.startsWith(QLatin1String("00001"))) EXPECT_EQ(i, 0);  // the list's first service
+        if (c.service.startsWith(QLatin1String("00001"))) {
+            EXPECT_EQ(i, 0);  // the list's first service
+        }
         e->cbocpt->setCurrentIndex(i);
         e->cbocpt_Click(i);
         EXPECT_EQ(e->ctend->TimeValue(), c.end) << c.service.toStdString();

@@ -206,8 +206,9 @@ struct SignInCase {
     QString uid, password;
     QString message, title;  // the refusal, "" when accepted
     bool signedIn;
-    QString userId, userName;
-    int schedulerAccess, allProviders, noteAccess;
+    // What a signed-in user gets; a refused sign-in leaves these unset.
+    QString userId = {}, userName = {};
+    int schedulerAccess = 0, allProviders = 0, noteAccess = 0;
 };
 
 class SignInTest : public ShellTest {

@@ -172,9 +172,15 @@ TEST_F(WindowTest, LayoutCaptionsFontsAndTabOrder) {
         EXPECT_DOUBLE_EQ(c.widget->font().pointSizeF(), 8.25) << c.name;
         EXPECT_EQ(c.widget->font().bold(), c.bold) << c.name;
         if (!c.caption) continue;
-        if (auto* l = qobject_cast<QLabel*>(c.widget)) EXPECT_EQ(l->text(), c.caption) << c.name;
-        if (auto* b = qobject_cast<QPushButton*>(c.widget)) EXPECT_EQ(b->text(), c.caption) << c.name;
-        if (auto* e = qobject_cast<QLineEdit*>(c.widget)) EXPECT_EQ(e->text(), c.caption) << c.name;
+        if (auto* l = qobject_cast<QLabel*>(c.widget)) {
+            EXPECT_EQ(l->text(), c.caption) << c.name;
+        }
+        if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
+            EXPECT_EQ(b->text(), c.caption) << c.name;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(c.widget)) {
+            EXPECT_EQ(e->text(), c.caption) << c.name;
+        }
     }
     EXPECT_EQ(w.Label5->palette().color(QPalette::WindowText), QColor(0xC0, 0, 0));
     EXPECT_TRUE(w.cmdUpdate->isEnabled());

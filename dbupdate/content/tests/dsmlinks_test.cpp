@@ -68,9 +68,10 @@ TEST_F(DsmLinksTest, Step956LinksMentalDisorderCodesToTheirRecordedDiagnosisOnly
         SCOPED_TRACE(cases[i].icd10);
         EXPECT_EQ(Links(ids[i]), cases[i].links);
         // The one-code look-up answers the same.
-        if (cases[i].icd9 && QString(cases[i].icd10).startsWith('F', Qt::CaseInsensitive))
+        if (cases[i].icd9 && QString(cases[i].icd10).startsWith('F', Qt::CaseInsensitive)) {
             EXPECT_EQ(Text(GetSymptomIDForCode(db(), cases[i].icd9)) + "/" + Text(GetGoalIDForCode(db(), cases[i].icd9)),
                       cases[i].links);
+        }
     }
     // The missing F42 row is added, linked by the fixed list later, not by the mapping.
     auto f42 = db().Query("SELECT ICD10Code, ShortDesc, LongDesc, symptom_id FROM ICD10 WHERE ICD9Code = '300.3'");

@@ -222,7 +222,9 @@ TEST_F(FullChainTest, StoppedAtAStepAndResumed) {
         EXPECT_TRUE(stopped.Message().contains("injected failure")) << stopped.Message().toStdString();
         EXPECT_EQ(getdbversion(&fresh.Conn()), 90000) << "no stamp";
         EXPECT_TRUE(IsTableThere(&fresh.Conn(), k.madeBefore));
-        if (k.notYet) EXPECT_FALSE(IsTableThere(&fresh.Conn(), k.notYet));
+        if (k.notYet) {
+            EXPECT_FALSE(IsTableThere(&fresh.Conn(), k.notYet));
+        }
         EXPECT_FALSE(stopped.ran.contains(k.step));
 
         const RunResult resumed = Run(fresh.Conn(), steps);
