@@ -106,7 +106,9 @@ void frmspatnt::loadpatients() {
         if (done % 500 == 0 || done == total) pnlprogress->setValue(static_cast<int>(done * 100 / total));
     }
     setUpdatesEnabled(true);
+    // Done: an empty bar left standing would look like a load that never started.
     pnlprogress->setValue(0);
+    pnlprogress->hide();
 }
 
 void frmspatnt::cmdfind_Click() { FindNameInList(ctList1, txtfind->text()); }

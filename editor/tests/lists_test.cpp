@@ -8,6 +8,7 @@
 #include "editor/frmnore.h"
 #include "platform/controls/ctDEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -124,6 +125,24 @@ TEST_F(ListsTest, LeavingATypedBoxAsksInTheShownWindow) {
         EXPECT_EQ(Count(c.count), c.stored);
         e->hide();
     }
+}
+
+// A long name chosen in a list is shown cut: the window keeps its size.
+TEST_F(ListsTest, ALongNameKeepsTheWindowsSize) {
+    const QString longName = QStringLiteral("Psychotherapy with the patient and family members, crisis, first sixty "
+                                            "minutes, with interactive complexity");
+    AddService(QStringLiteral("90839"), longName, 60);
+    AddLocation(QStringLiteral("Behavioral Health Outpatient Services, North Wing"));
+    auto e = OpenNew(1, 540, 600);
+    e->show();
+    QApplication::processEvents();
+    const QSize before = e->size();
+    e->cbocpt->setCurrentIndex(e->cbocpt->findText(QStringLiteral("90839  ") + longName));
+    e->cbolocation->setCurrentIndex(0);
+    e->adjustSize();
+    QApplication::processEvents();
+    EXPECT_EQ(e->size(), before);
+    e->hide();
 }
 
 TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {

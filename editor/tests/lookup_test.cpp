@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,7 @@ TEST_F(LookupTest, SearchDialogListsEveryFieldInItsOwnCellAndSelects) {
         EXPECT_EQ(s->windowTitle(), "Select Patient");
         vl::controls::ctList& list = *s->ctList1;
         EXPECT_EQ(list.ListCount(), 3);
+        EXPECT_TRUE(s->pnlprogress->isHidden()) << "no empty progress bar once the list is loaded";
         EXPECT_EQ(list.CellText(0, 1), "Sanders, Sam");
         EXPECT_EQ(list.CellText(1, 1), "Semi;colon, Sy|d");
         EXPECT_EQ(list.CellText(1, 2), "A;1");

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiScript.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -28,9 +29,19 @@ private:
 
 }  // namespace
 
+void CentreOnWindow(QWidget* dialog, QWidget* over) {
+    if (!dialog || dialog->parentWidget()) return;  // a parent centres it already
+    if (!over) over = QApplication::activeWindow();
+    if (!over || over == dialog || !over->isVisible()) return;
+    dialog->adjustSize();
+    const QRect frame = over->frameGeometry();
+    dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+}
+
 int ShowModal(QDialog* dialog) {
     if (UiScript* script = CurrentUiScript())
         return script->OnModal(dialog);
+    CentreOnWindow(dialog);
     return dialog->exec();
 }
 

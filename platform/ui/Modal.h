@@ -6,8 +6,13 @@ class QWidget;
 
 namespace vl::ui {
 
-// Shows the dialog modally and returns its result (QDialog::exec).
+// Shows the dialog modally and returns its result (QDialog::exec). A dialog without a parent
+// opens centred on the active window (the main window), not on the screen.
 int ShowModal(QDialog* dialog);
+
+// Moves a dialog without a parent to the centre of `over` (the active window when null);
+// nothing when there is none.
+void CentreOnWindow(QWidget* dialog, QWidget* over = nullptr);
 
 // Shows a window that is not a QDialog application-modal and returns when it is hidden
 // or destroyed.
