@@ -127,22 +127,18 @@ TEST_F(ListsTest, LeavingATypedBoxAsksInTheShownWindow) {
     }
 }
 
-// A long name chosen in a list is shown cut: the window keeps its size.
+// A long name in a list, chosen or not, is shown cut: the window keeps the size it has
+// without it.
 TEST_F(ListsTest, ALongNameKeepsTheWindowsSize) {
+    const QSize plain = OpenNew(1, 540, 600)->sizeHint();
     const QString longName = QStringLiteral("Psychotherapy with the patient and family members, crisis, first sixty "
                                             "minutes, with interactive complexity");
     AddService(QStringLiteral("90839"), longName, 60);
     AddLocation(QStringLiteral("Behavioral Health Outpatient Services, North Wing"));
     auto e = OpenNew(1, 540, 600);
-    e->show();
-    QApplication::processEvents();
-    const QSize before = e->size();
     e->cbocpt->setCurrentIndex(e->cbocpt->findText(QStringLiteral("90839  ") + longName));
     e->cbolocation->setCurrentIndex(0);
-    e->adjustSize();
-    QApplication::processEvents();
-    EXPECT_EQ(e->size(), before);
-    e->hide();
+    EXPECT_EQ(e->sizeHint(), plain);
 }
 
 TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {
