@@ -10,18 +10,9 @@
 
 namespace vl::editor::test {
 
-QString EditorTest::TemplateName() const {
-    // The whole schema chain: the scheduler works on a current database.
-    return QStringLiteral("vl_current");
-}
-
 void EditorTest::SetUp() {
-    DbTest::SetUp();
-    vl::core::ResetState();
-    vl::win::SetInstallSettingsOverride(vl::win::InstallSettings::Defaults());
-    ui_ = std::make_unique<vl::test::ScriptedUi>();
-    ui_->SetNow(Now());
-    vl::core::OpenMainConnection(database().ConnectionString());
+    SchedulerTest::SetUp();
+    ui().SetNow(Now());
     vl::core::SchedulerState& s = vl::core::State();
     s.UserId = QStringLiteral("P1");
     s.UserName = QStringLiteral("Ann Jones");
@@ -46,12 +37,7 @@ void EditorTest::SetUp() {
 
 void EditorTest::TearDown() {
     vl::editor::frmnore::SetRoads({});
-    ui_.reset();
-    vl::core::CloseMainConnection();
-    vl::core::ResetState();
-    vl::db::ClearStatementFaults();
-    vl::win::SetInstallSettingsOverride(std::nullopt);
-    DbTest::TearDown();
+    SchedulerTest::TearDown();
 }
 
 void EditorTest::AddProvider(const QString& id, const QString& displayName, const QString& first, const QString& last,

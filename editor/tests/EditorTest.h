@@ -5,8 +5,7 @@
 
 #include "core/dezazida.h"
 #include "platform/db/Connection.h"
-#include "testsupport/ScriptedUi.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 
 #include <QDate>
 #include <QString>
@@ -16,8 +15,6 @@
 class QComboBox;
 class QDialog;
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vl::editor {
 class frmnore;
@@ -25,16 +22,12 @@ class frmnore;
 
 namespace vl::editor::test {
 
-class EditorTest : public vl::test::DbTest {
+class EditorTest : public vl::test::SchedulerTest {
 protected:
-    static QDate Day() { return QDate(2024, 3, 12); }
     static QDateTime Now() { return QDateTime(QDate(2024, 3, 14), QTime(10, 0)); }
 
-    QString TemplateName() const override;
     void SetUp() override;
     void TearDown() override;
-
-    vl::test::ScriptedUi& ui() { return *ui_; }
 
     void AddProvider(const QString& id, const QString& displayName, const QString& first = QString(),
                      const QString& last = QString(), int archive = 0);
@@ -89,8 +82,6 @@ protected:
     // Chooses the conflict dialog's answer: "Y" accept, "N" reschedule.
     void ExpectConflict(bool accept, const QString& caption = QString());
 
-private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
 };
 
 }  // namespace vl::editor::test

@@ -2,7 +2,6 @@
 
 #include "platform/controls/ctList.h"
 #include "platform/db/Connection.h"
-#include "platform/win/InstallSettings.h"
 
 #include <QCoreApplication>
 #include <QTreeWidget>
@@ -11,40 +10,14 @@ namespace vl::views::day::test {
 
 using vl::core::State;
 
-QString ToDoTest::TemplateName() const {
-    // The whole schema chain: the scheduler works on a current database.
-    return QStringLiteral("vl_current");
-}
-
 void ToDoTest::SetUp() {
-    DbTest::SetUp();
-    vl::core::ResetState();
-    vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
-    settings.scrambleShift = 5;
-    settings.scrambleMaskBase = 90;
-    vl::win::SetInstallSettingsOverride(settings);
-    ui_ = std::make_unique<vl::test::ScriptedUi>();
-    ui_->SetNow(QDateTime(Today(), QTime(8, 30)));
-    vl::core::OpenMainConnection(database().ConnectionString());
-    auto& s = State();
-    s.UserId = QStringLiteral("P1");
-    s.UserName = QStringLiteral("Pat One");
-    s.ProviderId = QStringLiteral("P1");
-    s.ProviderName = QStringLiteral("One, Pat");
-    s.SchedulerAccess = 3;
-    s.AllProvidersAccess = 1;
-    s.CurrentView = 1;
-    s.DateOrder = 0;
+    SchedulerTest::SetUp();
+    State().CurrentView = 1;
 }
 
 void ToDoTest::TearDown() {
     list_.reset();
-    ui_.reset();
-    vl::core::CloseMainConnection();
-    vl::core::ResetState();
-    vl::db::ClearStatementFaults();
-    vl::win::SetInstallSettingsOverride(std::nullopt);
-    DbTest::TearDown();
+    SchedulerTest::TearDown();
 }
 
 frmtodo& ToDoTest::List() {

@@ -1,12 +1,11 @@
 #pragma once
-// Fixture of the to-do list tests: a fresh product database, the scheduler state signed in
-// as provider P1 at write-and-delete level, scripted messages, dialogs and clock (today is
-// 2024-03-12, the main window shows 2024-03-20), and the task list itself.
+// Fixture of the to-do list tests: the scheduler's test fixture (signed in as provider P1 at
+// write-and-delete level, scripted messages, dialogs and clock; today is 2024-03-12), the
+// main window showing 2024-03-20, and the task list itself.
 
 #include "core/dezazida.h"
 #include "platform/db/Value.h"
-#include "testsupport/ScriptedUi.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 #include "views/day/frmtodo.h"
 
 #include <QDate>
@@ -19,16 +18,14 @@
 
 namespace vl::views::day::test {
 
-class ToDoTest : public vl::test::DbTest {
+class ToDoTest : public vl::test::SchedulerTest {
 protected:
-    static QDate Today() { return QDate(2024, 3, 12); }
+    static QDate Today() { return Day(); }
     static QDate Shown() { return QDate(2024, 3, 20); }
 
-    QString TemplateName() const override;
     void SetUp() override;
     void TearDown() override;
 
-    vl::test::ScriptedUi& ui() { return *ui_; }
     // The list, built on first use (after the test has set the state), then loaded.
     frmtodo& List();
     vl::controls::ctList& Rows() { return *List().ctList1; }
@@ -52,7 +49,6 @@ protected:
     void Tick(int row, bool on);
 
 private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
     std::unique_ptr<frmtodo> list_;
 };
 
