@@ -1,5 +1,6 @@
 #include "rooms/RoomsView.h"
 
+#include "core/dezazida.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDays.h"
 #include "rooms/frmrooms.h"
@@ -36,6 +37,19 @@ void RoomsView::PrepareNavigation() {
 
 void RoomsView::printS() {
     form_->printS();
+}
+
+bool RoomsView::ApplyGridOptions(const vl::shell::GridOptions& o) {
+    vl::controls::ctDays& g = *form_->ctDays1;
+    const int unit = vl::core::State().TimeUnit;
+    g.SetTimeInterval(unit == 15 ? 2 : unit == 60 ? 4 : 3);
+    g.SetWorkStart(o.workStart);
+    g.SetViewStart(o.viewStart);
+    g.SetWorkEnd(o.workEnd);
+    g.SetViewEnd(o.viewEnd);
+    g.SetUse24Hour(o.use24Hour);
+    g.SetTopTime(o.scrollToTime);
+    return true;
 }
 
 void RoomsView::FillMenus(const vl::shell::ViewMenus& menus) {

@@ -24,6 +24,9 @@ public:
     void PrepareNavigation() override;
     bool UsesHidePatientNames() const override { return false; }
     void printS() override;
+    // The preferences dialog's day and time display; the slot size follows TimeUnit by the
+    // room grid's own rule (15 or 60 minutes, else 30).
+    bool ApplyGridOptions(const vl::shell::GridOptions& options) override;
     void FillMenus(const vl::shell::ViewMenus& menus) override;
 
     frmrooms* Form() const { return form_.get(); }

@@ -13,6 +13,11 @@
 #include "rooms/finders.h"
 #include "rooms/frmRoomView.h"
 #include "rooms/frmrooms.h"
+#include "platform/print/PrintModel.h"
+#include "platform/print/VSPrinter.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,6 +240,37 @@ TEST_F(RoomFindTest, GoToOnABookingDeletedMeanwhileClosesAndLeavesTheScheduler) 
     ui().ExpectMessage("Error searching database. injected failure", "Error", vbOK, vbExclamation);
     Find(f, "Board");
     EXPECT_FALSE(f.cmdgoto->isEnabled());
+}
+
+TEST_F(RoomFindTest, EnterFindsAndThePrintedRowsFollowOneAnother) {
+    const std::int32_t a = AddRoom("A");
+    AddBooking(a, 600, 660, "Board; quarterly|review", Day());
+    AddBooking(a, 700, 760, "Board lunch", Day());
+    frmfroom f(&Scheduler());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.txtfind->setFocus();
+    QTest::keyClicks(f.txtfind, "board");
+    QTest::keyClick(f.txtfind, Qt::Key_Return);
+    ASSERT_EQ(f.ctList1->ListCount(), 2);
+
+    vl::print::VSPrinter vp;
+    f.BuildPrintout(vp);
+    EXPECT_EQ(vp.Doc().pageHeader, "|Room Schedule|");
+    QList<QStringList> rows;
+    int paragraphsAfterHeader = 0;
+    bool headerSeen = false;
+    for (const vl::print::Block& b : vp.Doc().blocks) {
+        if (b.kind == vl::print::Block::Kind::Table) {
+            rows += b.rows;
+            headerSeen = true;
+        } else if (headerSeen && b.kind == vl::print::Block::Kind::Paragraph && !rows.isEmpty()) {
+            ++paragraphsAfterHeader;
+        }
+    }
+    EXPECT_EQ(rows, (QList<QStringList>{{"Board quarterlyreview", "03/12/2024", "10:00 AM", "11:00 AM", "A"},
+                                        {"Board lunch", "03/12/2024", "11:40 AM", "12:40 PM", "A"}}));
+    EXPECT_EQ(paragraphsAfterHeader, 0);
 }
 
 }  // namespace vl::rooms::test

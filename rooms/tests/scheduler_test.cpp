@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "rooms/frmRoomAppt.h"
 #include "rooms/frmrooms.h"
+#include "rooms/RoomsView.h"
 #include "testsupport/TempFolder.h"
 #include "views/day/DayWindows.h"
 
@@ -519,6 +520,23 @@ TEST_F(RoomSchedulerTest, TheContextMenuOffersEditAndDeleteOnly) {
     EXPECT_TRUE(View().mnuNew->isVisible());
     EXPECT_TRUE(View().mnuFind->isVisible());
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 0);
+}
+
+TEST_F(RoomSchedulerTest, ThePreferencesDisplayReachesTheRoomGrid) {
+    AddRoom("Room A");
+    RoomsView view(host());
+    view.Reload();
+    State().TimeUnit = 10;
+    vl::shell::GridOptions o;
+    o.workStart = o.viewStart = o.scrollToTime = 420;
+    o.workEnd = 1200;
+    o.viewEnd = 1199;
+    o.use24Hour = true;
+    EXPECT_TRUE(view.ApplyGridOptions(o));
+    EXPECT_EQ(view.Form()->ctDays1->TimeInterval(), 3);  // 10 minutes: 30-minute slots
+    EXPECT_EQ(view.Form()->ctDays1->ViewStart(), 420);
+    EXPECT_EQ(view.Form()->ctDays1->ViewEnd(), 1199);
+    EXPECT_TRUE(view.Form()->ctDays1->Use24Hour());
 }
 
 }  // namespace vl::rooms::test
