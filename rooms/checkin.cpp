@@ -234,8 +234,9 @@ void frmCheckedInList::ctList1_DblClick() {
         ShowModal(&dialog);
     }
     if (timing && isVisible()) ReloadTimer()->start();
-    // The dialog stored the arrival with the status; the list shows the stored rows.
-    if (s.CheckInApptKey > 0) loadcheckedin();
+    // The dialog stored the arrival with the status; the list shows the stored rows once the
+    // double-click that opened it is done with the row it came from.
+    if (s.CheckInApptKey > 0) QMetaObject::invokeMethod(this, [this] { loadcheckedin(); }, Qt::QueuedConnection);
 }
 
 }  // namespace vl::rooms

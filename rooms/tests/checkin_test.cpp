@@ -14,6 +14,7 @@
 #include "views/day/frmsched.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace vl::rooms::test {
@@ -272,6 +273,7 @@ TEST_F(CheckedInListTest, CorrectingAnArrivalWorksOnTheRowItOpenedWith) {
         return dlg->result();
     });
     list.ctList1_DblClick();
+    QCoreApplication::sendPostedEvents(&list);
     EXPECT_TRUE(list.ReloadTimer()->isActive());
     EXPECT_EQ(db().Query(QStringLiteral("SELECT CheckInTime FROM appointments WHERE nkeyid = ?"), {second})
                   .Field("CheckInTime")
