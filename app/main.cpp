@@ -6,6 +6,7 @@
 #include "lists/install.h"
 #include "series/install.h"
 #include "rooms/InstallRooms.h"
+#include "notes/DayViewWindows.h"
 #include "views/day/DayView.h"
 #include "platform/ui/Fonts.h"
 #include "practice/LedgoraView.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     vl::lists::InstallListWindows();
     vl::rooms::InstallRooms();
     vl::practice::InstallLedgoraLink();
+    vl::notes::InstallOutputAndNotesForDayView();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -1,0 +1,86 @@
+#include "notes/Speller.h"
+
+#include "core/dezazida.h"
+#include "platform/win/Windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <hunspell/hunspell.hxx>
+
+namespace vl::notes {
+
+Speller::Speller() = default;
+Speller::~Speller() = default;
+
+bool Speller::Open(const QString& affPath, const QString& dicPath, const QString& customPath) {
+    hunspell_.reset();
+    customPath_ = customPath;
+    if (!QFileInfo::exists(affPath) || !QFileInfo::exists(dicPath)) {
+        lastError_ = QStringLiteral("The spelling dictionary %1 was not found.").arg(QDir::toNativeSeparators(dicPath));
+        return false;
+    }
+    hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(affPath).constData(), QFile::encodeName(dicPath).constData());
+    utf8_ = QString::fromLatin1(hunspell_->get_dict_encoding().c_str()).compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
+    QFile custom(customPath);
+    if (!customPath.isEmpty() && custom.open(QIODevice::ReadOnly)) {
+        const QString text = vl::win::FromWindows1252(custom.readAll());
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QString word = line.trimmed();
+            if (!word.isEmpty()) hunspell_->add(Encode(word));
+        }
+    }
+    return true;
+}
+
+bool Speller::OpenDefault() {
+    const vl::core::SchedulerState& s = vl::core::State();
+    QString base = QDir(s.ProgramFolder).filePath(QStringLiteral("en_US"));
+    if (s.ProgramFolder.isEmpty() || !QFileInfo::exists(base + QStringLiteral(".dic")))
+        base = QStringLiteral("/usr/share/hunspell/en_US");
+    const QString custom = s.DataFolder.isEmpty() ? QString() : QDir(s.DataFolder).filePath(QStringLiteral("Custom.dct"));
+    return Open(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"), custom);
+}
+
+std::string Speller::Encode(const QString& word) const {
+    const QByteArray bytes = utf8_ ? word.toUtf8() : word.toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString Speller::Decode(const std::string& word) const {
+    return utf8_ ? QString::fromStdString(word) : QString::fromLatin1(word.c_str());
+}
+
+bool Speller::Check(const QString& word) const {
+    if (!hunspell_) return true;
+    return hunspell_->spell(Encode(word));
+}
+
+QStringList Speller::Suggest(const QString& word) const {
+    QStringList out;
+    if (!hunspell_) return out;
+    for (const std::string& s : hunspell_->suggest(Encode(word))) out << Decode(s);
+    return out;
+}
+
+bool Speller::Add(const QString& word) {
+    if (hunspell_) hunspell_->add(Encode(word));
+    if (customPath_.isEmpty()) {
+        lastError_ = QStringLiteral("There is no data folder for the user dictionary.");
+        return false;
+    }
+    QFile custom(customPath_);
+    if (!custom.open(QIODevice::Append)) {
+        lastError_ = QStringLiteral("Unable to add the word to %1. %2").arg(QDir::toNativeSeparators(customPath_), custom.errorString());
+        return false;
+    }
+    const QByteArray line = vl::win::ToWindows1252(word) + "\r\n";
+    if (custom.write(line) != line.size()) {
+        lastError_ = QStringLiteral("Unable to add the word to %1. %2").arg(QDir::toNativeSeparators(customPath_), custom.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vl::notes

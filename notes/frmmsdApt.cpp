@@ -1,0 +1,359 @@
+#include "notes/frmmsdApt.h"
+
+#include "core/apptcodes.h"
+#include "core/auditlog.h"
+#include "core/currentview.h"
+#include "core/dezazida.h"
+#include "core/lookups.h"
+#include "core/utilities.h"
+#include "notes/frmSpell.h"
+#include "notes/frmesign.h"
+#include "platform/db/Connection.h"
+#include "platform/print/VSPrinter.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace vl::notes {
+
+using vl::core::State;
+using vl::ui::MsgBox;
+
+namespace {
+
+QString Caption(std::int16_t type) {
+    switch (type) {
+    case 6: return QStringLiteral("Patient Cancellation Note");
+    case 7: return QStringLiteral("Therapist Cancellation Note");
+    default: return QStringLiteral("Missed Appointment Note");
+    }
+}
+
+QString NameOf(const vl::db::Recordset& rs) {
+    const QString last = rs.Text(QStringLiteral("last_name")).trimmed();
+    const QString first = rs.Text(QStringLiteral("first_name")).trimmed();
+    if (last.isEmpty() && first.isEmpty()) return QString();
+    return last + QStringLiteral(", ") + first;
+}
+
+// Thrown inside the save's transaction for a row that is gone; rolls the save back.
+struct Vanished {
+    QString message;
+};
+
+}  // namespace
+
+std::int16_t MissedNoteTypeOfStatus(std::int32_t ncolor) {
+    switch (ncolor) {
+    case vl::core::kColorMissed: return 8;
+    case vl::core::kColorPatientCancelled: return 6;
+    case vl::core::kColorTherapistCancelled: return 7;
+    default: return 0;
+    }
+}
+
+frmmsdApt::frmmsdApt(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmmsdApt"));
+    const auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    const auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    lblPatient = label("lblPatient");
+    lblDate = label("lblDate");
+    lblProvider = label("lblProvider");
+    lblReason = label("lblReason");
+    lblReason->setText(QStringLiteral("Reason:"));
+    txtReason = new QPlainTextEdit(this);
+    txtReason->setObjectName(QStringLiteral("txtReason"));
+    lblSigned = label("lblSigned");
+    cmdSpell = button("cmdSpell", QStringLiteral("Spe&lling"));
+    cmdPrint = button("cmdPrint", QStringLiteral("&Print..."));
+    cmdSign = button("cmdSign", QStringLiteral("Si&gn..."));
+    cmdSave = button("cmdSave", QStringLiteral("&Save"));
+    cmdClose = button("cmdClose", QStringLiteral("&Close"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblPatient, 0, 0, 1, 2);
+    grid->addWidget(lblDate, 1, 0, 1, 2);
+    grid->addWidget(lblProvider, 2, 0, 1, 2);
+    grid->addWidget(lblReason, 3, 0, 1, 2);
+    grid->addWidget(txtReason, 4, 0, 1, 2);
+    grid->addWidget(lblSigned, 5, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdSpell, cmdPrint, cmdSign}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    grid->addLayout(buttons, 6, 0, 1, 2);
+    resize(560, 420);
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, &frmmsdApt::cmdPrint_Click);
+    connect(cmdSpell, &QPushButton::clicked, this, &frmmsdApt::cmdSpell_Click);
+    connect(cmdSign, &QPushButton::clicked, this, &frmmsdApt::cmdSign_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmmsdApt::cmdClose_Click);
+}
+
+frmmsdApt::~frmmsdApt() = default;
+
+bool frmmsdApt::Load() {
+    const std::int32_t id = State().MissedNoteId;
+    const bool ok = id > 0 ? LoadExisting(id) : LoadNew();
+    if (!ok) return false;
+    ShowValues();
+    if (noteId_ > 0) Audit(QStringLiteral("View"), QStringLiteral("Viewed"));
+    return true;
+}
+
+bool frmmsdApt::LoadNew() {
+    vl::core::CurrentViewGrid* grid = vl::core::GetCurrentViewGrid();
+    gridItem_ = grid ? grid->SelectedItem() : 0;
+    if (gridItem_ < 1) {
+        MsgBox(QStringLiteral("No appointment selected. First select a Kept or Missed appointment."), vl::ui::vbExclamation,
+               QStringLiteral("Warning"));
+        return false;
+    }
+    apptKey_ = grid->ItemKey(gridItem_).toInt();
+    try {
+        vl::db::Recordset rs = vl::core::MainDb().Query(
+            QStringLiteral("SELECT a.patientid, a.dapptdate, a.clinicianid, a.ncolor, a.NoteID, "
+                           "CASE WHEN COALESCE(a.NoteID, 0) > 0 AND EXISTS (SELECT 1 FROM sessions s WHERE s.id = a.NoteID) "
+                           "THEN 1 ELSE 0 END AS hasnote, pt.last_name, pt.first_name, p.prov_lastname "
+                           "FROM appointments a LEFT JOIN patient_info pt ON lower(pt.id) = lower(a.patientid) "
+                           "LEFT JOIN provider_info p ON lower(p.id) = lower(a.clinicianid) WHERE a.nkeyid = ?"),
+            {apptKey_});
+        if (rs.RecordCount() == 0) {
+            MsgBox(QStringLiteral("This appointment no longer exists. Another user may have deleted it."),
+                   vl::ui::vbExclamation, QStringLiteral("Warning"));
+            return false;
+        }
+        // Another user may have written the note meanwhile: open that one.
+        if (rs.Int(QStringLiteral("hasnote")) == 1) return LoadExisting(static_cast<std::int32_t>(rs.Int(QStringLiteral("NoteID"))));
+        type_ = MissedNoteTypeOfStatus(static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor"))));
+        if (type_ == 0) {
+            MsgBox(QStringLiteral("Only a missed or cancelled appointment can have this note."), vl::ui::vbExclamation,
+                   QStringLiteral("Warning"));
+            return false;
+        }
+        patientId_ = rs.Text(QStringLiteral("patientid"));
+        patientName_ = NameOf(rs);
+        providerId_ = rs.Text(QStringLiteral("clinicianid"));
+        providerName_ = rs.Text(QStringLiteral("prov_lastname")).trimmed();
+        date_ = rs.Field(QStringLiteral("dapptdate")).toDate();
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error opening appointment table. "), e);
+        return false;
+    }
+    return true;
+}
+
+bool frmmsdApt::LoadExisting(std::int32_t noteId) {
+    try {
+        vl::db::Recordset rs = vl::core::MainDb().Query(
+            QStringLiteral("SELECT s.id, s.stype, s.Patient, s.DateMarker, s.providerid, s.SignatureName, m.reason, "
+                           "pt.last_name, pt.first_name, p.prov_lastname FROM sessions s "
+                           "LEFT JOIN MissedAppt m ON m.id = s.id "
+                           "LEFT JOIN patient_info pt ON lower(pt.id) = lower(s.Patient) "
+                           "LEFT JOIN provider_info p ON lower(p.id) = lower(s.providerid) WHERE s.id = ?"),
+            {noteId});
+        if (rs.RecordCount() == 0) {
+            MsgBox(QStringLiteral("This note no longer exists. Another user may have deleted it."), vl::ui::vbExclamation,
+                   QStringLiteral("Warning"));
+            return false;
+        }
+        noteId_ = noteId;
+        type_ = static_cast<std::int16_t>(rs.Int(QStringLiteral("stype")));
+        patientId_ = rs.Text(QStringLiteral("Patient"));
+        patientName_ = NameOf(rs);
+        providerId_ = rs.Text(QStringLiteral("providerid"));
+        providerName_ = rs.Text(QStringLiteral("prov_lastname")).trimmed();
+        date_ = rs.Field(QStringLiteral("DateMarker")).toDate();
+        signature_ = rs.Text(QStringLiteral("SignatureName")).trimmed();
+        savedReason_ = rs.Text(QStringLiteral("reason"));
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error opening session table. "), e);
+        return false;
+    }
+    return true;
+}
+
+QString frmmsdApt::DateText() const {
+    return vl::core::ShortDateText(date_);
+}
+
+void frmmsdApt::ShowValues() {
+    setWindowTitle(Caption(type_));
+    lblPatient->setText(QStringLiteral("Patient: ") + patientName_);
+    lblDate->setText(QStringLiteral("Date: ") + DateText());
+    lblProvider->setText(QStringLiteral("Provider: ") + (providerName_.isEmpty() ? providerId_ : providerName_));
+    txtReason->setPlainText(savedReason_);
+    lblSigned->setText(signature_.isEmpty() ? QString() : QStringLiteral("Signed by ") + signature_);
+    cmdSign->setEnabled(noteId_ > 0 && signature_.isEmpty());
+}
+
+bool frmmsdApt::Dirty() const {
+    return noteId_ == 0 || txtReason->toPlainText() != savedReason_;
+}
+
+void frmmsdApt::Audit(const QString& description, const QString& verb) const {
+    const QString what = verb == QLatin1String("Added") ? QStringLiteral("Added new Missed Appointment Note of ")
+                                                        : verb + QStringLiteral(" Missed Appointment Note of ");
+    vl::core::WriteAuditLog(State().UserId, QStringLiteral("Patient"), description, patientId_,
+                            what + DateText() + QStringLiteral(" for patient, ") + patientName_);
+}
+
+void frmmsdApt::MarkGridItem() {
+    vl::core::CurrentViewGrid* grid = vl::core::GetCurrentViewGrid();
+    if (!grid) return;
+    const int item = grid->SelectedItem();
+    if (item >= 1) grid->SetItemSessionIcon(item, 2);
+}
+
+bool frmmsdApt::cmdSave_Click() {
+    const QString reason = txtReason->toPlainText();
+    const bool adding = noteId_ == 0;
+    std::int32_t newId = 0;
+    try {
+        vl::db::Connection& db = vl::core::MainDb();
+        vl::db::Transaction tx(db);
+        if (adding) {
+            // The entry stays locked until its link is written: a second user saving a note
+            // for it waits, then finds this one.
+            vl::db::Recordset appt = db.Query(
+                QStringLiteral("SELECT a.patientid, CASE WHEN COALESCE(a.NoteID, 0) > 0 AND EXISTS "
+                               "(SELECT 1 FROM sessions s WHERE s.id = a.NoteID) THEN 1 ELSE 0 END AS hasnote "
+                               "FROM appointments a WHERE a.nkeyid = ? FOR UPDATE OF a"),
+                {apptKey_});
+            if (appt.RecordCount() == 0)
+                throw Vanished{QStringLiteral("This appointment no longer exists. Another user may have deleted it.")};
+            if (appt.Int(QStringLiteral("hasnote")) == 1)
+                throw Vanished{QStringLiteral("Another user has already written a note for this appointment.")};
+            vl::db::Recordset incident = db.Query(
+                QStringLiteral("SELECT incident_nbr FROM patient_info WHERE lower(id) = lower(?)"), {patientId_});
+            const vl::db::Value episode =
+                incident.RecordCount() > 0 ? vl::db::Value(static_cast<long long>(static_cast<std::int32_t>(
+                                                 incident.Int(QStringLiteral("incident_nbr")))))
+                                           : vl::db::Value(0);
+            vl::db::Recordset inserted = db.Query(
+                QStringLiteral("INSERT INTO sessions (stype, Patient, DateMarker, providerid, incident) "
+                               "VALUES (?, ?, ?, ?, ?) RETURNING id"),
+                {static_cast<int>(type_), patientId_, date_, providerId_, episode});
+            newId = static_cast<std::int32_t>(inserted.Int(QStringLiteral("id")));
+            db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {newId, reason});
+            db.Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {newId, apptKey_});
+        } else {
+            vl::db::Recordset there =
+                db.Query(QStringLiteral("SELECT id FROM sessions WHERE id = ? FOR UPDATE"), {noteId_});
+            if (there.RecordCount() == 0)
+                throw Vanished{QStringLiteral("This note no longer exists. Another user may have deleted it.")};
+            if (db.Execute(QStringLiteral("UPDATE MissedAppt SET reason = ? WHERE id = ?"), {reason, noteId_}) == 0)
+                db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {noteId_, reason});
+        }
+        tx.Commit();
+    } catch (const Vanished& v) {
+        MsgBox(v.message, vl::ui::vbExclamation, QStringLiteral("Warning"));
+        return false;
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error saving note. "), e);
+        return false;
+    }
+    // The audit row comes after the commit: its failure must not undo the note.
+    if (adding) {
+        noteId_ = newId;
+        State().MissedNoteId = newId;
+        Audit(QStringLiteral("Add"), QStringLiteral("Added"));
+    } else {
+        Audit(QStringLiteral("Modify"), QStringLiteral("Modified"));
+    }
+    savedReason_ = reason;
+    cmdSign->setEnabled(signature_.isEmpty());
+    MarkGridItem();
+    return true;
+}
+
+void frmmsdApt::BuildPrintout(vl::print::VSPrinter& vp) const {
+    vp.SetExportFile(QString());
+    vp.SetPageHeader(QString());
+    vp.SetPageFooter(QStringLiteral("||Page %d"));
+    vp.StartDoc();
+    vp.SetTextAlignment(vl::print::taCenter);
+    vp.SetFontSize(14);
+    vp.SetFontBold(true);
+    vp.AppendParagraph(Caption(type_));
+    vp.AppendParagraph(QString());
+    vp.SetTextAlignment(vl::print::taLeft);
+    vp.SetFontSize(11);
+    vp.SetFontBold(false);
+    vp.AppendParagraph(QStringLiteral("Patient: ") + patientName_);
+    vp.AppendParagraph(QStringLiteral("Date: ") + DateText());
+    vp.AppendParagraph(QStringLiteral("Provider: ") + (providerName_.isEmpty() ? providerId_ : providerName_));
+    vp.AppendParagraph(QString());
+    vp.SetFontBold(true);
+    vp.AppendParagraph(QStringLiteral("Reason:"));
+    vp.SetFontBold(false);
+    vp.SetLeftIndent(300);
+    vp.AppendParagraph(txtReason->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    vp.SetLeftIndent(0);
+    vp.AppendParagraph(QString());
+    if (signature_.isEmpty())
+        vp.AppendText(QStringLiteral("\r\n______________________________\r\nSignature"));
+    else
+        vp.AppendText(QStringLiteral("\r\nElectronically signed by ") + signature_);
+    vp.EndDoc();
+}
+
+void frmmsdApt::cmdPrint_Click() {
+    vl::print::VSPrinter engine(this);
+    engine.hide();
+    BuildPrintout(engine);
+    if (engine.PrintDocument(true)) Audit(QStringLiteral("Print"), QStringLiteral("Printed"));
+}
+
+void frmmsdApt::cmdSpell_Click() {
+    CheckSpelling(txtReason, speller_);
+}
+
+void frmmsdApt::cmdSign_Click() {
+    if (noteId_ < 1) return;
+    if (Dirty() && !cmdSave_Click()) return;
+    frmesign sign(noteId_);
+    if (vl::ui::ShowModal(&sign) == QDialog::Accepted) {
+        signature_ = sign.SignedName();
+        lblSigned->setText(QStringLiteral("Signed by ") + signature_);
+        cmdSign->setEnabled(false);
+    }
+}
+
+void frmmsdApt::cmdClose_Click() {
+    reject();
+}
+
+void frmmsdApt::reject() {
+    // Close, Escape and the window frame all end here: unsaved text is not lost silently.
+    if (Dirty() && !(noteId_ == 0 && txtReason->toPlainText().trimmed().isEmpty())) {
+        const int answer = MsgBox(QStringLiteral("Save the changes to this note?"),
+                                  vl::ui::vbYesNoCancel | vl::ui::vbQuestion, Caption(type_));
+        if (answer == vl::ui::vbCancel || (answer == vl::ui::vbYes && !cmdSave_Click())) return;
+    }
+    QDialog::reject();
+}
+
+void ShowMissedNote() {
+    frmmsdApt form;
+    if (!form.Load()) return;
+    vl::ui::ShowModal(&form);
+}
+
+}  // namespace vl::notes

@@ -1,0 +1,87 @@
+#pragma once
+// The note of a missed or cancelled appointment: the reason, kept in sessions and
+// MissedAppt, with its audit rows, its printout, its spell check and its signature.
+// MissedNoteId 0 starts a new note for the entry selected in the shown view's grid (its
+// status gives the type: Missed 8, Patient Cancel 6, Therapist Cancel 7); any other value
+// opens that note.
+
+#include "notes/Speller.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <cstdint>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vl::print {
+class VSPrinter;
+}
+
+namespace vl::notes {
+
+// The note type of a status code; 0 for any other code.
+std::int16_t MissedNoteTypeOfStatus(std::int32_t ncolor);
+
+class frmmsdApt : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmmsdApt(QWidget* parent = nullptr);
+    ~frmmsdApt() override;
+
+    // false (after a message) when there is nothing to open.
+    bool Load();
+
+    // Saves in one transaction; false (after a message) when nothing was saved.
+    bool cmdSave_Click();
+    void cmdPrint_Click();
+    void cmdSpell_Click();
+    void cmdSign_Click();
+    void cmdClose_Click();
+
+    void BuildPrintout(vl::print::VSPrinter& vp) const;
+    bool Dirty() const;
+
+    std::int32_t NoteId() const { return noteId_; }
+    std::int16_t NoteType() const { return type_; }
+
+    QLabel* lblPatient = nullptr;
+    QLabel* lblDate = nullptr;
+    QLabel* lblProvider = nullptr;
+    QLabel* lblReason = nullptr;
+    QPlainTextEdit* txtReason = nullptr;
+    QLabel* lblSigned = nullptr;
+    QPushButton* cmdSpell = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* cmdSign = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+public slots:
+    void reject() override;
+
+private:
+    bool LoadNew();
+    bool LoadExisting(std::int32_t noteId);
+    void ShowValues();
+    void Audit(const QString& description, const QString& verb) const;
+    void MarkGridItem();
+    QString DateText() const;
+
+    std::int32_t noteId_ = 0;
+    std::int32_t apptKey_ = 0;   // the entry of a new note
+    int gridItem_ = 0;           // its item in the calling grid
+    std::int16_t type_ = 0;
+    QString patientId_, patientName_, providerId_, providerName_, signature_;
+    QDate date_;
+    QString savedReason_;
+    Speller speller_;
+};
+
+// Shows the note for MissedNoteId modally (the views' "frmmsdApt").
+void ShowMissedNote();
+
+}  // namespace vl::notes

@@ -1,0 +1,125 @@
+#include "output/HtmlExport.h"
+
+#include "core/dezazida.h"
+#include "core/utilities.h"
+#include "output/Reports.h"
+#include "platform/print/VSPrinter.h"
+#include "platform/ui/BusyPointer.h"
+#include "platform/ui/Launch.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QDir>
+#include <QHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace vl::output {
+
+using vl::core::State;
+using vl::ui::MsgBox;
+
+namespace {
+
+const QString kTitle = QStringLiteral("HTML Export");
+
+QString Cell(const QString& text) {
+    return vl::core::StripDelimiters(text).simplified();
+}
+
+QString Row(const QStringList& cells) {
+    QStringList out;
+    for (const QString& c : cells) out << Cell(c);
+    while (out.size() < 5) out << QString();
+    return out.join(QLatin1Char('|')) + QLatin1Char(';');
+}
+
+}  // namespace
+
+QString HtmlExportPath(const HtmlExportRequest& request) {
+    // Only safe characters of the provider id reach the file name.
+    QString who = request.providerId.isEmpty() ? QStringLiteral("All") : request.providerId;
+    who.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    QString name = QStringLiteral("Schedule_%1_%2").arg(who, request.first.toString(QStringLiteral("yyyyMMdd")));
+    if (request.days > 1) name += QStringLiteral("_%1").arg(request.days);
+    return QDir(State().DataFolder).filePath(QStringLiteral("Documents/") + name + QStringLiteral(".htm"));
+}
+
+QString WriteScheduleHtml(const HtmlExportRequest& request) {
+    const int days = qMax(1, request.days);
+    const QDate last = request.first.addDays(days - 1);
+    const auto read = ReadSchedule(ScheduleRange{request.first, last, request.providerId});
+    if (read.Failed()) {
+        vl::core::ReportDbError(QStringLiteral("Error reading appointments. "), vl::db::DbError(read.error));
+        return QString();
+    }
+    const QString path = HtmlExportPath(request);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (State().DataFolder.isEmpty() || !QDir().mkpath(folder)) {
+        MsgBox(QStringLiteral("Unable to create the folder %1.").arg(folder), vl::ui::vbExclamation, kTitle);
+        return QString();
+    }
+
+    vl::ui::BusyPointer busy;
+    vl::print::VSPrinter vp;
+    vp.SetExportFile(path);
+    vp.SetPageHeader(QString());
+    vp.SetPageFooter(QString());
+    vp.StartDoc();
+    vp.SetTextAlignment(vl::print::taCenter);
+    vp.SetFontSize(14);
+    vp.SetFontBold(true);
+    vp.AppendParagraph(QStringLiteral("Schedule of ") + ProviderCaption(request.providerId));
+    vp.SetFontSize(10);
+    vp.SetFontBold(false);
+    vp.AppendParagraph(days == 1 ? ReportDayHeading(request.first)
+                                 : QStringLiteral("%1 to %2").arg(ReportDayHeading(request.first), ReportDayHeading(last)));
+    vp.SetTextAlignment(vl::print::taLeft);
+    const QString format = QStringLiteral("1500|3700|1300|1500|1800;");
+    const QString header = QStringLiteral("Time|Appointment|Service|Status|Location;");
+    // Rows come by provider first; each day lists its entries of every provider.
+    QHash<QDate, QList<const ScheduleRow*>> byDay;
+    for (const ScheduleRow& r : read.value) byDay[r.date].append(&r);
+    for (int d = 0; d < days; ++d) {
+        const QDate day = request.first.addDays(d);
+        vp.SetFontBold(true);
+        vp.AppendParagraph(ReportDayHeading(day));
+        vp.SetFontBold(false);
+        QString body;
+        for (const ScheduleRow* r : byDay.value(day)) {
+            const QString time =
+                r->allDay ? QStringLiteral("All Day") : TimeText(r->start) + QStringLiteral(" - ") + TimeText(r->end);
+            QString text = r->text;
+            if (request.providerId.isEmpty()) text = r->providerName + QStringLiteral(": ") + text;
+            body += Row({time, text, r->service, StatusText(r->color), r->location});
+            if (request.serviceRow) {
+                const QStringList extra = request.serviceRow(*r);
+                if (!extra.isEmpty()) body += Row(extra);
+            }
+        }
+        if (body.isEmpty())
+            vp.AppendParagraph(QStringLiteral("No appointments."));
+        else
+            vp.AddTable(format, header, body);
+        vp.AppendParagraph(QString());
+    }
+    const bool written = vp.EndDoc();
+    busy.Restore();
+    if (!written) return QString();
+    return path;
+}
+
+QString ExportScheduleHtml(const HtmlExportRequest& request) {
+    const QString path = WriteScheduleHtml(request);
+    if (path.isEmpty()) return path;
+    const int answer = MsgBox(QStringLiteral("The schedule was saved as %1.\n\nOpen it now?").arg(QDir::toNativeSeparators(path)),
+                              vl::ui::vbYesNo | vl::ui::vbQuestion, kTitle);
+    if (answer == vl::ui::vbYes) {
+        QString error;
+        if (!vl::ui::ShellOpen(path, &error))
+            MsgBox(QStringLiteral("Unable to open %1. %2").arg(QDir::toNativeSeparators(path), error), vl::ui::vbExclamation,
+                   kTitle);
+    }
+    return path;
+}
+
+}  // namespace vl::output

@@ -1,0 +1,171 @@
+#include "output/ICalExport.h"
+
+#include "core/apptcodes.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+#include <memory>
+
+namespace vl::output {
+
+using vl::core::State;
+
+namespace {
+
+const QString kTitle = QStringLiteral("iCalendar Export");
+
+struct ComponentDeleter {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+icaltimetype UtcTime(const QDateTime& when) {
+    const QDateTime utc = when.toUTC();
+    return icaltime_from_timet_with_zone(static_cast<time_t>(utc.toSecsSinceEpoch()), 0,
+                                         icaltimezone_get_utc_timezone());
+}
+
+// A minute of a day in the workstation's zone; 1440 is midnight of the next day.
+QDateTime LocalAt(const QDate& date, int minutes) {
+    const QDate day = date.addDays(minutes / 1440);
+    const int m = minutes % 1440;
+    return QDateTime(day, QTime(m / 60, m % 60), QTimeZone::systemTimeZone());
+}
+
+icaltimetype DateOnly(const QDate& d) {
+    icaltimetype t = icaltime_null_date();
+    t.year = d.year();
+    t.month = d.month();
+    t.day = d.day();
+    return t;
+}
+
+QByteArray Utf8(const QString& s) { return s.toUtf8(); }
+
+QString DatabaseName() {
+    const QString cs = State().MainConnectionString;
+    try {
+        const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(cs);
+        if (!p.database.isEmpty()) return p.database;
+    } catch (...) {
+        // A string that cannot be read gives the plain domain.
+    }
+    return QString();
+}
+
+}  // namespace
+
+ScheduleRange ICalScheduleRange(const ICalRequest& r) {
+    ScheduleRange range;
+    range.providerId = r.providerId;
+    switch (r.range) {
+    case ICalRange::Selected:
+        range.key = r.selectedKey;
+        break;
+    case ICalRange::Today:
+        range.from = range.to = vl::ui::Today();
+        break;
+    case ICalRange::ThisWeek: {
+        QDate first = r.weekStart;
+        if (!first.isValid()) first = r.shownDate.addDays(-(r.shownDate.dayOfWeek() % 7));  // its Sunday
+        range.from = first;
+        range.to = first.addDays(qMax(1, r.weekDays) - 1);
+        break;
+    }
+    case ICalRange::DateRange:
+        range.from = r.from;
+        range.to = r.to;
+        break;
+    case ICalRange::All:
+        break;
+    }
+    return range;
+}
+
+QString ICalUid(std::int32_t key) {
+    QString db = DatabaseName().toLower();
+    db.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("-"));
+    return QStringLiteral("appt-%1%2@vlagenda").arg(key).arg(db.isEmpty() ? QString() : QStringLiteral(".") + db);
+}
+
+QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp) {
+    std::unique_ptr<icalcomponent, ComponentDeleter> cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//vlagenda//Scheduler//EN"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    const icaltimetype dtstamp = UtcTime(stamp);
+    QSet<std::int32_t> done;
+    for (const ScheduleRow& r : rows) {
+        if (r.groupMember || done.contains(r.key)) continue;  // one event per entry
+        done.insert(r.key);
+        icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        icalcomponent_add_property(ev, icalproperty_new_uid(Utf8(ICalUid(r.key)).constData()));
+        icalcomponent_add_property(ev, icalproperty_new_dtstamp(dtstamp));
+        if (r.allDay) {
+            icalcomponent_add_property(ev, icalproperty_new_dtstart(DateOnly(r.date)));
+            icalcomponent_add_property(ev, icalproperty_new_dtend(DateOnly(r.date.addDays(1))));
+        } else {
+            icalcomponent_add_property(ev, icalproperty_new_dtstart(UtcTime(LocalAt(r.date, r.start))));
+            // An end not after the start leaves the event without DTEND (an instant).
+            if (r.end > r.start)
+                icalcomponent_add_property(ev, icalproperty_new_dtend(UtcTime(LocalAt(r.date, r.end))));
+        }
+        icalcomponent_add_property(ev, icalproperty_new_summary(Utf8(r.text).constData()));
+        QStringList description;
+        if (!r.service.isEmpty()) description << QStringLiteral("Service: ") + r.service;
+        if (!r.note.isEmpty()) description << r.note;
+        const QString status = StatusText(r.color);
+        if (!status.isEmpty()) description << QStringLiteral("Status: ") + status;
+        if (!description.isEmpty())
+            icalcomponent_add_property(ev, icalproperty_new_description(Utf8(description.join(QLatin1Char('\n'))).constData()));
+        if (!r.location.isEmpty())
+            icalcomponent_add_property(ev, icalproperty_new_location(Utf8(r.location).constData()));
+        if (r.color == vl::core::kColorPatientCancelled || r.color == vl::core::kColorTherapistCancelled)
+            icalcomponent_add_property(ev, icalproperty_new_status(ICAL_STATUS_CANCELLED));
+        else if (r.tentative || r.color == vl::core::kColorTentative)
+            icalcomponent_add_property(ev, icalproperty_new_status(ICAL_STATUS_TENTATIVE));
+        else
+            icalcomponent_add_property(ev, icalproperty_new_status(ICAL_STATUS_CONFIRMED));
+        icalcomponent_add_property(ev, icalproperty_new_transp(ICAL_TRANSP_OPAQUE));
+        icalcomponent_add_component(cal.get(), ev);
+    }
+    char* text = icalcomponent_as_ical_string_r(cal.get());
+    QByteArray out(text ? text : "");
+    icalmemory_free_buffer(text);
+    return out;
+}
+
+int ExportICalendarFile(const ICalRequest& request, const QString& path) {
+    const ScheduleRange range = ICalScheduleRange(request);
+    if (request.range == ICalRange::Selected && range.key < 1) {
+        vl::ui::MsgBox(QStringLiteral("No appointment is selected."), vl::ui::vbExclamation, kTitle);
+        return -1;
+    }
+    const auto read = ReadSchedule(range);
+    if (read.Failed()) {
+        vl::core::ReportDbError(QStringLiteral("Error reading appointments. "), vl::db::DbError(read.error));
+        return -1;
+    }
+    if (read.value.isEmpty()) return 0;
+    const QByteArray text = BuildICalendar(read.value, vl::ui::Now());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        vl::ui::MsgBox(QStringLiteral("Unable to write %1. %2").arg(path, file.errorString()), vl::ui::vbExclamation, kTitle);
+        return -1;
+    }
+    QSet<std::int32_t> keys;
+    for (const ScheduleRow& r : read.value)
+        if (!r.groupMember) keys.insert(r.key);
+    return static_cast<int>(keys.size());
+}
+
+}  // namespace vl::output
