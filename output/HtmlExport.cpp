@@ -74,7 +74,7 @@ QString WriteScheduleHtml(const HtmlExportRequest& request) {
     vp.AppendParagraph(days == 1 ? ReportDayHeading(request.first)
                                  : QStringLiteral("%1 to %2").arg(ReportDayHeading(request.first), ReportDayHeading(last)));
     vp.SetTextAlignment(vl::print::taLeft);
-    const QString format = QStringLiteral("1500|3700|1300|1500|1800;");
+    const QString format = QStringLiteral("2000|3200|1200|1300|1660;");
     const QString header = QStringLiteral("Time|Appointment|Service|Status|Location;");
     // Rows come by provider first; each day lists its entries of every provider.
     QHash<QDate, QList<const ScheduleRow*>> byDay;

@@ -96,6 +96,10 @@ void NothingFound(VSPrinter& vp) {
 }  // namespace
 
 void RegisterReport(int kind, ReportSpec spec) {
+    if (!spec.build) {
+        Registry().remove(kind);
+        return;
+    }
     Registry().insert(kind, std::move(spec));
 }
 
@@ -117,7 +121,7 @@ bool BuildScheduleReport(VSPrinter& vp, const ReportRequest& request) {
     if (!ReadOrReport(ScheduleRange{request.from, request.to, request.providerId}, &rows)) return false;
     StartReport(vp, QStringLiteral("Schedule"), request);
     if (rows.isEmpty()) NothingFound(vp);
-    const QString format = QStringLiteral("1500|3700|1300|1500|1800;");
+    const QString format = QStringLiteral("2000|3200|1200|1300|1660;");
     const QString header = QStringLiteral("Time|Appointment|Service|Status|Location;");
     QString provider;
     QDate day;

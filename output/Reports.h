@@ -32,7 +32,7 @@ struct ReportSpec {
     std::function<bool(vl::print::VSPrinter&, const ReportRequest&)> build;
 };
 
-// Adds or replaces a kind.
+// Adds or replaces a kind; a spec without a builder removes it.
 void RegisterReport(int kind, ReportSpec spec);
 // The kind's report; nullptr for a kind nobody registered.
 const ReportSpec* FindReport(int kind);

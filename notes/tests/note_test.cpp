@@ -1,0 +1,254 @@
+// The missed-appointment note: a new note for the selected entry saved in one transaction
+// with its audit row, an existing note opened, changed and printed, the rows another user
+// changed meanwhile, and the spell check with the user's dictionary.
+
+#include "output/tests/OutputTest.h"
+
+#include "notes/Speller.h"
+#include "notes/frmSpell.h"
+#include "notes/frmmsdApt.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace vl::notes::test {
+
+using vl::core::State;
+using vl::output::test::OutputTest;
+
+class NoteTest : public OutputTest {
+protected:
+    std::int32_t SelectEntry(int ncolor) {
+        Entry e;
+        e.ncolor = ncolor;
+        grid.key = AddAppt(e);
+        grid.selected = 3;
+        return grid.key;
+    }
+    std::int32_t AddNote(const QString& reason) {
+        const std::int32_t key = SelectEntry(192);
+        const auto id = static_cast<std::int32_t>(
+            db().Query(QStringLiteral("INSERT INTO sessions (stype, Patient, DateMarker, providerid) VALUES (8, 'PT1', ?, 'P1') "
+                                      "RETURNING id"),
+                       {Day()})
+                .Int(QStringLiteral("id")));
+        db().Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {id, reason});
+        db().Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {id, key});
+        return id;
+    }
+    QStringList AuditRows() {
+        QStringList rows;
+        vl::db::Recordset rs = db().Query(QStringLiteral(
+            "SELECT LogLocation, LogDescription, LogListID, LogNotes FROM AuditLog ORDER BY LogID"));
+        for (; !rs.Eof(); rs.MoveNext())
+            rows << QStringList{rs.Text("LogLocation"), rs.Text("LogDescription"), rs.Text("LogListID"), rs.Text("LogNotes")}.join(
+                QLatin1Char('|'));
+        return rows;
+    }
+};
+
+TEST_F(NoteTest, NewNoteTakesItsTypeFromTheStatusAndSavesEveryRowTogether) {
+    const struct {
+        int ncolor;
+        int type;
+        const char* caption;
+    } cases[] = {{192, 8, "Missed Appointment Note"}, {193, 6, "Patient Cancellation Note"}, {194, 7, "Therapist Cancellation Note"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ncolor);
+        db().Execute(QStringLiteral("DELETE FROM AuditLog"));
+        grid.icons.clear();
+        const std::int32_t key = SelectEntry(c.ncolor);
+        State().MissedNoteId = 0;
+        frmmsdApt form;
+        ASSERT_TRUE(form.Load());
+        EXPECT_EQ(form.windowTitle(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(form.lblPatient->text(), QStringLiteral("Patient: Doe, Jane"));
+        EXPECT_TRUE(AuditRows().isEmpty());  // a new note is not "viewed"
+        form.txtReason->setPlainText(QStringLiteral("Car broke down; she'll call back."));
+        ASSERT_TRUE(form.cmdSave_Click());
+
+        const std::int32_t id = State().MissedNoteId;
+        ASSERT_GT(id, 0);
+        vl::db::Recordset s = db().Query(QStringLiteral("SELECT * FROM sessions WHERE id = ?"), {id});
+        EXPECT_EQ(s.Int("stype"), c.type);
+        EXPECT_EQ(s.Text("Patient"), QStringLiteral("PT1"));
+        EXPECT_EQ(s.Text("providerid"), QStringLiteral("P1"));
+        EXPECT_EQ(s.Field("DateMarker").toDate(), Day());
+        EXPECT_EQ(s.Int("incident"), 3);
+        EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+                  QStringLiteral("Car broke down; she'll call back."));
+        EXPECT_EQ(db().Query(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ?"), {key}).Int("NoteID"), id);
+        EXPECT_EQ(AuditRows(), QStringList{QStringLiteral(
+                                   "Patient|Add|PT1|Added new Missed Appointment Note of 03/12/2024 for patient, Doe, Jane")});
+        EXPECT_EQ(grid.icons.value(3), 2);
+    }
+}
+
+TEST_F(NoteTest, AFailedStepOfTheSaveLeavesNoRowAtAll) {
+    const std::int32_t key = SelectEntry(192);
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.txtReason->setPlainText(QStringLiteral("No show"));
+    vl::db::FailNextStatement(QStringLiteral("UPDATE appointments SET NoteID"));
+    ui().ExpectMessage(QStringLiteral("Error saving note. injected failure"), QStringLiteral("Error"), vl::ui::vbOK);
+    EXPECT_FALSE(form.cmdSave_Click());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MissedAppt")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE nkeyid = ? AND NoteID IS NULL"), {key}), 1);
+    EXPECT_TRUE(AuditRows().isEmpty());
+    EXPECT_EQ(State().MissedNoteId, 0);
+    EXPECT_TRUE(grid.icons.isEmpty());
+    // The text is still there and the next save goes through.
+    EXPECT_TRUE(form.cmdSave_Click());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+}
+
+TEST_F(NoteTest, AnotherUsersNoteOrDeletionStopsTheSave) {
+    SelectEntry(192);
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.txtReason->setPlainText(QStringLiteral("mine"));
+    // Another user writes the note first.
+    const auto id = static_cast<std::int32_t>(
+        other().Query(QStringLiteral("INSERT INTO sessions (stype, Patient) VALUES (8, 'PT1') RETURNING id")).Int("id"));
+    other().Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {id, grid.key});
+    ui().ExpectMessage(QStringLiteral("Another user has already written a note for this appointment."), QStringLiteral("Warning"),
+                       vl::ui::vbOK);
+    EXPECT_FALSE(form.cmdSave_Click());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+
+    SelectEntry(193);
+    frmmsdApt gone;
+    ASSERT_TRUE(gone.Load());
+    other().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {grid.key});
+    ui().ExpectMessage(QStringLiteral("This appointment no longer exists. Another user may have deleted it."),
+                       QStringLiteral("Warning"), vl::ui::vbOK);
+    EXPECT_FALSE(gone.cmdSave_Click());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+}
+
+TEST_F(NoteTest, ExistingNoteIsViewedChangedAndPrintedWithItsAuditRows) {
+    const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+    State().MissedNoteId = id;
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("Forgot"));
+    EXPECT_FALSE(form.Dirty());
+    form.txtReason->setPlainText(QStringLiteral("Forgot the time.\nWill reschedule."));
+    ASSERT_TRUE(form.cmdSave_Click());
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+              QStringLiteral("Forgot the time.\nWill reschedule."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+
+    const QString pdf = Artefact(QStringLiteral("missed_note.pdf"));
+    QFile::remove(pdf);
+    ui().ExpectDialog(QStringLiteral("PrintDialog"), [&pdf](QDialog* d) {
+        QPrinter* printer = static_cast<QPrintDialog*>(d)->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    form.cmdPrint->click();
+    const QString text = PdfText(pdf);
+    for (const char* part : {"Missed Appointment Note", "Patient: Doe, Jane", "Date: 03/12/2024", "Provider: One, Pat",
+                             "Forgot the time.", "Will reschedule.", "Signature"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    // A cancelled print is no print.
+    ui().ExpectDialog(QStringLiteral("PrintDialog"), [](QDialog*) { return int(QDialog::Rejected); });
+    form.cmdPrint->click();
+
+    const QString tail = QStringLiteral(" Missed Appointment Note of 03/12/2024 for patient, Doe, Jane");
+    EXPECT_EQ(AuditRows(), (QStringList{QStringLiteral("Patient|View|PT1|Viewed") + tail,
+                                        QStringLiteral("Patient|Modify|PT1|Modified") + tail,
+                                        QStringLiteral("Patient|Print|PT1|Printed") + tail}));
+}
+
+TEST_F(NoteTest, ClosingWithUnsavedTextAsksAndANoteDeletedMeanwhileIsReported) {
+    const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+    State().MissedNoteId = id;
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.txtReason->setPlainText(QStringLiteral("changed"));
+    ui().ExpectMessage(QStringLiteral("Save the changes to this note?"), QStringLiteral("Missed Appointment Note"), vl::ui::vbCancel);
+    form.cmdClose->click();
+    EXPECT_EQ(form.result(), 0);
+    other().Execute(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {id});
+    ui().ExpectMessage(QStringLiteral("Save the changes to this note?"), QStringLiteral("Missed Appointment Note"), vl::ui::vbYes)
+        .ExpectMessage(QStringLiteral("This note no longer exists. Another user may have deleted it."), QStringLiteral("Warning"),
+                       vl::ui::vbOK);
+    form.cmdClose->click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MissedAppt WHERE reason = 'changed'")), 0);
+
+    State().MissedNoteId = id;
+    ui().ExpectMessage(QStringLiteral("This note no longer exists. Another user may have deleted it."), QStringLiteral("Warning"),
+                       vl::ui::vbOK);
+    EXPECT_FALSE(frmmsdApt().Load());
+}
+
+TEST_F(NoteTest, SpellCheckChangesAddsToTheUserDictionaryAndKnowsItsWords) {
+    // The user's own words, as an earlier session left them.
+    folder.Write(QStringLiteral("data/Custom.dct"), QByteArray("Zorblax\r\n"));
+    SelectEntry(192);
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.txtReason->setPlainText(QStringLiteral("The patiant missed becuase of snow. Zorblax came. Wuzzle, Wuzzle."));
+    QStringList asked;
+    ui().ExpectDialog(QStringLiteral("frmSpell"),
+                      [&asked](QDialog* d) {
+                          auto* spell = static_cast<frmSpell*>(d);
+                          asked << spell->lblWord->text();
+                          EXPECT_GT(spell->lstSuggestions->count(), 0);
+                          spell->txtWord->setText(QStringLiteral("patient"));
+                          return int(frmSpell::Change);
+                      })
+        .ExpectDialog(QStringLiteral("frmSpell"),
+                      [&asked](QDialog* d) {
+                          asked << static_cast<frmSpell*>(d)->lblWord->text();
+                          return int(frmSpell::Ignore);
+                      })
+        .ExpectDialog(QStringLiteral("frmSpell"),
+                      [&asked](QDialog* d) {
+                          asked << static_cast<frmSpell*>(d)->lblWord->text();
+                          return int(frmSpell::Add);
+                      })
+        .ExpectMessage(QStringLiteral("The spelling check is complete."), QStringLiteral("Spelling"), vl::ui::vbOK);
+    form.cmdSpell->click();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Not in dictionary: patiant"), QStringLiteral("Not in dictionary: becuase"),
+                                  QStringLiteral("Not in dictionary: Wuzzle")}));
+    EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("The patient missed becuase of snow. Zorblax came. Wuzzle, Wuzzle."));
+    QFile custom(State().DataFolder + QStringLiteral("/Custom.dct"));
+    ASSERT_TRUE(custom.open(QIODevice::ReadOnly));
+    EXPECT_EQ(custom.readAll(), QByteArray("Zorblax\r\nWuzzle\r\n"));
+
+    // A new speller reads the added word back.
+    Speller again;
+    ASSERT_TRUE(again.OpenDefault());
+    EXPECT_TRUE(again.Check(QStringLiteral("Wuzzle")));
+    EXPECT_FALSE(again.Check(QStringLiteral("becuase")));
+}
+
+TEST_F(NoteTest, TheProgramFoldersDictionaryIsTakenAndAMissingOneIsTold) {
+    Speller speller;
+    EXPECT_FALSE(speller.Open(folder.File(QStringLiteral("none.aff")), folder.File(QStringLiteral("none.dic")), QString()));
+    EXPECT_EQ(speller.LastError(),
+              QStringLiteral("The spelling dictionary %1 was not found.").arg(folder.File(QStringLiteral("none.dic"))));
+    QPlainTextEdit box;
+    box.setPlainText(QStringLiteral("wrod"));
+    // The program folder's dictionary is taken when it is there; here the system's is.
+    State().ProgramFolder = folder.Path();
+    folder.Write(QStringLiteral("en_US.aff"), QByteArray("SET UTF-8\n"));
+    folder.Write(QStringLiteral("en_US.dic"), QByteArray("1\nwrod\n"));
+    ui().ExpectMessage(QStringLiteral("The spelling check is complete."), QStringLiteral("Spelling"), vl::ui::vbOK);
+    Speller own;
+    EXPECT_TRUE(CheckSpelling(&box, own));
+}
+
+}  // namespace vl::notes::test
