@@ -207,10 +207,10 @@ bool frmmsdApt::Dirty() const {
     return noteId_ == 0 || txtReason->toPlainText() != savedReason_;
 }
 
-void frmmsdApt::Audit(const QString& description, const QString& verb) const {
+bool frmmsdApt::Audit(const QString& description, const QString& verb) const {
     const QString what = verb == QLatin1String("Added") ? QStringLiteral("Added new Missed Appointment Note of ")
                                                         : verb + QStringLiteral(" Missed Appointment Note of ");
-    vl::core::WriteAuditLog(State().UserId, QStringLiteral("Patient"), description, patientId_,
+    return vl::core::WriteAuditLog(State().UserId, QStringLiteral("Patient"), description, patientId_,
                             what + DateText() + QStringLiteral(" for patient, ") + patientName_);
 }
 
@@ -261,6 +261,15 @@ bool frmmsdApt::cmdSave_Click() {
             if (db.Execute(QStringLiteral("UPDATE MissedAppt SET reason = ? WHERE id = ?"), {reason, noteId_}) == 0)
                 db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {noteId_, reason});
         }
+        // The audit row goes with the note; one that cannot be written (behind a savepoint)
+        // does not keep the note from being saved.
+        db.Savepoint(QStringLiteral("audit_row"));
+        const bool audited = adding ? Audit(QStringLiteral("Add"), QStringLiteral("Added"))
+                                    : Audit(QStringLiteral("Modify"), QStringLiteral("Modified"));
+        if (!audited && State().AuditLogOn)
+            db.RollbackToSavepoint(QStringLiteral("audit_row"));
+        else
+            db.ReleaseSavepoint(QStringLiteral("audit_row"));
         tx.Commit();
     } catch (const Vanished& v) {
         MsgBox(v.message, vl::ui::vbExclamation, QStringLiteral("Warning"));
@@ -269,13 +278,9 @@ bool frmmsdApt::cmdSave_Click() {
         vl::core::ReportDbError(QStringLiteral("Error saving note. "), e);
         return false;
     }
-    // The audit row comes after the commit: its failure must not undo the note.
     if (adding) {
         noteId_ = newId;
         State().MissedNoteId = newId;
-        Audit(QStringLiteral("Add"), QStringLiteral("Added"));
-    } else {
-        Audit(QStringLiteral("Modify"), QStringLiteral("Modified"));
     }
     savedReason_ = reason;
     cmdSign->setEnabled(signature_.isEmpty());

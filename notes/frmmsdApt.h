@@ -67,7 +67,7 @@ private:
     bool LoadNew();
     bool LoadExisting(std::int32_t noteId);
     void ShowValues();
-    void Audit(const QString& description, const QString& verb) const;
+    bool Audit(const QString& description, const QString& verb) const;
     void MarkGridItem();
     QString DateText() const;
 

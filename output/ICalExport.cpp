@@ -90,10 +90,21 @@ ScheduleRange ICalScheduleRange(const ICalRequest& r) {
     return range;
 }
 
-QString ICalUid(std::int32_t key) {
+namespace {
+// ".<database>@vlagenda": the entry key is unique within one database.
+QString UidSuffix() {
     QString db = DatabaseName().toLower();
-    db.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("-"));
-    return QStringLiteral("appt-%1%2@vlagenda").arg(key).arg(db.isEmpty() ? QString() : QStringLiteral(".") + db);
+    static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9._-]"));
+    db.replace(unsafe, QStringLiteral("-"));
+    return (db.isEmpty() ? QString() : QStringLiteral(".") + db) + QStringLiteral("@vlagenda");
+}
+QString UidOf(std::int32_t key, const QString& suffix) {
+    return QStringLiteral("appt-") + QString::number(key) + suffix;
+}
+}  // namespace
+
+QString ICalUid(std::int32_t key) {
+    return UidOf(key, UidSuffix());
 }
 
 QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp) {
@@ -103,12 +114,13 @@ QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp
     icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
     icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
     const icaltimetype dtstamp = UtcTime(stamp);
+    const QString suffix = UidSuffix();
     QSet<std::int32_t> done;
     for (const ScheduleRow& r : rows) {
         if (r.groupMember || done.contains(r.key)) continue;  // one event per entry
         done.insert(r.key);
         icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        icalcomponent_add_property(ev, icalproperty_new_uid(Utf8(ICalUid(r.key)).constData()));
+        icalcomponent_add_property(ev, icalproperty_new_uid(Utf8(UidOf(r.key, suffix)).constData()));
         icalcomponent_add_property(ev, icalproperty_new_dtstamp(dtstamp));
         if (r.allDay) {
             icalcomponent_add_property(ev, icalproperty_new_dtstart(DateOnly(r.date)));

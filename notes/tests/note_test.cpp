@@ -105,9 +105,15 @@ TEST_F(NoteTest, AFailedStepOfTheSaveLeavesNoRowAtAll) {
     EXPECT_TRUE(AuditRows().isEmpty());
     EXPECT_EQ(State().MissedNoteId, 0);
     EXPECT_TRUE(grid.icons.isEmpty());
-    // The text is still there and the next save goes through.
+    // The text is still there and the next save goes through, also when its audit row
+    // cannot be written.
+    vl::db::FailNextStatement(QStringLiteral("INSERT INTO AuditLog"));
     EXPECT_TRUE(form.cmdSave_Click());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MissedAppt WHERE reason = 'No show'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE nkeyid = ? AND NoteID > 0"), {key}), 1);
+    EXPECT_TRUE(AuditRows().isEmpty());
+    EXPECT_EQ(grid.icons.value(3), 2);
 }
 
 TEST_F(NoteTest, AnotherUsersNoteOrDeletionStopsTheSave) {
