@@ -71,6 +71,9 @@ QComboBox* MakeCombo(const char* name, bool editable, QWidget* parent) {
     box->setObjectName(QLatin1String(name));
     box->setEditable(editable);
     if (editable) box->setInsertPolicy(QComboBox::NoInsert);
+    // A long service or location name is shown cut, and the window keeps its size.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
     return box;
 }
 

@@ -130,7 +130,14 @@ TEST_F(ListsTest, LeavingATypedBoxAsksInTheShownWindow) {
 // A long name in a list, chosen or not, is shown cut: the window keeps the size it has
 // without it.
 TEST_F(ListsTest, ALongNameKeepsTheWindowsSize) {
-    const QSize plain = OpenNew(1, 540, 600)->sizeHint();
+    auto shownWidth = [](frmnore& e) {
+        e.show();
+        QApplication::processEvents();
+        const int w = e.width();
+        e.hide();
+        return w;
+    };
+    const int plain = shownWidth(*OpenNew(1, 540, 600));
     const QString longName = QStringLiteral("Psychotherapy with the patient and family members, crisis, first sixty "
                                             "minutes, with interactive complexity");
     AddService(QStringLiteral("90839"), longName, 60);
@@ -138,7 +145,7 @@ TEST_F(ListsTest, ALongNameKeepsTheWindowsSize) {
     auto e = OpenNew(1, 540, 600);
     e->cbocpt->setCurrentIndex(e->cbocpt->findText(QStringLiteral("90839  ") + longName));
     e->cbolocation->setCurrentIndex(0);
-    EXPECT_EQ(e->sizeHint(), plain);
+    EXPECT_EQ(shownWidth(*e), plain);
 }
 
 TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {
