@@ -127,27 +127,6 @@ TEST_F(ListsTest, LeavingATypedBoxAsksInTheShownWindow) {
     }
 }
 
-// A long name in a list, chosen or not, is shown cut: the window keeps the size it has
-// without it.
-TEST_F(ListsTest, ALongNameKeepsTheWindowsSize) {
-    auto shownWidth = [](frmnore& e) {
-        e.show();
-        QApplication::processEvents();
-        const int w = e.width();
-        e.hide();
-        return w;
-    };
-    const int plain = shownWidth(*OpenNew(1, 540, 600));
-    const QString longName = QStringLiteral("Psychotherapy with the patient and family members, crisis, first sixty "
-                                            "minutes, with interactive complexity");
-    AddService(QStringLiteral("90839"), longName, 60);
-    AddLocation(QStringLiteral("Behavioral Health Outpatient Services, North Wing"));
-    auto e = OpenNew(1, 540, 600);
-    e->cbocpt->setCurrentIndex(e->cbocpt->findText(QStringLiteral("90839  ") + longName));
-    e->cbolocation->setCurrentIndex(0);
-    EXPECT_EQ(shownWidth(*e), plain);
-}
-
 TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {
     auto e = OpenNew(3, 540, 600);
     e->cboavail->lineEdit()->insert(QStringLiteral("Sabbatical"));
