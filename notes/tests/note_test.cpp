@@ -26,7 +26,7 @@ using vl::output::test::OutputTest;
 class NoteTest : public OutputTest {
 protected:
     std::int32_t SelectEntry(int ncolor) {
-        Entry e;
+        Entry e = Jane();
         e.ncolor = ncolor;
         grid.key = AddAppt(e);
         grid.selected = 3;

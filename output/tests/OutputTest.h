@@ -1,24 +1,17 @@
 #pragma once
-// Fixture of the report, slip and export tests: a fresh current-schema database with two
-// providers and a few patients, the scheduler state signed in as provider P1, scripted
-// messages, dialogs and launches, a stand-in for the shown view's grid, and helpers that
-// read printed PDFs back.
+// Fixture of the report, slip, export and note tests: the scheduler fixture (a fresh
+// current-schema database, the state signed in as provider P1, scripted messages, dialogs,
+// launches and clock) with two providers, a patient with phones, the folders the exports and
+// the notes write to, a stand-in for the shown view's grid, and helpers that read printed
+// PDFs back.
 
 #include "core/currentview.h"
-#include "core/dezazida.h"
-#include "testsupport/ScriptedUi.h"
 #include "testsupport/TempFolder.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 
 #include <QDate>
 #include <QMap>
 #include <QStringList>
-#include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace vl::output::test {
 
@@ -40,33 +33,16 @@ public:
     int reloads = 0;
 };
 
-class OutputTest : public vl::test::DbTest {
+class OutputTest : public vl::test::SchedulerTest {
 protected:
-    static QDate Day() { return QDate(2024, 3, 12); }  // a Tuesday
-
-    QString TemplateName() const override { return QStringLiteral("vl_current"); }
     void SetUp() override;
     void TearDown() override;
 
-    vl::test::ScriptedUi& ui() { return *ui_; }
-
-    struct Entry {
-        QString clinician = QStringLiteral("P1");
-        QDate date = Day();
-        int start = 540;
-        int end = 600;
-        QString text = QStringLiteral("Doe, Jane");
-        int ncolor = 16711681;
-        vl::db::Value patient = QStringLiteral("PT1");
-        QString capptNote = QStringLiteral("90834|");
-        vl::db::Value location;
-        vl::db::Value call;
-        int allDay = 0;
-    };
-    std::int32_t AddAppt(const Entry& e);
-    void AddPatient(const QString& id, const QString& last, const QString& first, const QString& home = QString(),
+    // A patient with names and phones (digits as stored), episode 3, of provider P1.
+    void AddContact(const QString& id, const QString& last, const QString& first, const QString& home = QString(),
                     const QString& work = QString());
-    long long Count(const QString& sql, const vl::db::Params& params = {});
+    // An entry of patient PT1 ("Doe, Jane") at 9:00 to 10:00 on Day().
+    static Entry Jane();
 
     // The text of a PDF as pdftotext lays it out.
     static QString PdfText(const QString& pdf);
@@ -75,9 +51,6 @@ protected:
 
     FakeGrid grid;
     vl::test::TempFolder folder;
-
-private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
 };
 
 }  // namespace vl::output::test

@@ -23,7 +23,7 @@ using vl::core::State;
 class ExportTest : public OutputTest {};
 
 TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
-    Entry jane;
+    Entry jane = Jane();
     jane.text = QStringLiteral("Doe, Jane <new> & co");
     AddAppt(jane);
     Entry tomorrow;
@@ -55,8 +55,7 @@ TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
 }
 
 TEST_F(ExportTest, WeekExportListsEachDayWithTheCallersServiceRow) {
-    Entry jane;
-    AddAppt(jane);
+    AddAppt(Jane());
     Entry friday;
     friday.date = Day().addDays(3);
     friday.text = QStringLiteral("Friday, Fay");
@@ -91,7 +90,7 @@ TEST_F(ExportTest, FolderThatCannotBeMadeIsReported) {
 
 TEST_F(ExportTest, SlipPrintsTheSelectedEntryWithTheNoticeAndKeepsTheNotice) {
     folder.Write(QStringLiteral("dezazida.ini"), QByteArray("[General]\r\nNotice=Please call 24 hours ahead.\r\n"));
-    Entry jane;
+    Entry jane = Jane();
     jane.location = QStringLiteral("Main Office");
     grid.key = AddAppt(jane);
     grid.selected = 1;

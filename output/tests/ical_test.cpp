@@ -55,7 +55,7 @@ protected:
         qputenv("TZ", "America/New_York");
         tzset();
         OutputTest::SetUp();
-        Entry jane;
+        Entry jane = Jane();
         jane.text = QStringLiteral("Doe, Jane; intake, part 1");
         jane.capptNote = QStringLiteral("90791|Bring the forms\\papers");
         jane.location = QStringLiteral("Room 2, Main Office");
@@ -78,7 +78,7 @@ protected:
         old_ = AddAppt(old);
         Entry allDay;
         allDay.date = Day();
-        allDay.allDay = 1;
+        allDay.allday = 1;
         allDay.start = 0;
         allDay.end = 1440;
         allDay.text = QStringLiteral("Conference");

@@ -45,11 +45,11 @@ class ReportTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        AddPatient(QStringLiteral("PT2"), QStringLiteral("Roe"), QStringLiteral("Rick"), QStringLiteral("5550001111"));
-        AddPatient(QStringLiteral("PT3"), QStringLiteral("Poe"), QStringLiteral("Edna"));
+        AddContact(QStringLiteral("PT2"), QStringLiteral("Roe"), QStringLiteral("Rick"), QStringLiteral("5550001111"));
+        AddContact(QStringLiteral("PT3"), QStringLiteral("Poe"), QStringLiteral("Edna"));
         db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes (CallService, CallCode, CallDescription, CallCategory) "
                                     "VALUES ('CC', 'LM', 'Left Message', 1)"));
-        Entry jane;
+        Entry jane = Jane();
         jane.call = QStringLiteral("LM");
         jane.location = QStringLiteral("Main Office");
         AddAppt(jane);
