@@ -3,6 +3,7 @@
 #include "platform/controls/ctMDay.h"
 #include "practice/frmLGAppts.h"
 #include "practice/lgexport.h"
+#include "practice/lgreport.h"
 
 namespace vl::practice {
 
@@ -39,6 +40,7 @@ void InstallLedgoraLink() {
     vl::shell::RegisterView(vl::shell::ViewKind::Ledgora,
                             [](vl::shell::ViewHost& host) { return std::make_unique<LedgoraView>(host); });
     InstallPatientExport();
+    RegisterLedgoraReport();
 }
 
 }  // namespace vl::practice

@@ -4,6 +4,8 @@
 #include "core/dezazida.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/print/VSPrinter.h"
+#include "output/Reports.h"
+#include "practice/lgreport.h"
 #include "practice/tests/LGTest.h"
 #include "testsupport/TempFolder.h"
 
@@ -65,6 +67,49 @@ TEST_F(PrintTest, DayPrintoutFromTheSettings) {
     State().HidePatientNames = true;
     View().LoadCalendar();
     EXPECT_FALSE(Printed(*View().ctMDay1).contains("Smith")) << "no client name on paper while names are hidden";
+}
+
+TEST_F(PrintTest, LedgoraScheduleReport) {
+    const int harper = AddProvider("Harper", "Alice");
+    const int reyes = AddProvider("Reyes", "Carmen");
+    const int code = AddCode("90834");
+    Appt a;
+    a.client = AddClient("Smith", "John");
+    a.provider = harper;
+    a.code = code;
+    a.apptStatus = 4;
+    AddAppt(a);
+    a.provider = reyes;
+    a.date = Day().addDays(1);
+    a.status = QStringLiteral("C");
+    AddAppt(a);
+    a.date = Day().addDays(9);  // after the range
+    AddAppt(a);
+    vl::output::ReportRequest r;
+    r.from = Day();
+    r.to = Day().addDays(2);
+    vl::print::VSPrinter vp;
+    ASSERT_TRUE(DoScheduleLG(vp, r));
+    const QString pdf = folder_.File("report.pdf");
+    ASSERT_TRUE(vp.SavePdf(pdf));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Ledgora Schedule")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Harper, Alice") && text.contains("Reyes, Carmen"));
+    EXPECT_TRUE(text.contains("Tuesday, March 12, 2024") && text.contains("Wednesday, March 13, 2024"));
+    EXPECT_FALSE(text.contains("March 21"));
+    EXPECT_TRUE(text.contains("Arrived") && text.contains("Charged"));
+    EXPECT_EQ(text.count("Smith, John"), 2);
+
+    State().AllProvidersAccess = 0;
+    State().LGProviderId = harper;
+    State().HidePatientNames = true;
+    vl::print::VSPrinter own;
+    ASSERT_TRUE(DoScheduleLG(own, r));
+    ASSERT_TRUE(own.SavePdf(pdf));
+    const QString mine = PdfText(pdf);
+    EXPECT_FALSE(mine.contains("Reyes")) << "only the user's own provider";
+    EXPECT_FALSE(mine.contains("Smith")) << "no client names while they are hidden";
+    EXPECT_TRUE(mine.contains("Arrived"));
 }
 
 }  // namespace
