@@ -5,10 +5,15 @@
 #include "platform/controls/ctMDay.h"
 #include "platform/print/VSPrinter.h"
 #include "output/Reports.h"
+#include "output/frmschrpt.h"
+#include "platform/ui/Modal.h"
+#include "views/day/DayWindows.h"
 #include "practice/lgreport.h"
 #include "practice/tests/LGTest.h"
 #include "testsupport/TempFolder.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -110,6 +115,29 @@ TEST_F(PrintTest, LedgoraScheduleReport) {
     EXPECT_FALSE(mine.contains("Reyes")) << "only the user's own provider";
     EXPECT_FALSE(mine.contains("Smith")) << "no client names while they are hidden";
     EXPECT_TRUE(mine.contains("Arrived"));
+}
+
+TEST_F(PrintTest, PrintReportOpensTheReportWindowOnTheLedgoraSchedule) {
+    AddProvider("Harper", "Alice");
+    RegisterLedgoraReport();
+    EXPECT_FALSE(View().mnuFReport->isEnabled()) << "no report window installed";
+    DropView();
+    vl::views::day::SetDayWindow(QStringLiteral("frmschrpt"), [](const vl::views::day::HandOver&) {
+        vl::output::ShowReportWindow();
+        return QString();
+    });
+    ASSERT_TRUE(View().mnuFReport->isEnabled());
+    int kind = 0;
+    ui().ExpectDialog("frmschrpt", [&kind](QDialog* d) {
+        auto* w = static_cast<vl::output::frmschrpt*>(d);
+        kind = w->Kind();
+        EXPECT_TRUE(w->cboProvider->isHidden()) << "the report lists the user's Ledgora providers itself";
+        return 0;
+    });
+    View().mnuFReport->trigger();
+    EXPECT_EQ(kind, kReportLedgoraSchedule);
+    vl::views::day::SetDayWindow(QStringLiteral("frmschrpt"), {});
+    vl::output::RegisterReport(kReportLedgoraSchedule, {});
 }
 
 }  // namespace
