@@ -2,8 +2,12 @@
 
 #include "core/currentview.h"
 #include "core/deleteappt.h"
+#include "series/frmDeleteEvent.h"
 #include "series/frmRecurAppt.h"
+#include "series/frmactsc.h"
 #include "series/frmdelrepeat.h"
+#include "core/dezazida.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/Modal.h"
 #include "views/day/DayWindows.h"
 
@@ -34,10 +38,23 @@ void InstallSeriesWindows() {
         return QString();
     });
     vl::core::SetSeriesDatesDialog(&ShowSeriesDates);
+    // The views set GroupEventKey (0 for a new activity) and reload afterwards.
+    SetDayWindow(QLatin1String(win::frmactsc), [](const HandOver& h) {
+        frmactsc dialog(h.date.isValid() ? h.date : vl::ui::Today());
+        vl::ui::ShowModal(&dialog);
+        return QString();
+    });
+    SetDayWindow(QLatin1String(win::frmDeleteEvent), [](const HandOver&) {
+        frmDeleteEvent dialog;
+        vl::ui::ShowModal(&dialog);
+        return dialog.Answer();
+    });
 }
 
 void RemoveSeriesWindows() {
     SetDayWindow(QLatin1String(win::frmRecurAppt), {});
+    SetDayWindow(QLatin1String(win::frmactsc), {});
+    SetDayWindow(QLatin1String(win::frmDeleteEvent), {});
     vl::core::SetSeriesDatesDialog({});
 }
 

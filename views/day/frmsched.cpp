@@ -1278,7 +1278,9 @@ void frmsched::OpenReport(std::int16_t reportKind) {
 
 void frmsched::mnuVActivity_Click() {
     BusyPointer busy;
-    OpenDayWindow(win::frmactsc);
+    HandOver h;
+    h.date = shownDate_;  // a new activity starts on the shown date
+    OpenDayWindow(win::frmactsc, h);
     LoadDayView();
 }
 
