@@ -5,6 +5,7 @@
 #include "series/frmDeleteEvent.h"
 #include "series/frmRecurAppt.h"
 #include "series/frmactsc.h"
+#include "series/frmgrptx.h"
 #include "series/frmdelrepeat.h"
 #include "core/dezazida.h"
 #include "platform/ui/Clock.h"
@@ -44,6 +45,13 @@ void InstallSeriesWindows() {
         vl::ui::ShowModal(&dialog);
         return QString();
     });
+    // The views set NewApptMode and reload afterwards.
+    SetDayWindow(QLatin1String(win::frmgrptx), [](const HandOver& h) {
+        frmgrptx dialog;
+        dialog.Preset(h);
+        vl::ui::ShowModal(&dialog);
+        return QString();
+    });
     SetDayWindow(QLatin1String(win::frmDeleteEvent), [](const HandOver&) {
         frmDeleteEvent dialog;
         vl::ui::ShowModal(&dialog);
@@ -55,6 +63,7 @@ void RemoveSeriesWindows() {
     SetDayWindow(QLatin1String(win::frmRecurAppt), {});
     SetDayWindow(QLatin1String(win::frmactsc), {});
     SetDayWindow(QLatin1String(win::frmDeleteEvent), {});
+    SetDayWindow(QLatin1String(win::frmgrptx), {});
     vl::core::SetSeriesDatesDialog({});
 }
 

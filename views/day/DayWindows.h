@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace vl::views::day {
@@ -40,6 +41,7 @@ struct HandOver {
     int end = -1;    // ctend, minutes
     QDate date;      // ctedate: the date the day view shows
     // Group session editor, existing session.
+    std::int32_t key = 0;  // the session's appointments.nkeyid
     int groupId = 0;       // the session's stored group (AppointmentsGroup.GroupId)
     QString groupName;     // the item text
     QString location;

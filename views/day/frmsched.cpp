@@ -985,6 +985,7 @@ void frmsched::editgroup(int i) {
     s.NewApptMode = false;
     const std::int32_t key = KeyOf(i);
     HandOver h;
+    h.key = key;
     h.groupName = ctMDay1->ItemText(i);
     // The session's own group, not whichever group's name begins with the text.
     try {
