@@ -283,6 +283,11 @@ void frmgrptx::Preset(const vl::views::day::HandOver& h) {
     ctedate->SetDateValue(vl::controls::DateToSerial(h.date));
     if (newSession_) return;
     editKey_ = h.key;
+    if (editKey_ < 1) {
+        // A view that hands no key over: the session is the selected item of its grid.
+        if (vl::core::CurrentViewGrid* grid = vl::core::GetCurrentViewGrid())
+            if (grid->SelectedItem() >= 1) editKey_ = grid->ItemKey(grid->SelectedItem()).trimmed().toInt();
+    }
     // The session's own group: by its stored key, by its exact name when no key was stored.
     int index = h.groupId > 0 ? cbogroup->findData(h.groupId) : -1;
     if (index < 0) index = vl::editor::FindItemText(cbogroup, h.groupName);
