@@ -477,6 +477,7 @@ void MultiDayForm::editgroup(int i) {
     s.NewApptMode = false;
     const std::int32_t key = KeyOf(i);
     HandOver h = BaseHandOver();
+    h.key = key;
     h.groupName = ctMDay1->ItemText(i);
     // The session's own group, not whichever group's name begins with the text.
     try {
@@ -665,7 +666,9 @@ void MultiDayForm::OpenList(const QString& window, std::int16_t listKind) {
 void MultiDayForm::mnuVAct_Click() {
     BusyPointer busy;
     State().GroupEventKey = 0;
-    vl::views::day::OpenDayWindow(win::frmactsc, BaseHandOver());
+    HandOver h = BaseHandOver();
+    h.date = host_.CurrentDate();  // a new activity starts on the main window's date
+    vl::views::day::OpenDayWindow(win::frmactsc, h);
     loadmdayview();
 }
 
