@@ -2,6 +2,9 @@
 
 #include "notes/frmSNoteType.h"
 #include "notes/frmmsdApt.h"
+#include "core/dezazida.h"
+#include "output/HtmlExport.h"
+#include "output/frmiCalExport.h"
 #include "output/frmpappt.h"
 #include "output/frmschrpt.h"
 #include "views/day/DayWindows.h"
@@ -10,20 +13,40 @@ namespace vl::notes {
 
 void InstallOutputAndNotesForDayView() {
     using namespace vl::views::day;
-    SetDayWindow(QString::fromLatin1(win::frmschrpt), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmschrpt), [](const HandOver&) {
         vl::output::ShowReportWindow();
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(win::frmpappt), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmpappt), [](const HandOver&) {
         vl::output::ShowSlipWindow();
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(win::frmmsdApt), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmmsdApt), [](const HandOver&) {
         ShowMissedNote();
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(win::frmSNoteType), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmSNoteType), [](const HandOver&) {
         ShowNoteTypeChooser();
+        return QString();
+    });
+    // The exports of the shown days: the calling view hands over its first day, the number
+    // of days, the provider and the selected entry.
+    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmExportHTML), [](const HandOver& h) {
+        vl::output::HtmlExportRequest r;
+        r.providerId = h.providerId.isEmpty() ? vl::core::State().ProviderId : h.providerId;
+        r.first = h.date;
+        r.days = h.days > 0 ? h.days : 1;
+        vl::output::ExportScheduleHtml(r);
+        return QString();
+    });
+    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmiCalExport), [](const HandOver& h) {
+        vl::output::ICalRequest r;
+        r.selectedKey = h.selectedKey;
+        r.shownDate = h.date;
+        r.weekStart = h.date;
+        r.weekDays = h.days > 0 ? h.days : 7;
+        r.providerId = h.providerId.isEmpty() ? vl::core::State().ProviderId : h.providerId;
+        vl::output::ShowICalExport(r);
         return QString();
     });
 }

@@ -32,6 +32,8 @@ inline constexpr auto frmapttypes = "frmapttypes";      // appointment types
 inline constexpr auto frmholidays = "frmholidays";      // holiday list
 inline constexpr auto frmaopts = "frmaopts";            // preferences
 inline constexpr auto frmpopts = "frmpopts";            // print options
+inline constexpr auto frmExportHTML = "frmExportHTML";  // HTML export of the shown days
+inline constexpr auto frmiCalExport = "frmiCalExport";  // iCalendar export
 }  // namespace win
 
 // What a calendar view (day, week, all providers) presets in a window before its modal show. The scheduler state
@@ -50,6 +52,9 @@ struct HandOver {
     // The all-providers view: the provider of the column in use ("" in the other views).
     QString providerId;
     QString providerName;
+    // The exports of the week view: the days shown from `date`, and the selected entry.
+    int days = 0;
+    std::int32_t selectedKey = 0;
 };
 
 // Shows the window modally with the hand-over; returns the window's answer tag ("Selected"

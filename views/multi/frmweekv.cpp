@@ -92,9 +92,19 @@ void frmweekv::BuildMenus() {
     mnuFExportHTML->setObjectName(QStringLiteral("mnuFExportHTML"));
     mnuFExportiCal = mnuFExport->addAction(QStringLiteral("&iCalendar"));
     mnuFExportiCal->setObjectName(QStringLiteral("mnuFExportiCal"));
-    // The export windows are not part of this program yet.
-    mnuFExportHTML->setEnabled(false);
-    mnuFExportiCal->setEnabled(false);
+    NeedsWindow(mnuFExportHTML, win::frmExportHTML);
+    NeedsWindow(mnuFExportiCal, win::frmiCalExport);
+    const auto exportWeek = [this](const char* window) {
+        vl::views::day::HandOver h = BaseHandOver();
+        h.date = ctMDay1->ShownDate();
+        h.days = ctMDay1->Columns();
+        h.providerId = State().ProviderId;
+        const int i = ctMDay1->SelectedItem();
+        h.selectedKey = i > 0 && ctMDay1->ItemExists(i) ? KeyOf(i) : 0;
+        vl::views::day::OpenDayWindow(QString::fromLatin1(window), h);
+    };
+    connect(mnuFExportHTML, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmExportHTML); });
+    connect(mnuFExportiCal, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmiCalExport); });
     Sep(mnuFile);
     mnuFPrintS = item(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
     mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::day::OpenDayWindow(win::frmpopts); });
