@@ -1,60 +1,78 @@
-// Loading a week of items into the calendar grid and painting it once, as the week view
-// does on every reload. Reports the time per item; the growth over 500..4000 items
-// should be linear.
-
+// A week of items loaded into the calendar grid and painted once, as the week view does on
+// every reload: 75, 150 and 300 items that stay readable (one quarter-hour item to a slot
+// or so, their text drawn) and 2,000 items. Prints the time per item at each size (the
+// median of several rounds); the verdict: the time per item grows no more than 1.5 times
+// from 75 to 300 items (linear growth where the text is drawn), nor from 300 to 2,000.
 #include "platform/controls/ctMDay.h"
+#include "platform/ui/Fonts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
-void LoadAndPaintWeek(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    QImage canvas(1400, 900, QImage::Format_ARGB32_Premultiplied);
+constexpr int kRounds = 9;
+constexpr double kGrowth = 1.5;
+
+double LoadAndPaint(int n) {
+    QImage canvas(1400, 1000, QImage::Format_ARGB32_Premultiplied);
     const QDate monday(2026, 12, 14);
-    for (auto _ : state) {
-        vl::controls::ctMDay grid;
-        grid.resize(canvas.size());
-        grid.SetTimeInterval(2);
-        grid.SetColumns(7);
-        grid.SetShownDate(monday);
-        grid.SetWeekStart(2);
-        grid.SetViewStart(480);
-        grid.SetViewEnd(1079);
-        for (int i = 0; i < n; ++i) {
-            const int day = i % 7;
-            const int start = 480 + (i * 37) % 540;  // spread over the working day, many overlaps
-            const int idx = grid.AddItem(start, start + 30 + (i % 4) * 15, monday.addDays(day),
-                                         QStringLiteral("Patient %1, follow-up").arg(i), QString::number(i));
-            grid.SetItemColor(idx, (i % 3) ? 16711680 : 49152);
-            grid.SetItemData(idx, QStringLiteral("90834|note|%1|A%1").arg(i));
-        }
-        grid.SetTopTime(480);
-        QPainter p(&canvas);
-        grid.render(&p);
-        p.end();
-        benchmark::DoNotOptimize(canvas.bits());
+    QElapsedTimer timer;
+    timer.start();
+    vl::controls::ctMDay grid;
+    grid.resize(canvas.size());
+    grid.SetTimeInterval(2);
+    grid.SetColumns(7);
+    grid.SetShownDate(monday);
+    grid.SetWeekStart(2);
+    grid.SetViewStart(480);
+    grid.SetViewEnd(1079);
+    for (int i = 0; i < n; ++i) {
+        const int day = i % 7;
+        const int slot = (i / 7) % 40;  // one item to a quarter hour of the day, then overlaps
+        const int start = 480 + slot * 15;
+        const int idx = grid.AddItem(start, start + 15, monday.addDays(day), QStringLiteral("Patient %1, follow-up").arg(i),
+                                     QString::number(i));
+        grid.SetItemColor(idx, (i % 3) ? 16711680 : 49152);
+        grid.SetItemData(idx, QStringLiteral("90834|note|%1|A%1").arg(i));
     }
-    // Seconds per item (printed with its unit), over load and first paint together.
-    state.counters["time_per_item"] =
-        benchmark::Counter(static_cast<double>(n) * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetComplexityN(n);
+    grid.SetTopTime(480);
+    QPainter p(&canvas);
+    grid.render(&p);
+    p.end();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e3 / n;  // microseconds per item
 }
 
-BENCHMARK(LoadAndPaintWeek)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    vl::ui::MapWindowsFontFamilies();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int sizes[] = {75, 150, 300, 2000};
+    std::vector<std::vector<double>> times(std::size(sizes));
+    LoadAndPaint(300);  // warm the fonts and caches
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t s = 0; s < std::size(sizes); ++s) times[s].push_back(LoadAndPaint(sizes[s]));
+    std::vector<double> perItem;
+    for (size_t s = 0; s < std::size(sizes); ++s) {
+        perItem.push_back(Median(times[s]));
+        std::printf("week grid, %4d items: %.1f us per item (median of %d rounds)\n", sizes[s], perItem.back(), kRounds);
+    }
+    const double readable = perItem[2] / perItem[0], crowded = perItem[3] / perItem[2];
+    const bool ok = readable <= kGrowth && crowded <= kGrowth;
+    std::printf("time per item 300/75: %.2f, 2000/300: %.2f (target <= %.2f each) %s\n", readable, crowded, kGrowth,
+                ok ? "OK" : "OVER TARGET");
+    return ok ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // One provider's day of 200 entries in a database of 100,000 appointments: the day view's
-// full load (entries, holiday, work hours, items into the grid) against the raw libpq
-// run of the same three queries, in one run; prints the ratio (target: at most 2, and the
-// load under 50 ms).
+// load and first paint (entries, holiday, work hours, items into the grid, the grid drawn)
+// against the raw libpq run of the same three statements, and a click on an entry filling
+// the information pane, counted in round trips to the server. Rounds alternate between
+// the sides; the verdict is on medians: the painted day under 16 ms (one frame), the
+// click in at most two round trips and under 5 ms.
 #include "core/dezazida.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
@@ -10,15 +12,22 @@
 #include "testsupport/TestDatabase.h"
 #include "views/day/DayEntries.h"
 #include "views/day/frmsched.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/UiScript.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QToolButton>
-#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <stdio.h>
 
 namespace {
 
@@ -46,6 +55,23 @@ public:
     void RefreshCheckedInList() override {}
     std::unique_ptr<vl::controls::ctDEdit> box;
     QToolButton add;
+};
+
+// A message or dialog would wait for a person: it is printed and answered, and the run fails.
+class Unattended : public vl::ui::UiScript {
+public:
+    int OnMessage(const vl::ui::MessageCall& call) override {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(call.text));
+        ++shown;
+        return call.Answers().last();
+    }
+    int OnModal(QDialog*) override {
+        ++shown;
+        return 0;
+    }
+    void OnModalWidget(QWidget*) override { ++shown; }
+    QAction* OnPopupMenu(QMenu*) override { return nullptr; }
+    int shown = 0;
 };
 
 vl::views::day::frmsched* g_view = nullptr;
@@ -109,34 +135,79 @@ double RawLoad() {
                  {"P1", "3"});
     n += PQntuples(r);
     PQclear(r);
-    benchmark::DoNotOptimize(n);
+    if (n == 0) std::printf("no rows\n");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+QImage* g_canvas = nullptr;
+
+double g_paintShare = 0;
 
 double ViewLoad() {
     const auto t0 = std::chrono::steady_clock::now();
     g_view->LoadDayView();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto t1 = std::chrono::steady_clock::now();
+    QPainter p(g_canvas);
+    g_view->ctMDay1->render(&p);
+    p.end();
+    const auto t2 = std::chrono::steady_clock::now();
+    g_paintShare = std::chrono::duration<double>(t2 - t1).count() * 1000;
+    return std::chrono::duration<double>(t2 - t0).count();
 }
 
-void BM_RawQueries(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(RawLoad());
-}
-void BM_LoadDayView(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(ViewLoad());
-}
+// Round trips of a connection, counted from the client library's trace of what it sends:
+// each Query message, and each Sync that closes an extended-protocol exchange.
+class RoundTrips {
+public:
+    explicit RoundTrips(PGconn* conn) : conn_(conn) {
+        cookie_io_functions_t io{};
+        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
+            auto* me = static_cast<RoundTrips*>(self);
+            me->pending_.append(data, static_cast<qsizetype>(size));
+            qsizetype nl;
+            while ((nl = me->pending_.indexOf('\n')) >= 0) {
+                const QList<QByteArray> f = me->pending_.left(nl).split('\t');
+                if (f.size() >= 3 && f[0] == "F" && (f[2] == "Query" || f[2] == "Sync")) ++me->count_;
+                me->pending_.remove(0, nl + 1);
+            }
+            return static_cast<ssize_t>(size);
+        };
+        file_ = fopencookie(this, "w", io);
+        setvbuf(file_, nullptr, _IONBF, 0);
+        PQtrace(conn_, file_);
+        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    ~RoundTrips() {
+        PQuntrace(conn_);
+        std::fclose(file_);
+    }
+    int Count() const { return count_; }
 
-BENCHMARK(BM_RawQueries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LoadDayView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+private:
+    PGconn* conn_;
+    FILE* file_ = nullptr;
+    QByteArray pending_;
+    int count_ = 0;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    vl::ui::MapWindowsFontFamilies();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vl::test::TestDatabase db;
+    Unattended unattended;
+    vl::ui::SetUiScript(&unattended);
+    vl::test::TestDatabase db("vl_current");
     Prepare(db.Conn());
-    g_raw = db.Conn().Raw();
+    // The raw side on a session of its own.
+    std::unique_ptr<vl::db::Connection> rawConn = db.OpenSecond();
+    g_raw = rawConn->Raw();
     vl::core::OpenMainConnection(db.ConnectionString());
     auto& s = vl::core::State();
     s.UserId = s.ProviderId = QStringLiteral("P1");
@@ -148,24 +219,40 @@ int main(int argc, char** argv) {
     view.resize(1000, 800);
     view.Load();
     g_view = &view;
+    QImage canvas(view.ctMDay1->size().expandedTo(QSize(800, 600)), QImage::Format_ARGB32_Premultiplied);
+    g_canvas = &canvas;
     const int items = view.ctMDay1->ItemCount();
+    ViewLoad();  // warm both sides
+    RawLoad();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    // Interleaved rounds, so drift of the machine hits both sides alike.
-    double raw = 0, load = 0;
-    constexpr int kRounds = 20;
+    constexpr int kRounds = 21;
+    std::vector<double> load, raw, click, paint;
+    int mostTrips = 0;
     for (int round = 0; round < kRounds; ++round) {
-        raw += RawLoad();
-        load += ViewLoad();
+        if (round % 2 == 0) {
+            load.push_back(ViewLoad() * 1000);
+            raw.push_back(RawLoad() * 1000);
+        } else {
+            raw.push_back(RawLoad() * 1000);
+            load.push_back(ViewLoad() * 1000);
+        }
+        paint.push_back(g_paintShare);
+        // A click on an entry (another one each round) fills the information pane.
+        const int item = 1 + (round * 37) % std::max(1, items);
+        RoundTrips trips(vl::core::MainDb().Raw());
+        QElapsedTimer t;
+        t.start();
+        view.displayapptinfo(item);
+        click.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        mostTrips = std::max(mostTrips, trips.Count());
     }
-    const double ratio = load / raw;
-    const double ms = load / kRounds * 1000.0;
-    const bool ok = ratio <= 2.0 && ms < 50.0;
-    std::printf("day of %d items among %d appointments: load %.2f ms, raw queries %.2f ms, ratio %.2f "
-                "(target <= 2.00 and < 50 ms) %s\n",
-                items, kAppointments, ms, raw / kRounds * 1000.0, ratio, ok ? "OK" : "OVER TARGET");
-    benchmark::Shutdown();
+    const double loadMs = Median(load), rawMs = Median(raw), clickMs = Median(click);
+    const bool ok = loadMs < 16.0 && clickMs < 5.0 && mostTrips <= 2 && unattended.shown == 0;
+    std::printf("day of %d items among %d appointments, %d rounds (medians): load and first paint %.2f ms (of it the "
+                "paint %.2f ms), raw statements %.2f ms (ratio %.2f); a click fills the information pane in %.2f ms with at most %d round "
+                "trips (target: paint < 16 ms, click < 5 ms and <= 2 round trips) %s\n",
+                items, kAppointments, kRounds, loadMs, Median(paint), rawMs, loadMs / rawMs, clickMs, mostTrips, ok ? "OK" : "OVER TARGET");
     vl::core::CloseMainConnection();
+    vl::ui::SetUiScript(nullptr);
     return ok ? 0 : 1;
 }

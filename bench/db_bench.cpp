@@ -1,89 +1,120 @@
-// 10,000 primary-key look-ups through the database layer against the same through raw
-// libpq, in one run; prints the ratio (target: at most 1.3).
+// The look-up the programs make most, a text key compared with lower(col) = lower(?), through
+// the database layer against raw libpq prepared statements (PQprepare once, then
+// PQexecPrepared) reading the same fields. Rounds alternate between the two sides; the
+// verdict is on the median of the rounds' ratios (target: at most 1.10). The same look-up
+// without its date column is measured too: a timestamp field costs the client a local-time
+// conversion that the raw side never makes.
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kLookups = 10000;
-constexpr int kRows = 10000;
+constexpr int kRows = 20000;
+constexpr int kLookups = 2000;
+constexpr int kRounds = 15;
+constexpr double kTarget = 1.10;
 
-vl::test::TestDatabase* g_db = nullptr;
+const char* kWithDate =
+    "SELECT id, last_name, first_name, birth_date, archive FROM bench_patients WHERE lower(id) = lower(?)";
+const char* kWithoutDate = "SELECT id, last_name, first_name, archive FROM bench_patients WHERE lower(id) = lower(?)";
+const char* kSql = kWithDate;
 
 void Prepare(vl::db::Connection& c) {
-    c.Execute("CREATE TABLE bench_patients (id integer PRIMARY KEY, lastname varchar(50), firstname varchar(50), "
-              "dob timestamp(3), active smallint)");
-    c.Execute("INSERT INTO bench_patients SELECT g, 'Last' || g, 'First' || g, "
+    c.Execute("CREATE TABLE bench_patients (id varchar(20) PRIMARY KEY, last_name varchar(50), first_name varchar(50), "
+              "birth_date timestamp(3), archive smallint)");
+    c.Execute("INSERT INTO bench_patients SELECT 'AL' || g, 'Last' || g, 'First' || g, "
               "TIMESTAMP '1970-01-01' + g * INTERVAL '1 day', g % 2 FROM generate_series(1, ?) g", {kRows});
+    c.Execute("CREATE INDEX bench_patients_lower_id ON bench_patients (lower(id))");
     c.Execute("ANALYZE bench_patients");
 }
 
-double LayerLookups(vl::db::Connection& c) {
+// Keys typed in another letter case than stored, as users type them.
+std::string Key(int i) { return "al" + std::to_string(1 + (i * 7919) % kRows); }
+
+double Layer(vl::db::Connection& c) {
     const auto t0 = std::chrono::steady_clock::now();
     long long sum = 0;
+    vl::db::Params params(1);
     for (int i = 0; i < kLookups; ++i) {
-        vl::db::Recordset rs = c.Query("SELECT id, lastname, firstname, dob, active FROM bench_patients WHERE id = ?",
-                                       {1 + (i * 7919) % kRows});
-        sum += rs.Int("id") + rs.Text("lastname").size();
+        params[0] = vl::db::Value(QString::fromStdString(Key(i)));
+        vl::db::Recordset rs = c.Query(kSql, params);
+        sum += rs.Text("last_name").size() + rs.Int("archive") + (kSql == kWithDate ? rs.Field("birth_date").toDate().day() : 1);
     }
-    benchmark::DoNotOptimize(sum);
+    if (sum == 0) std::printf("no rows found\n");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double RawLookups(PGconn* conn) {
+double Raw(PGconn* conn) {
     const auto t0 = std::chrono::steady_clock::now();
     long long sum = 0;
     for (int i = 0; i < kLookups; ++i) {
-        const std::string key = std::to_string(1 + (i * 7919) % kRows);
+        const std::string key = Key(i);
         const char* values[1] = {key.c_str()};
-        PGresult* r = PQexecParams(conn, "SELECT id, lastname, firstname, dob, active FROM bench_patients WHERE id = $1",
-                                   1, nullptr, values, nullptr, nullptr, 0);
-        if (PQntuples(r) > 0) sum += std::atoll(PQgetvalue(r, 0, 0)) + PQgetlength(r, 0, 1);
+        PGresult* r = PQexecPrepared(conn, "bench_lookup", 1, values, nullptr, nullptr, 0);
+        if (PQntuples(r) > 0)
+            sum += PQgetlength(r, 0, 1) + std::atoi(PQgetvalue(r, 0, PQnfields(r) - 1));
         PQclear(r);
     }
-    benchmark::DoNotOptimize(sum);
+    if (sum == 0) std::printf("no rows found\n");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_LayerLookups(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(LayerLookups(g_db->Conn()));
-    state.SetItemsProcessed(state.iterations() * kLookups);
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-void BM_RawLookups(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(RawLookups(g_db->Conn().Raw()));
-    state.SetItemsProcessed(state.iterations() * kLookups);
-}
 
-BENCHMARK(BM_RawLookups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LayerLookups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+struct Result {
+    double ratio, layerUs, rawUs;
+};
+
+Result Measure(vl::db::Connection& layerConn, PGconn* raw, const char* sql) {
+    kSql = sql;
+    QString translated;
+    vl::db::TranslateMarkers(QString::fromLatin1(sql), &translated);
+    PQclear(PQexec(raw, "DEALLOCATE ALL"));
+    PQclear(PQprepare(raw, "bench_lookup", translated.toUtf8().constData(), 1, nullptr));
+    Layer(layerConn);  // warm both sides
+    Raw(raw);
+    std::vector<double> ratios, layerUs, rawUs;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool layerFirst = round % 2 == 0;
+        const double a = layerFirst ? Layer(layerConn) : Raw(raw);
+        const double b = layerFirst ? Raw(raw) : Layer(layerConn);
+        const double layer = layerFirst ? a : b, rawTime = layerFirst ? b : a;
+        ratios.push_back(layer / rawTime);
+        layerUs.push_back(layer * 1e6 / kLookups);
+        rawUs.push_back(rawTime * 1e6 / kLookups);
+    }
+    return {Median(ratios), Median(layerUs), Median(rawUs)};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     vl::test::TestDatabase db;
-    g_db = &db;
     Prepare(db.Conn());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    // Interleaved rounds for the ratio, so drift of the machine hits both sides alike.
-    double layer = 0, raw = 0;
-    for (int round = 0; round < 3; ++round) {
-        raw += RawLookups(db.Conn().Raw());
-        layer += LayerLookups(db.Conn());
-    }
-    const double ratio = layer / raw;
-    std::printf("db layer / raw libpq for %d look-ups: %.3f (target <= 1.30) %s\n", kLookups, ratio,
-                ratio <= 1.3 ? "OK" : "OVER TARGET");
-    benchmark::Shutdown();
-    return ratio <= 1.3 ? 0 : 1;
+    // The raw side on a session of its own.
+    std::unique_ptr<vl::db::Connection> rawConn = db.OpenSecond();
+    const Result plain = Measure(db.Conn(), rawConn->Raw(), kWithoutDate);
+    const Result dated = Measure(db.Conn(), rawConn->Raw(), kWithDate);
+    std::printf("lower(id) = lower(?) look-up without a date column, %d rounds of %d: layer %.1f us, raw prepared "
+                "%.1f us (medians); median ratio %.3f\n",
+                kRounds, kLookups, plain.layerUs, plain.rawUs, plain.ratio);
+    const bool ok = dated.ratio <= kTarget;
+    std::printf("lower(id) = lower(?) look-up with its date column, %d rounds of %d: layer %.1f us, raw prepared "
+                "%.1f us (medians); median ratio %.3f (target <= %.2f) %s\n",
+                kRounds, kLookups, dated.layerUs, dated.rawUs, dated.ratio, kTarget, ok ? "OK" : "OVER TARGET");
+    return ok ? 0 : 1;
 }

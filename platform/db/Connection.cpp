@@ -417,7 +417,7 @@ void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
         PQclear(res);
         if (inTransaction_) ThrowLost(kLostInTransaction);  // reopened once the transaction has ended
         Reopen();
-        if (!mayRetry) ThrowLost(kLostWrite);
+        if (!mayRetry || !IsRead(sql)) ThrowLost(kLostWrite);
         res = static_cast<PGresult*>(Exec(sql, params));
         if (PQstatus(conn_) == CONNECTION_BAD) {
             PQclear(res);
@@ -454,7 +454,7 @@ long long Connection::Execute(const QString& sql, const Params& params) {
 }
 
 Recordset Connection::Query(const QString& sql, const Params& params) {
-    PgResult res(static_cast<PGresult*>(Run(sql, params, !inTransaction_ && IsRead(sql))));
+    PgResult res(static_cast<PGresult*>(Run(sql, params, !inTransaction_)));
     Recordset rs;
     const int cols = PQnfields(res.r);
     const int rows = PQntuples(res.r);
