@@ -121,6 +121,8 @@ mdisched::mdisched(QWidget* parent) : QMainWindow(parent) {
 mdisched::~mdisched() {
     UnloadView();
     if (checkedIn_) delete checkedIn_.data();
+    // A focused date box ends its entry as the window goes: not on the half-destroyed window.
+    vl::controls::DetachChildren(this);
 }
 
 void mdisched::BuildWindow() {
