@@ -32,6 +32,10 @@ void Update1203(StepContext& ctx) { ctx.Mark(1203); }
 void Update1205(StepContext& ctx) {
     // The port's own indexes, last, once every table they cover is there.
     AddPortIndexes(ctx);
+    // The room booking dialog takes a Description of up to 1000 characters: the booking's
+    // text column holds it whole instead of the 100 of the grid's in-place text.
+    if (IsColThere(ctx.product, "roomschedule", "croomtext") && GetColumnSize(ctx.product, "roomschedule", "croomtext") < 1000)
+        steps11::ChangeColumnType(ctx, "roomschedule", "croomtext", "varchar(1000)");
     ctx.Mark(1205);
 }
 

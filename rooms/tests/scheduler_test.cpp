@@ -336,6 +336,7 @@ TEST_F(RoomSchedulerTest, TheDialogTakesWhatTheColumnHoldsAndSpinsWithinTheDay) 
                                   "WHERE table_name = 'roomschedule' AND column_name = 'croomtext'"))
             .Int("character_maximum_length"));
     EXPECT_EQ(d.DescriptionLimit(), std::min(width, 1000));
+    EXPECT_EQ(width, 1000) << "the updated schema holds the whole Description";
     d.txtsubject->setPlainText(QString(1200, QLatin1Char('a')));
     EXPECT_EQ(d.txtsubject->toPlainText().size(), d.DescriptionLimit());
 
