@@ -171,6 +171,13 @@ FROM (VALUES
 LEFT JOIN AptCategories c ON v.color IS NULL AND c.aptcategory = v.txt;
 
 -- Group session with its members -------------------------------------------------------------
+-- Alice Harper leads the group; both members joined a quarter ago and have no end date.
+
+INSERT INTO Groups (GroupName, Leader) VALUES ('Tuesday Coping Skills Group', 'AHARPER');
+INSERT INTO GroupMembers (GroupID, PatientID, startDate, enddate, activestatus)
+SELECT g.GroupID, m.patient, date_trunc('week', LOCALTIMESTAMP)::date - 90, NULL, 1
+FROM Groups g CROSS JOIN (VALUES ('JS10001'), ('MG10002')) AS m(patient)
+WHERE g.GroupName = 'Tuesday Coping Skills Group';
 
 WITH session AS (
     INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION,
@@ -180,9 +187,11 @@ WITH session AS (
     RETURNING nkeyid
 )
 INSERT INTO AppointmentsGroup (nKeyId, PatientId, PatientAcct, PatientName, Kept, GroupId, HPhone)
-SELECT session.nkeyid, p.id, p.acctnbr, p.last_name || ', ' || p.first_name, 0, 1, p.telephone_h
-FROM session CROSS JOIN patient_info p
-WHERE p.id IN ('JS10001', 'MG10002', 'LW10004');
+SELECT session.nkeyid, p.id, p.acctnbr, p.last_name || ', ' || p.first_name, 0, g.GroupID, p.telephone_h
+FROM session CROSS JOIN Groups g
+JOIN GroupMembers m ON m.GroupID = g.GroupID
+JOIN patient_info p ON p.id = m.PatientID
+WHERE g.GroupName = 'Tuesday Coping Skills Group';
 
 -- Activity with attendee providers ------------------------------------------------------------
 

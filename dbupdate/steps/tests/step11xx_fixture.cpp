@@ -63,7 +63,7 @@ INSERT INTO ICD10 (ICD10Code, ICD9Code, ShortDesc, LongDesc) VALUES
 INSERT INTO authsessions (session_id, authoriz_nbr, additional_nbr, patient_id) VALUES
     (1, 'A1', 0, 'P1'), (2, 'A1', 0, 'P2'), (3, 'A2', 1, 'P1');
 INSERT INTO GroupNotes (group_id, note) VALUES (1, 'first'), (1, 'second');
-INSERT INTO Groups (group_name) VALUES ('Monday group');
+INSERT INTO Groups (GroupName, Leader) VALUES ('Monday group', 'P1');
 INSERT INTO OutcomeMeasures (Measure, NbrItems, NbrSubScales) SELECT 'Measure ' || n, 1, 1 FROM generate_series(1, 12) n;
 INSERT INTO outcome_msrs (patient_id, outcome_msr_id, outcome_test_name) VALUES ('P1', 7, 'old name');
 INSERT INTO ROSBodyChart (session_id, bodypart) VALUES (1, 'head');
