@@ -26,8 +26,13 @@ const std::vector<PortIndex>& PortIndexes() {
          "lower(providerid), lower(patientid)"},
         {"vl_patientaccess_lower_patient", "PatientAccess", {"patientid"}, "lower(patientid)"},
         {"vl_provsched_lower_provider", "ProvSched", {"providerid"}, "lower(providerid)"},
-        {"vl_patient_alerts_lower_patient", "Patient_Alerts", {"patient_id"}, "lower(patient_id)"},
+        {"vl_patient_alerts_lower_patient_type", "Patient_Alerts", {"patient_id", "alert_type"},
+         "lower(patient_id), lower(alert_type)"},
         {"vl_incident_hx_lower_patient", "incident_hx", {"patient_id"}, "lower(patient_id)"},
+        {"vl_zazudirazez_lower_vl", "ZAZudiRazez", {"LGDataList", "LGDatabase", "VLDataValue"},
+         "LGDataList, LGDatabase, lower(VLDataValue)"},
+        {"vl_courtesycallcodes_lower_code", "CourtesyCallCodes", {"CallService", "CallCode"},
+         "CallService, lower(CallCode)"},
     };
     return indexes;
 }
