@@ -30,11 +30,6 @@ class GroupTest : public SeriesTest {
 protected:
     void SetUp() override {
         SeriesTest::SetUp();
-        // The group tables as the scheduler reads them.
-        db().Execute(QStringLiteral(
-            "ALTER TABLE Groups ADD COLUMN GroupID integer, ADD COLUMN GroupName varchar(100), ADD COLUMN Leader varchar(20);"
-            "CREATE TABLE GroupMembers (GroupID integer, PatientID varchar(20), startDate timestamp(3), "
-            "enddate timestamp(3), activestatus smallint)"));
         AddGroup(1, QStringLiteral("Anger group"), QStringLiteral("P1"));
         AddGroup(2, QStringLiteral("Anger group evening"), QStringLiteral("NOBODY"));  // leader unknown
         const struct {
