@@ -224,6 +224,10 @@ int main(int argc, char** argv) {
     const int items = view.ctMDay1->ItemCount();
     ViewLoad();  // warm both sides
     RawLoad();
+    // The layer prepares a statement on the server at its second use: two clicks first, so
+    // the rounds count the steady state, not that one-time preparation.
+    view.displayapptinfo(1);
+    view.displayapptinfo(std::min(2, std::max(1, items)));
 
     constexpr int kRounds = 21;
     std::vector<double> load, raw, click, paint;

@@ -228,6 +228,28 @@ QString GetApptRoomName(std::int32_t key) {
         .toText();
 }
 
+ApptPaneFacts GetApptPaneFacts(std::int32_t key) {
+    ApptPaneFacts f;
+    try {
+        vl::db::Recordset rs = MainDb().Query(
+            QStringLiteral("SELECT a.appttype, a.CourtesyCallStatus, "
+                           "(SELECT m.room FROM roomschedule r INNER JOIN rooms m ON r.croomid = m.roomid "
+                           " WHERE r.apptid = a.nkeyid ORDER BY r.nKeyId LIMIT 1) AS room, "
+                           "(SELECT c.CallDescription FROM CourtesyCallCodes c WHERE c.CallService = 'CP' "
+                           " AND lower(c.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS calldescription "
+                           "FROM appointments a WHERE a.nkeyid = ?"),
+            {key});
+        if (rs.RecordCount() == 0) return f;
+        f.appttype = static_cast<std::int32_t>(rs.Int("appttype"));
+        f.room = rs.Text("room");
+        f.callCode = rs.Text("CourtesyCallStatus");
+        f.callDescription = rs.Text("calldescription");
+    } catch (const vl::db::DbError& e) {
+        ReportDbError(QStringLiteral("Error returning Room Assignment"), e);
+    }
+    return f;
+}
+
 std::int32_t GetScheduledRoomId(std::int32_t key) {
     return static_cast<std::int32_t>(
         ReadOne(QStringLiteral("SELECT croomid FROM roomschedule WHERE apptid = ? ORDER BY nKeyId LIMIT 1"), {key})

@@ -49,6 +49,16 @@ QString GetApptPatientId(std::int32_t key);
 // Assignment" with the description (title "Error").
 std::int32_t GetApptRoomId(std::int32_t key);
 QString GetApptRoomName(std::int32_t key);
+// What the information pane shows of an entry, in one read: its kind code, its room's name,
+// its courtesy-call code and that code's description. A failure is reported as the room
+// look-up's ("Error returning Room Assignment") and leaves every field empty.
+struct ApptPaneFacts {
+    std::int32_t appttype = 0;
+    QString room;
+    QString callCode;
+    QString callDescription;
+};
+ApptPaneFacts GetApptPaneFacts(std::int32_t key);
 // roomschedule.croomid of the entry's booking, also for a room that no longer exists.
 std::int32_t GetScheduledRoomId(std::int32_t key);
 // The key itself when the entry has attendee rows (AppointmentsEvents), else 0; a failure

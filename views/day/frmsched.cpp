@@ -566,14 +566,16 @@ void frmsched::displayapptinfo(int index) {
     ctListInfo->AddItem(QStringLiteral("Length;") + QString::number(g.ItemEnd(index) - g.ItemStart(index)) +
                         QStringLiteral(" mins."));
 
-    const bool typeBlock = key > 0 && GetApptType(key) == kApptTypeBlock;
+    // One read of the entry's facts and, for a patient, one of the patient's row.
+    const vl::core::ApptPaneFacts facts = key > 0 ? vl::core::GetApptPaneFacts(key) : vl::core::ApptPaneFacts{};
+    const bool typeBlock = key > 0 && facts.appttype == kApptTypeBlock;
     const bool group = color == kColorGroupSession;
     const bool activity = color == kColorActivity;
     if (!typeBlock) {
         if (patient || group) {
             ctListInfo->AddItem(QStringLiteral("Service;") + (patient ? GetPipeField(tag, 1) : QStringLiteral("Group Therapy")));
         }
-        if (patient || group || activity) ctListInfo->AddItem(QStringLiteral("Room;") + GetApptRoomName(key));
+        if (patient || group || activity) ctListInfo->AddItem(QStringLiteral("Room;") + facts.room);
     }
     const QString note = GetPipeField(tag, 2);
     txtnote->setPlainText(note.isEmpty() ? QStringLiteral("Appointment Note") : QStringLiteral("Appointment Note\n") + note);
@@ -593,9 +595,8 @@ void frmsched::displayapptinfo(int index) {
                 ctListInfo->AddItem(QStringLiteral("E-Mail;") + FormatPatientPhone(row, QStringLiteral("EmailAddress")));
             }
             ctListInfo->AddItem(QStringLiteral("Preferred Contact Method;") + row.PreferredContactMode);
-            const QString call = GetCourtesyCallStatus(key);
-            if (!call.isEmpty())
-                ctListInfo->AddItem(QStringLiteral("Courtesy Call Status;") + GetCallDescription(call));
+            if (!facts.callCode.isEmpty())
+                ctListInfo->AddItem(QStringLiteral("Courtesy Call Status;") + facts.callDescription);
             const QString word = StatusWord(color);
             if (!word.isEmpty()) ctListInfo->AddItem(QStringLiteral("Status;") + word);
         } else if (group) {
