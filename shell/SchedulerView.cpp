@@ -11,6 +11,16 @@
 
 namespace vl::shell {
 
+void ApplyGridOptions(vl::controls::GridCore& g, const GridOptions& o) {
+    if (o.timeInterval) g.SetTimeInterval(*o.timeInterval);
+    g.SetWorkStart(o.workStart);
+    g.SetViewStart(o.viewStart);
+    g.SetWorkEnd(o.workEnd);
+    g.SetViewEnd(o.viewEnd);
+    g.SetScrollToTime(o.scrollToTime);
+    g.SetUse24Hour(o.use24Hour);
+}
+
 namespace {
 
 QMap<ViewKind, ViewFactory>& Factories() {

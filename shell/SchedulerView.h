@@ -21,7 +21,8 @@ class QWidget;
 
 namespace vl::controls {
 class ctDEdit;
-}
+class GridCore;
+}  // namespace vl::controls
 
 namespace vl::shell {
 
@@ -46,6 +47,8 @@ struct GridOptions {
     int scrollToTime = 0;
     bool use24Hour = false;
 };
+// Gives a calendar grid the preferences dialog's display settings.
+void ApplyGridOptions(vl::controls::GridCore& grid, const GridOptions& options);
 
 // The menus of the main window a view may add its commands to while it is shown; what a
 // view adds is removed again when it is unloaded.

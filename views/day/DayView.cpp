@@ -42,14 +42,7 @@ QMenu* DayView::mnuANew() {
 }
 
 bool DayView::ApplyGridOptions(const vl::shell::GridOptions& o) {
-    vl::controls::ctMDay& g = *form_->ctMDay1;
-    if (o.timeInterval) g.SetTimeInterval(*o.timeInterval);
-    g.SetWorkStart(o.workStart);
-    g.SetViewStart(o.viewStart);
-    g.SetWorkEnd(o.workEnd);
-    g.SetViewEnd(o.viewEnd);
-    g.SetScrollToTime(o.scrollToTime);
-    g.SetUse24Hour(o.use24Hour);
+    vl::shell::ApplyGridOptions(*form_->ctMDay1, o);
     return true;
 }
 

@@ -15,16 +15,6 @@ namespace vl::views::multi {
 
 namespace {
 
-void ApplyOptions(vl::controls::ctMDay& g, const vl::shell::GridOptions& o) {
-    if (o.timeInterval) g.SetTimeInterval(*o.timeInterval);
-    g.SetWorkStart(o.workStart);
-    g.SetViewStart(o.viewStart);
-    g.SetWorkEnd(o.workEnd);
-    g.SetViewEnd(o.viewEnd);
-    g.SetScrollToTime(o.scrollToTime);
-    g.SetUse24Hour(o.use24Hour);
-}
-
 class WeekView : public vl::shell::SchedulerView {
 public:
     explicit WeekView(vl::shell::ViewHost& host) : form_(std::make_unique<frmweekv>(host)) {}
@@ -43,7 +33,7 @@ public:
     void printS() override { form_->printS(); }
     QMenu* mnuANew() override { return form_->mnuANew; }
     bool ApplyGridOptions(const vl::shell::GridOptions& o) override {
-        ApplyOptions(*form_->ctMDay1, o);
+        vl::shell::ApplyGridOptions(*form_->ctMDay1, o);
         return true;
     }
     void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp); }
@@ -68,7 +58,7 @@ public:
     void printS() override { form_->printS(); }
     QMenu* mnuANew() override { return form_->mnuNew; }
     bool ApplyGridOptions(const vl::shell::GridOptions& o) override {
-        ApplyOptions(*form_->ctMDay1, o);
+        vl::shell::ApplyGridOptions(*form_->ctMDay1, o);
         return true;
     }
     void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp); }
