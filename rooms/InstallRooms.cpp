@@ -1,5 +1,6 @@
 #include "rooms/InstallRooms.h"
 
+#include "core/utilities.h"
 #include "editor/frmnore.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
@@ -75,6 +76,18 @@ void InstallRooms() {
         return QString();
     });
 
+    // The group session dialog's Browse: the rooms' day around the session's date and times.
+    SetDayWindow(QStringLiteral("frmrooms"), [](const HandOver& h) {
+        ProposedTime p;
+        p.date = h.date;
+        p.dateText = vl::core::ShortDateText(h.date);
+        p.start = h.start;
+        p.end = h.end;
+        frmRoomView view(p, QApplication::activeModalWidget());
+        vl::ui::ShowModal(&view);
+        return QString();
+    });
+
     vl::editor::frmnore::Roads roads = vl::editor::frmnore::CurrentRoads();
     roads.roomBrowser = [](vl::editor::frmnore& editor) {
         vl::ui::BusyPointer busy;
@@ -97,6 +110,7 @@ void RemoveRooms() {
     vl::shell::RegisterCheckedInList({});
     for (const char* name : {win::frmfinda, win::frmsavail, win::frmfirstatype, win::frmarrivalTime})
         vl::views::day::SetDayWindow(QLatin1String(name), {});
+    vl::views::day::SetDayWindow(QStringLiteral("frmrooms"), {});
     vl::editor::frmnore::Roads roads = vl::editor::frmnore::CurrentRoads();
     roads.roomBrowser = nullptr;
     vl::editor::frmnore::SetRoads(std::move(roads));

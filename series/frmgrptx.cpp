@@ -164,10 +164,16 @@ void frmgrptx::BuildWindow() {
     connect(cbolocation, qOverload<int>(&QComboBox::activated), this, [this] { Changed(); });
     vl::editor::OnLostFocus(cbolocation, [this] { cbolocation_LostFocus(); });
     connect(cborooms, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
-    connect(cmdrooms, &QPushButton::clicked, this, [] {
-        // The room schedule is browsed in its own window; this dialog stays as it is.
+    connect(cmdrooms, &QPushButton::clicked, this, [this] {
+        // The rooms' day is browsed in a window of its own over this dialog, which stays as it is.
+        if (cborooms->count() < 1 || !vl::views::day::HasDayWindow(QStringLiteral("frmrooms"))) return;
         vl::ui::BusyPointer busy;
-        vl::views::day::OpenDayWindow(QStringLiteral("frmrooms"));
+        vl::core::State().ListEditorKind = 2;
+        vl::views::day::HandOver h;
+        h.date = vl::controls::SerialToDate(ctedate->DateValue());
+        h.start = ctstart->TimeValue();
+        h.end = ctend->TimeValue();
+        vl::views::day::OpenDayWindow(QStringLiteral("frmrooms"), h);
     });
     connect(ctedate, &ctDEdit::Change, this, [this] {
         Reevaluate();
@@ -274,7 +280,7 @@ void frmgrptx::loadroomslist() {
         vl::core::ReportDbError(QStringLiteral("Error loading room list. "), e);
     }
     cborooms->setCurrentIndex(-1);
-    cmdrooms->setEnabled(cborooms->count() > 0);
+    cmdrooms->setEnabled(cborooms->count() > 0 && vl::views::day::HasDayWindow(QStringLiteral("frmrooms")));
 }
 
 void frmgrptx::Preset(const vl::views::day::HandOver& h) {

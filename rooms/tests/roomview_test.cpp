@@ -13,6 +13,8 @@
 #include "rooms/finders.h"
 #include "rooms/frmRoomView.h"
 #include "rooms/frmrooms.h"
+#include "series/frmgrptx.h"
+#include "views/day/DayWindows.h"
 #include "platform/print/PrintModel.h"
 #include "platform/print/VSPrinter.h"
 
@@ -123,6 +125,40 @@ TEST_F(RoomViewTest, TheEditorsBrowseOpensItWithTheEditorsDateAndTimes) {
             return QDialog::Rejected;
         });
         editor.cmdrooms_Click();
+    }
+    RemoveRooms();
+}
+
+TEST_F(RoomViewTest, TheGroupDialogsBrowseOpensItOverTheDialogWithTheSessionsDateAndTimes) {
+    const std::int32_t a = AddRoom("A");
+    AddBooking(a, 600, 660, "In A");
+    State().NewApptMode = true;
+    {
+        // Without the rooms installed there is nothing to browse.
+        vl::series::frmgrptx dialog;
+        EXPECT_FALSE(dialog.cmdrooms->isEnabled());
+    }
+    InstallRooms();
+    {
+        vl::series::frmgrptx dialog;
+        vl::views::day::HandOver h;
+        h.date = Day();
+        h.start = 600;
+        h.end = 630;
+        dialog.Preset(h);
+        ASSERT_TRUE(dialog.cmdrooms->isEnabled());
+        dialog.cborooms->setCurrentIndex(0);
+        ui().ExpectDialog("frmRoomView", [](QDialog* d) {
+            auto* v = static_cast<frmRoomView*>(d);
+            EXPECT_EQ(v->windowTitle(), "Room Schedule for 03/12/2024");
+            EXPECT_EQ(v->ctMDay1->ColumnCount(), 1);
+            EXPECT_EQ(v->ctMDay1->ShadeCount(), 1);
+            return QDialog::Rejected;
+        });
+        dialog.cmdrooms->click();
+        EXPECT_EQ(ui().Pending(), 0);
+        EXPECT_EQ(dialog.cborooms->currentIndex(), 0) << "the dialog stays as it was";
+        EXPECT_EQ(dialog.ctstart->TimeValue(), 600);
     }
     RemoveRooms();
 }
