@@ -5,7 +5,7 @@
 #include "editor/frmnore.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/ui/Modal.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "views/day/frmsched.h"
 
 #include <memory>
@@ -26,7 +26,7 @@ void InstallEditorForDayView() {
     };
     frmnore::SetRoads(std::move(roads));
 
-    vl::views::day::SetDayWindow(QLatin1String(vl::views::day::win::frmnore), [](const vl::views::day::HandOver& h) {
+    vl::views::SetDayWindow(QLatin1String(vl::views::win::frmnore), [](const vl::views::HandOver& h) {
         // Every opening starts from a freshly loaded window.
         auto editor = std::make_unique<frmnore>();
         if (vl::core::State().NewApptMode) editor->Preset(h.date, h.start, h.end);
@@ -36,7 +36,7 @@ void InstallEditorForDayView() {
 }
 
 void RemoveEditorFromDayView() {
-    vl::views::day::SetDayWindow(QLatin1String(vl::views::day::win::frmnore), {});
+    vl::views::SetDayWindow(QLatin1String(vl::views::win::frmnore), {});
 }
 
 }  // namespace vl::editor

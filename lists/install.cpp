@@ -5,7 +5,7 @@
 #include "lists/frmholidays.h"
 #include "lists/frmlocs.h"
 #include "platform/ui/Modal.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <memory>
 
@@ -13,8 +13,8 @@ namespace vl::lists {
 
 namespace {
 
-using vl::views::day::HandOver;
-namespace win = vl::views::day::win;
+using vl::views::HandOver;
+namespace win = vl::views::win;
 
 // Every opening starts from a freshly made window that reads its table again.
 template <class Window, class... Args>
@@ -27,7 +27,7 @@ QString ShowFresh(Args&&... args) {
 }  // namespace
 
 void InstallListWindows() {
-    using vl::views::day::SetDayWindow;
+    using vl::views::SetDayWindow;
     // The caller has set ListEditorKind.
     SetDayWindow(QLatin1String(win::frmlocs), [](const HandOver&) { return ShowFresh<frmlocs>(); });
     SetDayWindow(QLatin1String(win::frmapttypes), [](const HandOver&) { return ShowFresh<frmapttypes>(); });
@@ -36,7 +36,7 @@ void InstallListWindows() {
 }
 
 void RemoveListWindows() {
-    using vl::views::day::SetDayWindow;
+    using vl::views::SetDayWindow;
     for (const char* name : {win::frmlocs, win::frmapttypes, win::frmholidays, win::frmabook})
         SetDayWindow(QLatin1String(name), {});
 }

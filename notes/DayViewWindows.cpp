@@ -7,31 +7,31 @@
 #include "output/frmiCalExport.h"
 #include "output/frmpappt.h"
 #include "output/frmschrpt.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 namespace vl::notes {
 
 void InstallOutputAndNotesForDayView() {
-    using namespace vl::views::day;
-    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmschrpt), [](const HandOver&) {
+    using namespace vl::views;
+    SetDayWindow(QString::fromLatin1(vl::views::win::frmschrpt), [](const HandOver&) {
         vl::output::ShowReportWindow();
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmpappt), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::win::frmpappt), [](const HandOver&) {
         vl::output::ShowSlipWindow();
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmmsdApt), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::win::frmmsdApt), [](const HandOver&) {
         ShowMissedNote();
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmSNoteType), [](const HandOver&) {
+    SetDayWindow(QString::fromLatin1(vl::views::win::frmSNoteType), [](const HandOver&) {
         ShowNoteTypeChooser();
         return QString();
     });
     // The exports of the shown days: the calling view hands over its first day, the number
     // of days, the provider and the selected entry.
-    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmExportHTML), [](const HandOver& h) {
+    SetDayWindow(QString::fromLatin1(vl::views::win::frmExportHTML), [](const HandOver& h) {
         vl::output::HtmlExportRequest r;
         r.providerId = h.providerId.isEmpty() ? vl::core::State().ProviderId : h.providerId;
         r.first = h.date;
@@ -39,7 +39,7 @@ void InstallOutputAndNotesForDayView() {
         vl::output::ExportScheduleHtml(r);
         return QString();
     });
-    SetDayWindow(QString::fromLatin1(vl::views::day::win::frmiCalExport), [](const HandOver& h) {
+    SetDayWindow(QString::fromLatin1(vl::views::win::frmiCalExport), [](const HandOver& h) {
         vl::output::ICalRequest r;
         r.selectedKey = h.selectedKey;
         r.shownDate = h.date;

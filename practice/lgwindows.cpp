@@ -1,16 +1,16 @@
 #include "practice/lgwindows.h"
 
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 namespace vl::practice {
 
 bool HasLGWindow(const QString& name) {
-    return vl::views::day::HasDayWindow(name);
+    return vl::views::HasDayWindow(name);
 }
 
 bool OpenLGWindow(const QString& name) {
     if (!HasLGWindow(name)) return false;
-    vl::views::day::OpenDayWindow(name);
+    vl::views::OpenDayWindow(name);
     return true;
 }
 

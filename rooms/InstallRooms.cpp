@@ -14,7 +14,7 @@
 #include "rooms/frmsavail.h"
 #include "shell/SchedulerView.h"
 #include "shell/frmCheckedIn.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -42,9 +42,9 @@ vl::shell::ViewHost* RoomsHost() {
 }
 
 void InstallRooms() {
-    using vl::views::day::HandOver;
-    using vl::views::day::SetDayWindow;
-    namespace win = vl::views::day::win;
+    using vl::views::HandOver;
+    using vl::views::SetDayWindow;
+    namespace win = vl::views::win;
     RegisterRoomsView();
 
     vl::shell::RegisterFindDialog([](QWidget* parent) -> QDialog* {
@@ -104,13 +104,13 @@ void InstallRooms() {
 }
 
 void RemoveRooms() {
-    namespace win = vl::views::day::win;
+    namespace win = vl::views::win;
     vl::shell::RegisterView(vl::shell::ViewKind::Rooms, {});
     vl::shell::RegisterFindDialog({});
     vl::shell::RegisterCheckedInList({});
     for (const char* name : {win::frmfinda, win::frmsavail, win::frmfirstatype, win::frmarrivalTime})
-        vl::views::day::SetDayWindow(QLatin1String(name), {});
-    vl::views::day::SetDayWindow(QStringLiteral("frmrooms"), {});
+        vl::views::SetDayWindow(QLatin1String(name), {});
+    vl::views::SetDayWindow(QStringLiteral("frmrooms"), {});
     vl::editor::frmnore::Roads roads = vl::editor::frmnore::CurrentRoads();
     roads.roomBrowser = nullptr;
     vl::editor::frmnore::SetRoads(std::move(roads));

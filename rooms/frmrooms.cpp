@@ -16,7 +16,7 @@
 #include "rooms/frmRoomAppt.h"
 #include "rooms/roomsdb.h"
 #include "shell/SchedulerView.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -194,7 +194,7 @@ void frmrooms::Load() {
 }
 
 bool frmrooms::RoomListAvailable() const {
-    return vl::views::day::HasDayWindow(QLatin1String(vl::views::day::win::frmlocs));
+    return vl::views::HasDayWindow(QLatin1String(vl::views::win::frmlocs));
 }
 
 void frmrooms::AddRoomRows() {
@@ -242,7 +242,7 @@ void frmrooms::cborooms_Click() {
     }
     if (!RoomListAvailable()) return;
     State().ListEditorKind = 2;
-    vl::views::day::OpenDayWindow(QLatin1String(vl::views::day::win::frmlocs));
+    vl::views::OpenDayWindow(QLatin1String(vl::views::win::frmlocs));
     filling_ = true;
     cborooms->clear();
     try {
@@ -483,7 +483,7 @@ void frmrooms::mnuRoomList_Click() {
     if (!RoomListAvailable()) return;
     BusyPointer busy;
     State().ListEditorKind = 2;
-    vl::views::day::OpenDayWindow(QLatin1String(vl::views::day::win::frmlocs));
+    vl::views::OpenDayWindow(QLatin1String(vl::views::win::frmlocs));
 }
 
 void frmrooms::mnuNew_Click() {

@@ -166,14 +166,14 @@ void frmgrptx::BuildWindow() {
     connect(cborooms, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
     connect(cmdrooms, &QPushButton::clicked, this, [this] {
         // The rooms' day is browsed in a window of its own over this dialog, which stays as it is.
-        if (cborooms->count() < 1 || !vl::views::day::HasDayWindow(QStringLiteral("frmrooms"))) return;
+        if (cborooms->count() < 1 || !vl::views::HasDayWindow(QStringLiteral("frmrooms"))) return;
         vl::ui::BusyPointer busy;
         vl::core::State().ListEditorKind = 2;
-        vl::views::day::HandOver h;
+        vl::views::HandOver h;
         h.date = vl::controls::SerialToDate(ctedate->DateValue());
         h.start = ctstart->TimeValue();
         h.end = ctend->TimeValue();
-        vl::views::day::OpenDayWindow(QStringLiteral("frmrooms"), h);
+        vl::views::OpenDayWindow(QStringLiteral("frmrooms"), h);
     });
     connect(ctedate, &ctDEdit::Change, this, [this] {
         Reevaluate();
@@ -280,10 +280,10 @@ void frmgrptx::loadroomslist() {
         vl::core::ReportDbError(QStringLiteral("Error loading room list. "), e);
     }
     cborooms->setCurrentIndex(-1);
-    cmdrooms->setEnabled(cborooms->count() > 0 && vl::views::day::HasDayWindow(QStringLiteral("frmrooms")));
+    cmdrooms->setEnabled(cborooms->count() > 0 && vl::views::HasDayWindow(QStringLiteral("frmrooms")));
 }
 
-void frmgrptx::Preset(const vl::views::day::HandOver& h) {
+void frmgrptx::Preset(const vl::views::HandOver& h) {
     ctstart->SetTimeValue(h.start);
     ctend->SetTimeValue(h.end);
     ctedate->SetDateValue(vl::controls::DateToSerial(h.date));

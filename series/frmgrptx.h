@@ -6,7 +6,7 @@
 // provider and room conflict tests, the session row, its booking, its members and its audit
 // row are written in one transaction.
 
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QDate>
 #include <QDialog>
@@ -34,7 +34,7 @@ public:
 
     // What the calling view hands over: for a new session (NewApptMode) the date and the
     // selected times; for a stored one its key, group, location, times, date, note and room.
-    void Preset(const vl::views::day::HandOver& h);
+    void Preset(const vl::views::HandOver& h);
 
     bool SessionChanged = false;
     bool FirstActivation = false;

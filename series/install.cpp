@@ -10,15 +10,15 @@
 #include "core/dezazida.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Modal.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 namespace vl::series {
 
 namespace {
 
-using vl::views::day::HandOver;
-using vl::views::day::SetDayWindow;
-namespace win = vl::views::day::win;
+using vl::views::HandOver;
+using vl::views::SetDayWindow;
+namespace win = vl::views::win;
 
 // Every view shows what a series dialog wrote.
 void ReloadShownView() {

@@ -8,7 +8,7 @@
 #include "platform/controls/ctDate.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctList.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -167,20 +167,20 @@ TEST_F(HolidaysTest, FailuresAreToldAndLoseNothing) {
 
 TEST_F(HolidaysTest, TheViewsWindowTableOpensTheListWindows) {
     InstallListWindows();
-    for (const char* name : {vl::views::day::win::frmlocs, vl::views::day::win::frmapttypes,
-                             vl::views::day::win::frmholidays, vl::views::day::win::frmabook})
-        EXPECT_TRUE(vl::views::day::HasDayWindow(QString::fromLatin1(name))) << name;
+    for (const char* name : {vl::views::win::frmlocs, vl::views::win::frmapttypes,
+                             vl::views::win::frmholidays, vl::views::win::frmabook})
+        EXPECT_TRUE(vl::views::HasDayWindow(QString::fromLatin1(name))) << name;
     int picked = 0;
     ui().ExpectDialog(QStringLiteral("frmholidays"), [&](QDialog* d) {
         picked = static_cast<frmholidays*>(d)->ctDateCDrop->PickedDate();
         return int(QDialog::Rejected);
     });
-    vl::views::day::HandOver h;
+    vl::views::HandOver h;
     h.date = Shown();
-    vl::views::day::OpenDayWindow(QString::fromLatin1(vl::views::day::win::frmholidays), h);
+    vl::views::OpenDayWindow(QString::fromLatin1(vl::views::win::frmholidays), h);
     EXPECT_EQ(picked, DateToSerial(Shown()));
     RemoveListWindows();
-    EXPECT_FALSE(vl::views::day::HasDayWindow(QString::fromLatin1(vl::views::day::win::frmabook)));
+    EXPECT_FALSE(vl::views::HasDayWindow(QString::fromLatin1(vl::views::win::frmabook)));
 }
 
 }  // namespace vl::lists::test

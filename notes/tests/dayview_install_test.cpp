@@ -5,7 +5,7 @@
 
 #include "core/dezazida.h"
 #include "notes/DayViewWindows.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QAction>
 #include <QDialog>

@@ -12,7 +12,7 @@
 #include "practice/tests/LGTest.h"
 #include "platform/ui/Launch.h"
 #include "testsupport/TempFolder.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -41,13 +41,13 @@ protected:
         Pair(4, garcia, "PT1");
         State().ProgramFolder = QStringLiteral("/opt/vl");
         // The note-type chooser answers type 1.
-        vl::views::day::SetDayWindow(QStringLiteral("frmSNoteType"), [](const vl::views::day::HandOver&) {
+        vl::views::SetDayWindow(QStringLiteral("frmSNoteType"), [](const vl::views::HandOver&) {
             State().ChosenNoteType = 1;
             return QString();
         });
     }
     void TearDown() override {
-        vl::views::day::SetDayWindow(QStringLiteral("frmSNoteType"), {});
+        vl::views::SetDayWindow(QStringLiteral("frmSNoteType"), {});
         vl::core::SetPatientExporter({});
         LGTest::TearDown();
     }

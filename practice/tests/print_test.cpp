@@ -7,7 +7,7 @@
 #include "output/Reports.h"
 #include "output/frmschrpt.h"
 #include "platform/ui/Modal.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "practice/lgreport.h"
 #include "practice/tests/LGTest.h"
 #include "testsupport/TempFolder.h"
@@ -122,7 +122,7 @@ TEST_F(PrintTest, PrintReportOpensTheReportWindowOnTheLedgoraSchedule) {
     RegisterLedgoraReport();
     EXPECT_FALSE(View().mnuFReport->isEnabled()) << "no report window installed";
     DropView();
-    vl::views::day::SetDayWindow(QStringLiteral("frmschrpt"), [](const vl::views::day::HandOver&) {
+    vl::views::SetDayWindow(QStringLiteral("frmschrpt"), [](const vl::views::HandOver&) {
         vl::output::ShowReportWindow();
         return QString();
     });
@@ -136,7 +136,7 @@ TEST_F(PrintTest, PrintReportOpensTheReportWindowOnTheLedgoraSchedule) {
     });
     View().mnuFReport->trigger();
     EXPECT_EQ(kind, kReportLedgoraSchedule);
-    vl::views::day::SetDayWindow(QStringLiteral("frmschrpt"), {});
+    vl::views::SetDayWindow(QStringLiteral("frmschrpt"), {});
     vl::output::RegisterReport(kReportLedgoraSchedule, {});
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/MsgBox.h"
 #include "rooms/InstallRooms.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 namespace vl::rooms::test {
 
@@ -18,7 +18,7 @@ void RoomsTest::SetUp() {
 
 void RoomsTest::TearDown() {
     SetRoomsHost(nullptr);
-    vl::views::day::SetDayWindow(QLatin1String(vl::views::day::win::frmlocs), {});
+    vl::views::SetDayWindow(QLatin1String(vl::views::win::frmlocs), {});
     SchedulerTest::TearDown();
 }
 

@@ -10,7 +10,7 @@
 #include "platform/db/Connection.h"
 #include "rooms/InstallRooms.h"
 #include "rooms/checkin.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "views/day/frmsched.h"
 
 #include <QAction>

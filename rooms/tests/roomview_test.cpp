@@ -14,7 +14,7 @@
 #include "rooms/frmRoomView.h"
 #include "rooms/frmrooms.h"
 #include "series/frmgrptx.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "platform/print/PrintModel.h"
 #include "platform/print/VSPrinter.h"
 
@@ -141,7 +141,7 @@ TEST_F(RoomViewTest, TheGroupDialogsBrowseOpensItOverTheDialogWithTheSessionsDat
     InstallRooms();
     {
         vl::series::frmgrptx dialog;
-        vl::views::day::HandOver h;
+        vl::views::HandOver h;
         h.date = Day();
         h.start = 600;
         h.end = 630;

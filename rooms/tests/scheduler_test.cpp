@@ -11,7 +11,7 @@
 #include "rooms/frmrooms.h"
 #include "rooms/RoomsView.h"
 #include "testsupport/TempFolder.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,7 +65,7 @@ protected:
         Grid().SetSelectedTime(from);
     }
     void InstallRoomList(std::function<void()> edit) {
-        vl::views::day::SetDayWindow(QLatin1String(vl::views::day::win::frmlocs), [this, edit](const vl::views::day::HandOver&) {
+        vl::views::SetDayWindow(QLatin1String(vl::views::win::frmlocs), [this, edit](const vl::views::HandOver&) {
             ++listEditorOpened;
             EXPECT_EQ(State().ListEditorKind, 2);
             edit();

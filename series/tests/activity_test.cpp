@@ -10,7 +10,7 @@
 #include "platform/controls/ctDateSerial.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -276,7 +276,7 @@ protected:
             (cancel ? d->Command2 : d->Command1)->click();
             return d->result();
         });
-        return vl::views::day::OpenDayWindow(QLatin1String(vl::views::day::win::frmDeleteEvent));
+        return vl::views::OpenDayWindow(QLatin1String(vl::views::win::frmDeleteEvent));
     }
     long long Rows(std::int32_t key) {
         return Count(QStringLiteral("SELECT count(*) FROM appointments WHERE nkeyid = ?"), {key});

@@ -10,7 +10,7 @@
 #include "platform/controls/ctList.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -24,7 +24,7 @@ namespace {
 using vl::ui::vbNo;
 using vl::ui::vbOK;
 using vl::ui::vbYes;
-using vl::views::day::HandOver;
+using vl::views::HandOver;
 
 class GroupTest : public SeriesTest {
 protected:
@@ -360,7 +360,7 @@ TEST_F(GroupTest, TheInstalledWindowTakesTheViewsHandOver) {
     h.start = 540;
     h.end = 600;
     h.date = Day();
-    vl::views::day::OpenDayWindow(QLatin1String(vl::views::day::win::frmgrptx), h);
+    vl::views::OpenDayWindow(QLatin1String(vl::views::win::frmgrptx), h);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AppointmentsGroup")), 1);
     RemoveSeriesWindows();
 }

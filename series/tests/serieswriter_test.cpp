@@ -9,7 +9,7 @@
 #include "platform/controls/ctNEdit.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -387,7 +387,7 @@ TEST_F(SeriesWriterTest, TheInstalledWindowReloadsTheViewAfterASeries) {
         d->cmdRecur_Click(0);
         return d->result();
     });
-    vl::views::day::OpenDayWindow(QLatin1String(vl::views::day::win::frmRecurAppt));
+    vl::views::OpenDayWindow(QLatin1String(vl::views::win::frmRecurAppt));
     EXPECT_EQ(view().reloads, 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), 2);
     RemoveSeriesWindows();

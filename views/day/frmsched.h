@@ -5,7 +5,7 @@
 // commands change the one item in place.
 
 #include "core/currentview.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "views/day/frmtodo.h"
 
 #include <QDate>

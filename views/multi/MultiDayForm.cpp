@@ -20,8 +20,8 @@ namespace vl::views::multi {
 
 using namespace vl::core;
 using namespace vl::ui;
-using vl::views::day::HandOver;
-namespace win = vl::views::day::win;
+using vl::views::HandOver;
+namespace win = vl::views::win;
 
 namespace {
 
@@ -78,13 +78,13 @@ void MultiDayForm::NeedsWindow(QAction* a, const char* window) {
 void MultiDayForm::Enable(QAction* a, bool on) {
     if (!a) return;
     const QString w = a->property("vlWindow").toString();
-    a->setEnabled(on && (w.isEmpty() || vl::views::day::HasDayWindow(w)));
+    a->setEnabled(on && (w.isEmpty() || vl::views::HasDayWindow(w)));
 }
 
 void MultiDayForm::EnableWindowItems() {
     for (QAction* a : findChildren<QAction*>()) {
         const QString w = a->property("vlWindow").toString();
-        if (!w.isEmpty() && !vl::views::day::HasDayWindow(w)) a->setEnabled(false);
+        if (!w.isEmpty() && !vl::views::HasDayWindow(w)) a->setEnabled(false);
     }
 }
 
@@ -200,7 +200,7 @@ void MultiDayForm::ctMDay1_ItemMoved(int i, int newStart, int newEnd, int newCol
     s.GroupEventKey = IsGroupEvent(key);
     if (s.GroupEventKey >= 1) {
         // An activity with attendees is moved in its own window, from its stored place.
-        vl::views::day::OpenDayWindow(win::frmactsc, BaseHandOver());
+        vl::views::OpenDayWindow(win::frmactsc, BaseHandOver());
         s.GroupEventKey = 0;
         loadmdayview();
         return;
@@ -345,7 +345,7 @@ void MultiDayForm::ctMDay1_DblClick() {
     if (RetryFailedLoad() || Level() < 2) return;
     const vl::controls::ctMDay& g = *ctMDay1;
     if (g.SelectedTime() >= 0 && g.SelectedItem() == 0) {
-        if (!vl::views::day::HasDayWindow(win::frmnore)) return;
+        if (!vl::views::HasDayWindow(win::frmnore)) return;
         BusyPointer busy;
         s.EditorEntryKind = 1;
         s.NewApptMode = true;
@@ -353,7 +353,7 @@ void MultiDayForm::ctMDay1_DblClick() {
         h.start = g.SelStart();
         h.end = g.SelEnd();
         h.date = DateOfSelection();
-        vl::views::day::OpenDayWindow(win::frmnore, h);
+        vl::views::OpenDayWindow(win::frmnore, h);
         ctMDay1->setFocus();
         s.NewApptMode = false;
         loadmdayview();
@@ -455,7 +455,7 @@ void MultiDayForm::editappt2(int i) {
         s.EditorEntryKind = 2;
         s.GroupEventKey = IsGroupEvent(key);
         if (s.GroupEventKey >= 1) {
-            vl::views::day::OpenDayWindow(win::frmactsc, BaseHandOver());
+            vl::views::OpenDayWindow(win::frmactsc, BaseHandOver());
             s.GroupEventKey = 0;
             loadmdayview();
             return;
@@ -467,7 +467,7 @@ void MultiDayForm::editappt2(int i) {
     } else {
         s.EditorEntryKind = 4;
     }
-    vl::views::day::OpenDayWindow(win::frmnore, BaseHandOver());
+    vl::views::OpenDayWindow(win::frmnore, BaseHandOver());
     loadmdayview();
 }
 
@@ -493,7 +493,7 @@ void MultiDayForm::editgroup(int i) {
     h.end = ctMDay1->ItemEnd(i);
     if (!ctMDay1->ItemData(i).isEmpty()) h.note = GetPipeField(ctMDay1->ItemData(i), 2);
     h.roomId = GetScheduledRoomId(key);
-    vl::views::day::OpenDayWindow(win::frmgrptx, h);
+    vl::views::OpenDayWindow(win::frmgrptx, h);
     loadmdayview();
 }
 
@@ -516,7 +516,7 @@ void MultiDayForm::NewEntry(std::int16_t entryKind, bool group) {
     h.date = DateOfSelection();
     {
         BusyPointer busy;
-        vl::views::day::OpenDayWindow(group ? win::frmgrptx : win::frmnore, h);
+        vl::views::OpenDayWindow(group ? win::frmgrptx : win::frmnore, h);
     }
     s.NewApptMode = false;
     loadmdayview();
@@ -545,12 +545,12 @@ void MultiDayForm::mnuDelete_Click() {
         DeleteSelectedAppt();
         return;
     }
-    if (!vl::views::day::HasDayWindow(win::frmDeleteEvent)) {
+    if (!vl::views::HasDayWindow(win::frmDeleteEvent)) {
         s.GroupEventKey = 0;
         return;
     }
-    DeleteTag = vl::views::day::OpenDayWindow(win::frmDeleteEvent, BaseHandOver());
-    if (DeleteTag == QStringLiteral("Selected")) vl::views::day::OpenDayWindow(win::frmactsc, BaseHandOver());
+    DeleteTag = vl::views::OpenDayWindow(win::frmDeleteEvent, BaseHandOver());
+    if (DeleteTag == QStringLiteral("Selected")) vl::views::OpenDayWindow(win::frmactsc, BaseHandOver());
     s.GroupEventKey = 0;
     loadmdayview();
 }
@@ -563,7 +563,7 @@ void MultiDayForm::mnuRepeat_Click() {
     }
     if (Level() < 2) return;
     BusyPointer busy;
-    vl::views::day::OpenDayWindow(win::frmRecurAppt, BaseHandOver());
+    vl::views::OpenDayWindow(win::frmRecurAppt, BaseHandOver());
     if (kind_ == Kind::Week) loadmdayview();
 }
 
@@ -572,7 +572,7 @@ void MultiDayForm::mnuSlip_Click() {
         Warn(kNoTimeSelected);
         return;
     }
-    vl::views::day::OpenDayWindow(win::frmpappt, BaseHandOver());
+    vl::views::OpenDayWindow(win::frmpappt, BaseHandOver());
 }
 
 void MultiDayForm::mnuAppointments_Opening() {
@@ -616,10 +616,10 @@ void MultiDayForm::mnuCheckIn_Click() {
     UndoMenuToggle();
     SchedulerState& s = State();
     const int i = ctMDay1->SelectedItem();
-    if (i < 1 || !ctMDay1->ItemExists(i) || !vl::views::day::HasDayWindow(win::frmarrivalTime)) return;
+    if (i < 1 || !ctMDay1->ItemExists(i) || !vl::views::HasDayWindow(win::frmarrivalTime)) return;
     if (RefuseWithoutWrite()) return;
     s.CheckInApptKey = KeyOf(i);
-    vl::views::day::OpenDayWindow(win::frmarrivalTime, BaseHandOver());
+    vl::views::OpenDayWindow(win::frmarrivalTime, BaseHandOver());
     if (s.CheckInApptKey > 0) {
         ctMDay1->SetItemColor(i, kColorCheckedIn);
         ctMDay1->SetItemStatusIcon(i, 3);
@@ -660,7 +660,7 @@ void MultiDayForm::OpenList(const QString& window, std::int16_t listKind) {
     if (listKind > 0) State().ListEditorKind = listKind;
     HandOver h = BaseHandOver();
     h.date = ctMDay1->ShownDate();  // the holiday list starts on the first day shown
-    vl::views::day::OpenDayWindow(window, h);
+    vl::views::OpenDayWindow(window, h);
 }
 
 void MultiDayForm::mnuVAct_Click() {
@@ -668,7 +668,7 @@ void MultiDayForm::mnuVAct_Click() {
     State().GroupEventKey = 0;
     HandOver h = BaseHandOver();
     h.date = host_.CurrentDate();  // a new activity starts on the main window's date
-    vl::views::day::OpenDayWindow(win::frmactsc, h);
+    vl::views::OpenDayWindow(win::frmactsc, h);
     loadmdayview();
 }
 

@@ -6,7 +6,7 @@
 // questions where the two differ (the date of an item, the provider of a column).
 
 #include "core/currentview.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QDate>
 #include <QList>
@@ -130,7 +130,7 @@ protected:
     // The provider box follows a column (all providers only).
     virtual void FollowColumn(int) {}
     // What every window opened from here is handed besides the times.
-    virtual vl::views::day::HandOver BaseHandOver() const;
+    virtual vl::views::HandOver BaseHandOver() const;
 
     // The item of a loaded entry, with its colours and marks.
     void ApplyItem(int index, const vl::views::day::DayItem& item);

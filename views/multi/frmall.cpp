@@ -35,7 +35,7 @@ namespace vl::views::multi {
 
 using namespace vl::core;
 using namespace vl::ui;
-namespace win = vl::views::day::win;
+namespace win = vl::views::win;
 
 namespace {
 
@@ -137,11 +137,11 @@ void frmall::BuildMenus() {
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHoliday, win::frmholidays);
     Sep(mnuFile);
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::day::OpenDayWindow(win::frmaopts); });
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::OpenDayWindow(win::frmaopts); });
     NeedsWindow(mnuFPrefs, win::frmaopts);
     Sep(mnuFile);
     mnuFPrint = item(mnuFile, "mnuFPrint", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [] { vl::views::day::OpenDayWindow(win::frmpopts); });
+    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [] { vl::views::OpenDayWindow(win::frmpopts); });
     NeedsWindow(mnuFPOpts, win::frmpopts);
     Sep(mnuFile);
     mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
@@ -591,8 +591,8 @@ void frmall::DropTimeSelection() {
     ctMDay1->SetSelectedTime(-1);
 }
 
-vl::views::day::HandOver frmall::BaseHandOver() const {
-    vl::views::day::HandOver h;
+vl::views::HandOver frmall::BaseHandOver() const {
+    vl::views::HandOver h;
     ChosenProvider(h.providerId, h.providerName);
     return h;
 }

@@ -119,7 +119,7 @@ protected:
     QString ProviderOfColumn(int column) const override;
     QString ProviderNameOfColumn(int column) const override;
     void FollowColumn(int column) override;
-    vl::views::day::HandOver BaseHandOver() const override;
+    vl::views::HandOver BaseHandOver() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

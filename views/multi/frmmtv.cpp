@@ -9,7 +9,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
 #include "shell/frmcleg.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "views/multi/MultiEntries.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ namespace vl::views::multi {
 
 using namespace vl::core;
 using namespace vl::ui;
-namespace win = vl::views::day::win;
+namespace win = vl::views::win;
 
 frmmtv::frmmtv(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName(QStringLiteral("frmmtv"));
@@ -67,7 +67,7 @@ void frmmtv::BuildMenus() {
         return [kind] {
             BusyPointer busy;
             State().ListEditorKind = kind;
-            vl::views::day::OpenDayWindow(win::frmlocs);
+            vl::views::OpenDayWindow(win::frmlocs);
         };
     };
     mnuFile = menu("mnuFile", QStringLiteral("&File"));
@@ -78,7 +78,7 @@ void frmmtv::BuildMenus() {
     mnuFRoom = item(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), list(2));
     mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), list(3));
     mnuFile->addSeparator();
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::day::OpenDayWindow(win::frmaopts); });
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::OpenDayWindow(win::frmaopts); });
     mnuFile->addSeparator();
     mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
@@ -97,7 +97,7 @@ void frmmtv::BuildMenus() {
     mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [] {
         BusyPointer busy;
         State().GroupEventKey = 0;
-        vl::views::day::OpenDayWindow(win::frmactsc);
+        vl::views::OpenDayWindow(win::frmactsc);
     });
     mnuView->addSeparator();
     mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
@@ -124,7 +124,7 @@ void frmmtv::BuildMenus() {
     mnuVAct->setProperty("vlWindow", QString::fromLatin1(win::frmactsc));
     for (QAction* a : findChildren<QAction*>()) {
         const QString w = a->property("vlWindow").toString();
-        if (!w.isEmpty() && !vl::views::day::HasDayWindow(w)) a->setEnabled(false);
+        if (!w.isEmpty() && !vl::views::HasDayWindow(w)) a->setEnabled(false);
     }
 }
 

@@ -30,7 +30,7 @@ namespace vl::views::multi {
 
 using namespace vl::core;
 using namespace vl::ui;
-namespace win = vl::views::day::win;
+namespace win = vl::views::win;
 
 namespace {
 
@@ -84,7 +84,7 @@ void frmweekv::BuildMenus() {
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHolidays, win::frmholidays);
     Sep(mnuFile);
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { vl::views::day::OpenDayWindow(win::frmaopts); });
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { vl::views::OpenDayWindow(win::frmaopts); });
     NeedsWindow(mnuFPrefs, win::frmaopts);
     Sep(mnuFile);
     mnuFExport = submenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
@@ -95,19 +95,19 @@ void frmweekv::BuildMenus() {
     NeedsWindow(mnuFExportHTML, win::frmExportHTML);
     NeedsWindow(mnuFExportiCal, win::frmiCalExport);
     const auto exportWeek = [this](const char* window) {
-        vl::views::day::HandOver h = BaseHandOver();
+        vl::views::HandOver h = BaseHandOver();
         h.date = ctMDay1->ShownDate();
         h.days = ctMDay1->Columns();
         h.providerId = State().ProviderId;
         const int i = ctMDay1->SelectedItem();
         h.selectedKey = i > 0 && ctMDay1->ItemExists(i) ? KeyOf(i) : 0;
-        vl::views::day::OpenDayWindow(QString::fromLatin1(window), h);
+        vl::views::OpenDayWindow(QString::fromLatin1(window), h);
     };
     connect(mnuFExportHTML, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmExportHTML); });
     connect(mnuFExportiCal, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmiCalExport); });
     Sep(mnuFile);
     mnuFPrintS = item(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::day::OpenDayWindow(win::frmpopts); });
+    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::OpenDayWindow(win::frmpopts); });
     NeedsWindow(mnuFPOpts, win::frmpopts);
     Sep(mnuFile);
     mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
@@ -438,7 +438,7 @@ void frmweekv::mnuANote_Click() {
             OpenApptNote(noteId, key);
         } else if (type >= 6 && type <= 8) {
             s.MissedNoteId = noteId;
-            vl::views::day::OpenDayWindow(win::frmmsdApt);
+            vl::views::OpenDayWindow(win::frmmsdApt);
         }
         return;
     }
@@ -458,23 +458,23 @@ void frmweekv::mnuANote_Click() {
     const qint64 color = ctMDay1->ItemColor(i);
     if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
         s.MissedNoteId = 0;
-        vl::views::day::OpenDayWindow(win::frmmsdApt);
+        vl::views::OpenDayWindow(win::frmmsdApt);
     } else if (color == kColorKept) {
         s.ChosenNoteType = 0;
-        vl::views::day::OpenDayWindow(win::frmSNoteType);
+        vl::views::OpenDayWindow(win::frmSNoteType);
         if (s.ChosenNoteType >= 1) CreateNoteFromAppt(key, s.ChosenNoteType);
     }
 }
 
 void frmweekv::mnuAFind_Click() {
     BusyPointer busy;
-    vl::views::day::OpenDayWindow(win::frmfinda);
+    vl::views::OpenDayWindow(win::frmfinda);
     host_.cycledate(2);
 }
 
 void frmweekv::mnuASearchbyApptType_Click() {
     BusyPointer busy;
-    vl::views::day::OpenDayWindow(win::frmfirstatype);
+    vl::views::OpenDayWindow(win::frmfirstatype);
     host_.cycledate(2);
 }
 
@@ -483,7 +483,7 @@ void frmweekv::mnuASearchbyOpening_Click() {
     BusyPointer busy;
     const QString before = s.ProviderId;
     s.OpeningSearchResult.clear();
-    vl::views::day::OpenDayWindow(win::frmsavail);
+    vl::views::OpenDayWindow(win::frmsavail);
     if (s.ProviderId != before) host_.ShowProviderCaptions();
     // A cancelled search goes nowhere: the shown date stays.
     const QDate found = ParseShortDate(s.OpeningSearchResult, s.DateOrder);
@@ -499,7 +499,7 @@ void frmweekv::mnuFSelect_Click() {
 void frmweekv::OpenReport(std::int16_t reportKind) {
     BusyPointer busy;
     State().ReportKind = reportKind;
-    vl::views::day::OpenDayWindow(win::frmschrpt);
+    vl::views::OpenDayWindow(win::frmschrpt);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "shell/mdisched.h"
 #include "shell/tests/ShellTest.h"
 #include "views/day/DayView.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -71,7 +71,7 @@ TEST_F(RoomsProgramTest, TheRoomSchedulerFollowsTheMainWindowsDate) {
     EXPECT_EQ(rooms.ShownDate(), kToday);
     EXPECT_EQ(Items(*rooms.ctDays1), 1);
     EXPECT_TRUE(HasMenu(w, "mnuSchedule"));
-    EXPECT_TRUE(rooms.mnuRoomList->isEnabled() == vl::views::day::HasDayWindow("frmlocs"));
+    EXPECT_TRUE(rooms.mnuRoomList->isEnabled() == vl::views::HasDayWindow("frmlocs"));
 
     w.cycledate(1);
     EXPECT_EQ(rooms.ShownDate(), kToday.addDays(1));

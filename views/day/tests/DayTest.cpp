@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Clock.h"
 #include "platform/win/InstallSettings.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "core/deleteappt.h"
 #include "shell/frmCheckedIn.h"
 

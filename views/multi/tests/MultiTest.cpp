@@ -7,7 +7,7 @@ namespace vl::views::multi::test {
 
 namespace {
 
-namespace win = vl::views::day::win;
+namespace win = vl::views::win;
 const char* const kWindows[] = {win::frmnore,      win::frmgrptx,  win::frmactsc,     win::frmDeleteEvent, win::frmRecurAppt,
                                 win::frmfinda,     win::frmsavail, win::frmfirstatype, win::frmarrivalTime, win::frmmsdApt,
                                 win::frmSNoteType, win::frmpappt,  win::frmschrpt,     win::frmabook,       win::frmlocs,
@@ -23,7 +23,7 @@ void MultiTest::TearDown() {
     week_.reset();
     all_.reset();
     month_.reset();
-    for (const char* w : kWindows) vl::views::day::SetDayWindow(QString::fromLatin1(w), {});
+    for (const char* w : kWindows) vl::views::SetDayWindow(QString::fromLatin1(w), {});
     SchedulerTest::TearDown();
 }
 
@@ -81,7 +81,7 @@ int MultiTest::Shown(vl::controls::ctMDay& g) {
 void MultiTest::InstallAllWindows(const QString& answer) {
     for (const char* w : kWindows) {
         const QString name = QString::fromLatin1(w);
-        vl::views::day::SetDayWindow(name, [this, name, answer](const vl::views::day::HandOver& h) {
+        vl::views::SetDayWindow(name, [this, name, answer](const vl::views::HandOver& h) {
             const vl::core::SchedulerState& s = vl::core::State();
             opened.append({name, h, s.NewApptMode, s.EditorEntryKind});
             return answer;

@@ -4,7 +4,7 @@
 // of the windows they open.
 
 #include "testsupport/scheduler/SchedulerTest.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "views/multi/frmall.h"
 #include "views/multi/frmmtv.h"
 #include "views/multi/frmweekv.h"
@@ -38,7 +38,7 @@ protected:
     void InstallAllWindows(const QString& answer = QString());
     struct Opening {
         QString window;
-        vl::views::day::HandOver handOver;
+        vl::views::HandOver handOver;
         bool newMode = false;
         std::int16_t entryKind = 0;
     };

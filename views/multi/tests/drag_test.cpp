@@ -342,7 +342,7 @@ TEST_F(MultiDragTest, StatusCommandsWriteTheirColumnAndNoAudit) {
 TEST_F(MultiDragTest, CheckInThroughTheArrivalTimeWindow) {
     const std::int32_t key = AddAppt(Entry{});
     std::int32_t answer = 0;
-    vl::views::day::SetDayWindow(QString::fromLatin1(vl::views::day::win::frmarrivalTime), [&](const vl::views::day::HandOver&) {
+    vl::views::SetDayWindow(QString::fromLatin1(vl::views::win::frmarrivalTime), [&](const vl::views::HandOver&) {
         EXPECT_EQ(State().CheckInApptKey, key);
         State().CheckInApptKey = answer;
         return QString();

@@ -5,7 +5,7 @@
 #include "output/HtmlExport.h"
 #include "platform/controls/ctMDay.h"
 #include "testsupport/TempFolder.h"
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 #include "views/multi/frmweekv.h"
 #include "views/multi/tests/MultiTest.h"
 
@@ -22,10 +22,10 @@ using vl::core::State;
 class WeekExportTest : public MultiTest {
 protected:
     void TearDown() override {
-        namespace win = vl::views::day::win;
+        namespace win = vl::views::win;
         for (const char* w : {win::frmschrpt, win::frmpappt, win::frmmsdApt, win::frmSNoteType, win::frmExportHTML,
                               win::frmiCalExport})
-            vl::views::day::SetDayWindow(QString::fromLatin1(w), {});
+            vl::views::SetDayWindow(QString::fromLatin1(w), {});
         MultiTest::TearDown();
     }
 };

@@ -97,8 +97,8 @@ TEST_F(MenuTest, ItemsOfWindowsNotInstalledStayDisabled) {
     for (QAction* a : {w.mnuANewPat, w.mnuASGroup, w.mnuAEdit, w.mnuARepeat, w.mnuFPAppoint, w.mnuAFind, w.mnuRSchedule,
                        w.mnuFLoc, w.mnuVAct, w.mnuAcheckedin})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    vl::views::day::SetDayWindow(QString::fromLatin1(vl::views::day::win::frmnore),
-                                 [](const vl::views::day::HandOver&) { return QString(); });
+    vl::views::SetDayWindow(QString::fromLatin1(vl::views::win::frmnore),
+                                 [](const vl::views::HandOver&) { return QString(); });
     frmweekv again(host());
     again.Load();
     EXPECT_TRUE(again.mnuANewPat->isEnabled());

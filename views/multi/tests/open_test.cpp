@@ -20,7 +20,7 @@ namespace vl::views::multi::test {
 namespace {
 
 using namespace vl::core;
-namespace win = vl::views::day::win;
+namespace win = vl::views::win;
 
 class OpenTest : public MultiTest {
 protected:
@@ -79,7 +79,7 @@ TEST_F(OpenTest, EditOpensTheWindowOfTheEntrysKind) {
             }
             EXPECT_EQ(State().GroupEventKey, 0);
             if (c.window == QLatin1String(win::frmgrptx)) {
-                const vl::views::day::HandOver& h = opened[0].handOver;
+                const vl::views::HandOver& h = opened[0].handOver;
                 EXPECT_EQ(h.date, Day());
                 EXPECT_EQ(h.location, QStringLiteral("Annex"));
                 EXPECT_EQ(h.note, QStringLiteral("group note"));
@@ -144,12 +144,12 @@ TEST_F(OpenTest, NewEntriesGetTheSelectedDayAndTimes) {
 }
 
 TEST_F(OpenTest, SearchByOpeningCancelledKeepsTheDate) {
-    vl::views::day::SetDayWindow(QString::fromLatin1(win::frmsavail), [](const vl::views::day::HandOver&) { return QString(); });
+    vl::views::SetDayWindow(QString::fromLatin1(win::frmsavail), [](const vl::views::HandOver&) { return QString(); });
     frmweekv& w = Week();
     w.mnuASearchbyOpening->trigger();
     EXPECT_EQ(host().CurrentDate(), Day());
     EXPECT_EQ(host().cycles, 1);
-    vl::views::day::SetDayWindow(QString::fromLatin1(win::frmsavail), [](const vl::views::day::HandOver&) {
+    vl::views::SetDayWindow(QString::fromLatin1(win::frmsavail), [](const vl::views::HandOver&) {
         State().OpeningSearchResult = QStringLiteral("04/02/2024");
         return QString();
     });

@@ -1,8 +1,8 @@
-#include "views/day/DayWindows.h"
+#include "views/common/ViewWindows.h"
 
 #include <QHash>
 
-namespace vl::views::day {
+namespace vl::views {
 
 namespace {
 QHash<QString, WindowOpener>& Openers() {
@@ -30,4 +30,4 @@ QString OpenDayWindow(const QString& name, const HandOver& handOver) {
     return opener(handOver);
 }
 
-}  // namespace vl::views::day
+}  // namespace vl::views

@@ -1,15 +1,15 @@
 #pragma once
-// The windows of other parts of the scheduler that the day view opens (the appointment
+// The windows of other parts of the scheduler that the calendar views open (the appointment
 // editor, the group, activity and series dialogs, the searches, notes, reports and lists).
-// Each window's library installs its opener here; the day view keeps the menu item of a
-// window that has no opener disabled, and never opens what is not installed.
+// Each window's library installs its opener here; a view keeps the menu item of a window
+// that has no opener disabled, and never opens what is not installed.
 
 #include <QDate>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-namespace vl::views::day {
+namespace vl::views {
 
 // Window names, as the windows call themselves.
 namespace win {
@@ -41,7 +41,7 @@ inline constexpr auto frmiCalExport = "frmiCalExport";  // iCalendar export
 struct HandOver {
     int start = -1;  // ctstart, minutes
     int end = -1;    // ctend, minutes
-    QDate date;      // ctedate: the date the day view shows
+    QDate date;      // ctedate: the date the view shows
     // Group session editor, existing session.
     std::int32_t key = 0;  // the session's appointments.nkeyid
     int groupId = 0;       // the session's stored group (AppointmentsGroup.GroupId)
@@ -67,4 +67,4 @@ bool HasDayWindow(const QString& name);
 // Opens an installed window; "" when none is installed.
 QString OpenDayWindow(const QString& name, const HandOver& handOver = {});
 
-}  // namespace vl::views::day
+}  // namespace vl::views
