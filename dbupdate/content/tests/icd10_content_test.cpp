@@ -55,8 +55,12 @@ TEST_F(CipherTest, AgreesWithTheStandardToolBothWays) {
 
 TEST(Cipher, RefusesWrongPassphraseAndForeignData) {
     const QByteArray ours = EncipherSalted(vl::test::SmallIcd10List(), vl::test::kTestPassphrase);
+    // Flipping a bit of the block before the last flips the same bit of the last plain block, so
+    // the padding byte (1..16) becomes at least 0x4B whatever the salt: always refused. Damage to
+    // the last block itself garbles it at random and passes the padding check about once in 256.
     QByteArray damaged = ours;
-    damaged[damaged.size() - 1] = static_cast<char>(damaged[damaged.size() - 1] ^ 0x5A);
+    const qsizetype beforeLast = damaged.size() - 17;
+    damaged[beforeLast] = static_cast<char>(damaged[beforeLast] ^ 0x5A);
     struct Case {
         const char* name;
         QByteArray data;
@@ -65,7 +69,7 @@ TEST(Cipher, RefusesWrongPassphraseAndForeignData) {
     } cases[] = {
         {"wrong passphrase", ours, "Kx7#pQ2mRt9vX", "passphrase is wrong"},
         {"empty passphrase", ours, "", "passphrase is wrong"},
-        {"damaged last block", damaged, vl::test::kTestPassphrase, "passphrase is wrong"},
+        {"damaged padding", damaged, vl::test::kTestPassphrase, "passphrase is wrong"},
         {"plain text", vl::test::SmallIcd10List(), vl::test::kTestPassphrase, "not an enciphered"},
         {"cut short", ours.left(ours.size() - 3), vl::test::kTestPassphrase, "length is wrong"},
         {"empty", QByteArray(), vl::test::kTestPassphrase, "not an enciphered"},
