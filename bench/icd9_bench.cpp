@@ -1,7 +1,8 @@
-// The ICD-9 diagnosis list (a generated one of the real list's size) loaded through the
-// database layer's CopyRows in one transaction, against a raw libpq COPY of the same rows
-// in one transaction. Rounds alternate between the two sides; the verdict is on the median
-// of the rounds' ratios (target: at most 1.30).
+// The ICD-9 diagnosis list (a generated one of the real list's size) loaded as the update
+// program loads it (CopyIcd9Codes, through the database layer's CopyRows, in one
+// transaction), against a raw libpq COPY of the same rows in one transaction. Rounds
+// alternate between the two sides; the verdict is on the median of the rounds' ratios
+// (target: at most 1.30).
 #include "dbupdate/content/Icd9Content.h"
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -34,22 +36,19 @@ vl::dbupdate::Icd9CodeList Generate() {
 
 void Empty(vl::db::Connection& c) { c.Execute("TRUNCATE ICD9CMDiagnosis RESTART IDENTITY"); }
 
+// The update program's own load: its checks of what the table can hold, then the rows
+// through the layer's CopyRows, in one transaction.
 double Layer(vl::db::Connection& c, const vl::dbupdate::Icd9CodeList& list) {
     Empty(c);
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<vl::db::Params> rows;
-    rows.reserve(list.rows.size());
-    for (const vl::dbupdate::Icd9Code& code : list.rows) {
-        vl::db::Params row;
-        row.reserve(2);
-        row.emplace_back(code.code);
-        row.emplace_back(code.description);
-        rows.push_back(std::move(row));
+    int stages = 0;
+    const vl::dbupdate::Icd9LoadResult r = vl::dbupdate::CopyIcd9Codes(c, list, [&](int) { ++stages; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (r.failed || r.inserted != kCodes || stages != static_cast<int>(vl::dbupdate::Icd9ProgressPoints(kCodes).size())) {
+        std::fprintf(stderr, "the load failed: %s (%d rows, %d stages)\n", qPrintable(r.error), r.inserted, stages);
+        std::exit(1);
     }
-    vl::db::Transaction tx(c);
-    c.CopyRows("ICD9CMDiagnosis", {"ICDCode", "ICDDescription"}, rows);
-    tx.Commit();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return seconds;
 }
 
 // The least a hand-written loader does: escape each field into one COPY text.
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
     const long long stored = db.Conn().Query("SELECT count(*) FROM ICD9CMDiagnosis").Field(0).toInt();
     const double ratio = Median(ratios);
     const bool ok = ratio <= kTarget && stored == kCodes;
-    std::printf("ICD-9 load of %d codes, %d rounds: CopyRows %.1f ms, raw COPY %.1f ms (medians); median ratio %.3f "
+    std::printf("ICD-9 load of %d codes, %d rounds: CopyIcd9Codes %.1f ms, raw COPY %.1f ms (medians); median ratio %.3f "
                 "(target <= %.2f) %s\n",
                 kCodes, kRounds, Median(layerMs), Median(rawMs), ratio, kTarget, ok ? "OK" : "OVER TARGET");
     return ok ? 0 : 1;

@@ -5,8 +5,6 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Windows1252.h"
 
-#include <libpq-fe.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,65 +14,6 @@
 namespace vl::dbupdate {
 
 using vl::db::DbError;
-
-namespace {
-
-void AppendCopyField(QByteArray& buf, const QString& text) {
-    // UTF-8 written directly, with COPY's escapes; the list is large and mostly ASCII.
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    const qsizetype old = buf.size();
-    buf.resize(old + n * 3);  // the most one UTF-16 unit can take (a pair takes 4 for 2)
-    char* out = buf.data() + old;
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t u = p[i].unicode();
-        if (u < 0x80) {
-            switch (u) {
-            case '\\': *out++ = '\\'; *out++ = '\\'; break;
-            case '\t': *out++ = '\\'; *out++ = 't'; break;
-            case '\n': *out++ = '\\'; *out++ = 'n'; break;
-            case '\r': *out++ = '\\'; *out++ = 'r'; break;
-            default: *out++ = static_cast<char>(u);
-            }
-            continue;
-        }
-        if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            u = QChar::surrogateToUcs4(p[i].unicode(), p[i + 1].unicode());
-            ++i;
-        } else if (QChar::isSurrogate(u)) {
-            u = 0xFFFD;
-        }
-        if (u < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (u >> 6));
-        } else if (u < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | (u >> 12));
-            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | (u >> 18));
-            *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        }
-        *out++ = static_cast<char>(0x80 | (u & 0x3F));
-    }
-    buf.resize(out - buf.data());
-}
-
-QString ServerMessage(const PGresult* r, PGconn* c) {
-    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-    if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
-    return msg.isEmpty() ? QStringLiteral("The ICD-9 copy failed.") : msg;
-}
-
-[[noreturn]] void ThrowCopyError(PGresult* r, PGconn* c) {
-    const QString msg = ServerMessage(r, c);
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString sqlstate =
-        PQstatus(c) == CONNECTION_BAD ? QStringLiteral("08006") : (state ? QString::fromLatin1(state) : QString());
-    PQclear(r);
-    throw DbError(msg, sqlstate);
-}
-
-}  // namespace
 
 Icd9CodeList ReadIcd9File(const QString& path) {
     Icd9CodeList list;
@@ -177,61 +116,32 @@ Icd9LoadResult CopyIcd9Codes(vl::db::Connection& conn, const Icd9CodeList& list,
                !c.description.contains(QChar(0));
     };
 
-    // One COPY in one transaction, streamed: the server stores rows while the rest are
-    // written, and the bar moves as the stages are handed over.
+    // The rows to copy, and after how many of them each stage of the bar is reached.
     const auto points = Icd9ProgressPoints(n);
+    std::vector<vl::db::Params> rows;
+    rows.reserve(static_cast<size_t>(n));
+    std::vector<std::pair<size_t, int>> marks;
+    for (int i = 0; i < n; ++i) {
+        const Icd9Code& row = list.rows[static_cast<size_t>(i)];
+        if (storable(row)) rows.push_back({row.code, row.description});
+        else ++result.refused;
+        if (marks.size() < points.size() && points[marks.size()].first == i)
+            marks.emplace_back(rows.size(), points[marks.size()].second);
+    }
+
+    // One COPY in one transaction, streamed: the server stores rows while the rest are
+    // written, and the bar moves as the rows are handed over.
     try {
         vl::db::Transaction tx(conn);
-        PGconn* c = conn.Raw();
-        PGresult* start = PQexec(c, "COPY ICD9CMDiagnosis (ICDCode, ICDDescription) FROM STDIN");
-        if (!start || PQresultStatus(start) != PGRES_COPY_IN) ThrowCopyError(start, c);
-        PQclear(start);
-        // Whatever interrupts the copy (a failure while the rows are written, the progress
-        // callback) ends it here, before the rollback: the connection must not depend on
-        // the next statement's way of sending to get out of COPY.
-        struct CopyEnder {
-            PGconn* c;
-            bool open = true;
-            ~CopyEnder() {
-                if (!open) return;
-                PQputCopyEnd(c, "the ICD-9 copy was interrupted");
-                while (PGresult* r = PQgetResult(c)) PQclear(r);
+        size_t nextMark = 0;
+        const long long copied = conn.CopyRows("ICD9CMDiagnosis", {"ICDCode", "ICDDescription"}, rows, [&](size_t sent) {
+            while (nextMark < marks.size() && marks[nextMark].first <= sent) {
+                const int percent = marks[nextMark++].second;
+                if (progress) progress(percent);
             }
-        } ender{c};
-        QByteArray buf;
-        buf.reserve(1 << 17);
-        bool sent = true;
-        auto flush = [&] {
-            if (sent && !buf.isEmpty()) sent = PQputCopyData(c, buf.constData(), static_cast<int>(buf.size())) == 1;
-            buf.clear();
-        };
-        size_t nextPoint = 0;
-        for (int i = 0; i < n && sent; ++i) {
-            const Icd9Code& row = list.rows[static_cast<size_t>(i)];
-            if (storable(row)) {
-                AppendCopyField(buf, row.code);
-                buf += '\t';
-                AppendCopyField(buf, row.description);
-                buf += '\n';
-                ++result.inserted;
-            } else {
-                ++result.refused;
-            }
-            const bool atPoint = nextPoint < points.size() && points[nextPoint].first == i;
-            if (atPoint || buf.size() > (1 << 16)) flush();
-            if (atPoint) {
-                if (progress) progress(points[nextPoint].second);
-                ++nextPoint;
-            }
-        }
-        flush();
-        ender.open = false;
-        PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
-        PGresult* end = PQgetResult(c);
-        while (PGresult* more = PQgetResult(c)) PQclear(more);
-        if (!end || PQresultStatus(end) != PGRES_COMMAND_OK) ThrowCopyError(end, c);
-        PQclear(end);
+        });
         tx.Commit();
+        result.inserted = static_cast<int>(copied);
     } catch (const DbError& e) {
         result.failed = true;
         result.error = e.Description();

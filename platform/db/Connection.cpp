@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace vl::db {
 
@@ -524,7 +525,8 @@ void Connection::RollbackToSavepoint(const QString& name) { Execute("ROLLBACK TO
 void Connection::ReleaseSavepoint(const QString& name) { Execute("RELEASE SAVEPOINT " + CheckedName(name)); }
 
 long long Connection::CopyRows(const QString& table, const QStringList& columns,
-                               const std::vector<Params>& rows) {
+                               const std::vector<Params>& rows,
+                               const std::function<void(size_t rowsSent)>& sent) {
     CheckOpen();
     if (!IsPlainIdentifier(table)) throw DbError("Invalid table name: " + table, "42602");
     for (const QString& c : columns)
@@ -549,13 +551,29 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
             throw DbError(msg, state ? QString::fromLatin1(state) : QString());
         }
     }
+    // Whatever interrupts the rows (the caller's callback, the memory) ends the COPY here:
+    // the server keeps none of it, and the connection is ready for the caller's rollback.
+    struct CopyEnder {
+        PGconn* c;
+        bool open = true;
+        ~CopyEnder() {
+            if (!open) return;
+            PQputCopyEnd(c, "the copy was interrupted");
+            while (PGresult* r = PQgetResult(c)) PQclear(r);
+        }
+    } ender{conn_};
     QByteArray buf;
     buf.reserve(1 << 16);
     bool sendFailed = false;
+    size_t buffered = 0;
+    std::optional<size_t> reported;
     auto flush = [&]() {
         if (!buf.isEmpty() && PQputCopyData(conn_, buf.constData(), static_cast<int>(buf.size())) != 1)
             sendFailed = true;
         buf.clear();
+        if (sendFailed || !sent || reported == buffered) return;
+        reported = buffered;
+        sent(buffered);
     };
     QString badRow;
     for (size_t r = 0; r < rows.size() && !sendFailed; ++r) {
@@ -576,9 +594,11 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
             } else buf += CopyEscape(row[c].toParameterText());
         }
         buf += '\n';
+        ++buffered;
         if (buf.size() > (1 << 16)) flush();
     }
     if (badRow.isEmpty()) flush();
+    ender.open = false;
     PQputCopyEnd(conn_, badRow.isEmpty() ? nullptr : badRow.toUtf8().constData());
     PgResult end(PQgetResult(conn_));
     // Drain whatever else the server sends for this command.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,9 +94,14 @@ public:
     void ReleaseSavepoint(const QString& name);
 
     // Bulk rows through COPY FROM STDIN. Every row has one value per column.
-    // Returns the number of rows copied.
+    // Returns the number of rows copied. `sent`, when given, is called while the
+    // connection is still in COPY, each time a batch of rows has been handed to the
+    // server, with the number of rows handed over so far; its last call follows the last
+    // row. Whatever it throws ends the COPY (the server keeps none of it) and goes on to
+    // the caller, with the connection out of COPY.
     long long CopyRows(const QString& table, const QStringList& columns,
-                       const std::vector<Params>& rows);
+                       const std::vector<Params>& rows,
+                       const std::function<void(size_t rowsSent)>& sent = {});
 
     // Quotes an identifier the caller must put into SQL text (a database or table name
     // that cannot be a parameter). Values are never quoted: they are bound.

@@ -84,22 +84,38 @@ protected:
 TEST_F(Icd9LoadTest, ProgressMovesInFiveStagesOfTheList) {
     const struct {
         int lines;
+        int refusedEvery;  // every n-th line's code does not fit the table; 0: none
         std::vector<int> progress;
     } cases[] = {
-        {12, {60, 70, 80, 90, 98}},
-        {10, {60, 70, 80, 90}},
-        {3, {60}},
-        {1, {60}},
+        {12, 0, {60, 70, 80, 90, 98}},
+        {10, 0, {60, 70, 80, 90}},
+        {3, 0, {60}},
+        {1, 0, {60}},
+        {12, 3, {60, 70, 80, 90, 98}},
+        {12, 1, {60, 70, 80, 90, 98}},  // nothing to copy: the bar still completes
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(::testing::Message() << c.lines << " lines, refused every " << c.refusedEvery);
         db().Execute("TRUNCATE ICD9CMDiagnosis");
         progress.clear();
-        LoadICDs(folder.Write("ICD9Diagnosis.txt", Lines(c.lines)));
+        QByteArray bytes;
+        for (int i = 0; i < c.lines; ++i)
+            bytes += "x\t" + QByteArray(c.refusedEvery && i % c.refusedEvery == 0 ? 11 : 3, 'c') + "\tTitle\r\n";
+        LoadICDs(folder.Write("ICD9Diagnosis.txt", bytes));
+        const int refused = c.refusedEvery ? (c.lines + c.refusedEvery - 1) / c.refusedEvery : 0;
+        ScriptedUi ui;
+        if (refused)
+            ui.ExpectMessage(QStringLiteral("%1 ICD-9 codes were loaded from ICD9Diagnosis.txt. Lines left out: 0 with "
+                                            "fewer than three fields, %2 whose code or description does not fit the "
+                                            "ICD-9 table.")
+                                 .arg(c.lines - refused)
+                                 .arg(refused),
+                             "Veltrane Update", vl::ui::vbOK);
         const Icd9LoadResult r = InsertICDCodes(ctx);
         EXPECT_EQ(progress, c.progress);
-        EXPECT_EQ(r.inserted, c.lines);
-        EXPECT_EQ(Rows(), c.lines);
+        EXPECT_EQ(r.inserted, c.lines - refused);
+        EXPECT_EQ(r.refused, refused);
+        EXPECT_EQ(Rows(), c.lines - refused);
     }
 }
 

@@ -3,6 +3,12 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 
 using namespace vl::db;
 
@@ -317,6 +323,43 @@ TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
     EXPECT_THROW(db().CopyRows("t", {"txt", "flag"}, {{"ok", 1}, {"bad", "not a number"}}), DbError);
     EXPECT_EQ(Count(), 1000);
     EXPECT_THROW(db().CopyRows("t; drop table t", {"txt"}, {}), DbError);
+}
+
+// The caller hears of the rows as they are handed over, while the copy is still open; a
+// failure of its own ends the copy, keeps nothing and leaves the connection usable.
+TEST_F(ConnectionTest, CopyReportsRowsAsTheyAreSentAndACallerFailureEndsIt) {
+    std::vector<Params> rows;
+    for (int i = 0; i < 5000; ++i) rows.push_back({QString("row %1 ").arg(i) + QString(60, 'x'), i});
+    std::vector<size_t> sent;
+    auto record = [&](size_t n) {
+        EXPECT_EQ(PQtransactionStatus(db().Raw()), PQTRANS_ACTIVE) << "not in COPY";
+        sent.push_back(n);
+    };
+    EXPECT_EQ(db().CopyRows("t", {"txt", "flag"}, rows, record), 5000);
+    ASSERT_GT(sent.size(), 2u) << "about 350 KB of rows go in several batches";
+    EXPECT_TRUE(std::adjacent_find(sent.begin(), sent.end(), std::greater_equal<size_t>()) == sent.end());
+    EXPECT_EQ(sent.back(), 5000u);
+    sent.clear();
+    EXPECT_EQ(db().CopyRows("t", {"txt"}, {}, record), 0);
+    EXPECT_EQ(sent, std::vector<size_t>{0});
+
+    db().Execute("TRUNCATE t");
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+        int calls = 0;
+        auto failing = [&](size_t) {
+            if (++calls == 2) throw std::runtime_error("stopped");
+        };
+        {
+            std::optional<Transaction> tx;
+            if (inTransaction) tx.emplace(db());
+            EXPECT_THROW(db().CopyRows("t", {"txt", "flag"}, rows, failing), std::runtime_error);
+        }
+        EXPECT_FALSE(db().InTransaction());
+        EXPECT_EQ(Count(), 0);
+        EXPECT_EQ(db().CopyRows("t", {"txt", "flag"}, rows), 5000);
+        db().Execute("TRUNCATE t");
+    }
 }
 
 }  // namespace
