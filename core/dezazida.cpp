@@ -2,6 +2,7 @@
 
 #include "platform/ui/MsgBox.h"
 #include "platform/win/InstallSettings.h"
+#include "platform/win/SessionSettings.h"
 
 namespace vl::core {
 
@@ -49,13 +50,7 @@ std::unique_ptr<vl::db::Connection> OpenProductConnection(const QString& connect
 }
 
 void ApplySessionSettings(vl::db::ConnectionParams& params, const vl::win::InstallSettings& install) {
-    params.lockTimeoutMs = install.lockTimeoutSeconds * 1000;
-    params.statementTimeoutMs = install.statementTimeoutSeconds * 1000;
-    params.keepaliveIdleSeconds = install.keepaliveIdleSeconds;
-    params.keepaliveIntervalSeconds = install.keepaliveIntervalSeconds;
-    params.keepaliveCount = install.keepaliveCount;
-    params.sslMode = install.sslMode;
-    params.sslRootCert = install.sslRootCert;
+    vl::win::ApplySessionSettings(params, install, vl::win::SessionUse::Scheduler);
 }
 
 void OpenMainConnection(const QString& connectionString) {

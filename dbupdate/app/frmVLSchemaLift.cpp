@@ -8,6 +8,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/win/DataFolderProvider.h"
 #include "platform/win/ProfileString.h"
+#include "platform/win/SessionSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -199,6 +200,7 @@ std::unique_ptr<vl::db::Connection> frmVLSchemaLift::OpenConnection(const vl::db
     try {
         vl::db::ConnectionParams withPassword = target;
         withPassword.password = settings_.databasePassword;
+        vl::win::ApplySessionSettings(withPassword, settings_, vl::win::SessionUse::Update);
         conn->Open(withPassword);
         return conn;
     } catch (const vl::db::DbError& e) {

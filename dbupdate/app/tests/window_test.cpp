@@ -277,6 +277,24 @@ TEST_F(WindowTest, StartsFromTheIni) {
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) EXPECT_FALSE(!target.password.isEmpty() && e->text().contains(target.password));
 }
 
+// The update program's sessions wait for a locked row as long as the installation says,
+// and have no statement timeout whatever the scheduler's is: its loads are long.
+TEST_F(WindowTest, SessionsTakeTheInstallationsLockTimeoutAndNoStatementTimeout) {
+    vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
+    settings.SetValue("Database", "Login", target.user);
+    settings.SetValue("Database", "Password", target.password);
+    settings.lockTimeoutSeconds = 4;
+    settings.statementTimeoutSeconds = 45;
+    vl::win::SetInstallSettingsOverride(settings);
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    for (vl::db::Connection* c : {w.ProductConnection.get(), w.MasterConnection.get()}) {
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->Query("SHOW lock_timeout").Field(0).toText(), "4s");
+        EXPECT_EQ(c->Query("SHOW statement_timeout").Field(0).toText(), "0");
+    }
+}
+
 TEST_F(WindowTest, TheIcd9ListIsLoadedOnlyAfterAConnectionAttempt) {
     ICD9CodeList() = Icd9CodeList();
     WriteIni("", nullptr);

@@ -2,6 +2,7 @@
 #include "platform/win/DataFolderProvider.h"
 #include "platform/win/Environment.h"
 #include "platform/win/InstallSettings.h"
+#include "platform/win/SessionSettings.h"
 #include "platform/win/tests/WinTestHelpers.h"
 #include "testsupport/TempFolder.h"
 
@@ -220,6 +221,36 @@ TEST(InstallSettings, WhereTheFileIsAndTheOverride) {
     EXPECT_EQ(s.ledgoraLogin, "tester");
     EXPECT_EQ(s.scrambleMaskBase.value_or(-1), 9);
     SetInstallSettingsOverride(std::nullopt);
+}
+
+// Both programs' connections take the [Database] session settings; only the scheduler's
+// have a statement timeout.
+TEST(SessionSettingsTest, BothProgramsTakeTheSettingsAndOnlyTheSchedulerAStatementTimeout) {
+    InstallSettings install = InstallSettings::Defaults();
+    install.lockTimeoutSeconds = 3;
+    install.statementTimeoutSeconds = 45;
+    install.keepaliveIdleSeconds = 12;
+    install.keepaliveIntervalSeconds = 4;
+    install.keepaliveCount = 5;
+    install.sslMode = "verify-full";
+    install.sslRootCert = "/etc/vl/ca.pem";
+    const struct {
+        SessionUse use;
+        int statementTimeoutMs;
+    } cases[] = {{SessionUse::Scheduler, 45000}, {SessionUse::Update, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statementTimeoutMs);
+        vl::db::ConnectionParams p;
+        p.statementTimeoutMs = 1234;
+        ApplySessionSettings(p, install, c.use);
+        EXPECT_EQ(p.lockTimeoutMs, 3000);
+        EXPECT_EQ(p.statementTimeoutMs, c.statementTimeoutMs);
+        EXPECT_EQ(p.keepaliveIdleSeconds, 12);
+        EXPECT_EQ(p.keepaliveIntervalSeconds, 4);
+        EXPECT_EQ(p.keepaliveCount, 5);
+        EXPECT_EQ(p.sslMode, "verify-full");
+        EXPECT_EQ(p.sslRootCert, "/etc/vl/ca.pem");
+    }
 }
 
 }  // namespace
