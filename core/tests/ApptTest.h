@@ -1,7 +1,6 @@
 #pragma once
 // Fixture of the appointment-service tests: the core fixture with a signed-in user who may
-// delete, a provider, rows of every kind of entry on one date, room bookings, and a calendar
-// grid that stands for the shown view.
+// delete, two providers, and a calendar grid that stands for the shown view.
 
 #include "core/currentview.h"
 #include "core/dezazida.h"
@@ -46,37 +45,28 @@ public:
 
 class ApptTest : public CoreDbTest {
 protected:
-    static QDate Day() { return QDate(2024, 3, 12); }
-
     void SetUp() override;
     void TearDown() override;
 
-    struct Entry {
-        QString clinician = QStringLiteral("P1");
-        QDate date = Day();
-        int start = 540;
-        int end = 600;
-        QString text = QStringLiteral("Smith, Ann");
-        vl::db::Value patient;
-        vl::db::Value appttype = 0;
-        vl::db::Value ncolor = 16711681;
-        vl::db::Value repeating = 0;
-        vl::db::Value repeatingRef;
-        QString capptNote;
-        QString location;
+    // The shared builder's entry with the plainer defaults of these tests: no patient, type
+    // 0, not repeating, an empty note and location.
+    struct Entry : vl::test::SchedulerTest::Entry {
+        Entry() {
+            patient = {};
+            appttype = 0;
+            capptNote = QString();
+            location = QString();
+            tent = locate = remind = {};
+            repeating = 0;
+        }
     };
-    std::int32_t AddAppt(const Entry& e);
+    using SchedulerTest::AddAppt;
     std::int32_t AddAppt(int start, int end) {
         Entry e;
         e.start = start;
         e.end = end;
         return AddAppt(e);
     }
-    std::int32_t AddRoom(const QString& name);
-    std::int32_t AddBooking(std::int32_t roomId, int start, int end, const vl::db::Value& apptId,
-                            const QString& text = QStringLiteral("booked"), const QDate& date = Day());
-    void AddProvider(const QString& id, const QString& displayName);
-    long long Count(const QString& sql, const vl::db::Params& params = {});
 
     FakeGrid grid;
 };

@@ -1,44 +1,30 @@
 #pragma once
-// The fixture of the core tests: a fresh product database, the scheduler state connected to
-// it, fixed scrambler constants and scripted message boxes (an unexpected message fails).
+// The fixture of the core tests: the scheduler's shared fixture before sign-in (an empty
+// state with the main connection open on a fresh current-schema database), scripted
+// messages and a fixed clock, with the Ledgora login of the installation settings set.
 
 #include "core/dezazida.h"
 #include "platform/db/Connection.h"
 #include "platform/win/InstallSettings.h"
-#include "testsupport/ScriptedUi.h"
-#include "testsupport/TestDatabase.h"
-
-#include <memory>
+#include "testsupport/scheduler/SchedulerTest.h"
 
 namespace vl::core::test {
 
-inline constexpr int kTestShift = 5;
-inline constexpr int kTestMaskBase = 90;
+inline constexpr int kTestShift = vl::test::SchedulerTest::kScrambleShift;
+inline constexpr int kTestMaskBase = vl::test::SchedulerTest::kScrambleMaskBase;
+
+class CoreDbTest : public vl::test::SchedulerTest {
+protected:
+    CoreDbTest() : SchedulerTest(Start::Connected) {}
+    void SetUp() override;
+
+public:
+    // The fixture's installation settings.
+    static vl::win::InstallSettings TestInstallSettings();
+};
 
 inline vl::win::InstallSettings TestInstallSettings() {
-    vl::win::InstallSettings s = vl::win::InstallSettings::Defaults();
-    s.scrambleShift = kTestShift;
-    s.scrambleMaskBase = kTestMaskBase;
-    s.ledgoraLogin = QStringLiteral("lglogin");
-    s.ledgoraPassword = QStringLiteral("lg-secret");
-    return s;
+    return CoreDbTest::TestInstallSettings();
 }
-
-class CoreDbTest : public vl::test::DbTest {
-protected:
-    // The template with the whole schema chain.
-    QString TemplateName() const override;
-    void SetUp() override;
-    void TearDown() override;
-
-    vl::test::ScriptedUi& ui() { return *ui_; }
-    // A row of the passwords table (the password already in its stored bytes, or Null).
-    void AddUser(const QString& id, int typeOfAccess, const QString& screenAccess,
-                 const vl::db::Value& password = vl::db::Value(), int lgLedger = 0);
-    void AddPatient(const QString& id, const QString& providerId);
-
-private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
-};
 
 }  // namespace vl::core::test

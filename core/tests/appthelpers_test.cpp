@@ -46,7 +46,7 @@ TEST_F(ApptHelpersTest, WritersTellAnEntryAnotherUserDeleted) {
 
 TEST_F(ApptHelpersTest, WritersReportFailureAndRefuseWithoutTheRight) {
     const std::int32_t key = AddAppt(540, 600);
-    AddBooking(room, 540, 600, key);
+    AddBooking(room, key, 540, 600);
 
     vl::db::FailNextStatement(QStringLiteral("UPDATE appointments SET ncolor"), "XX000", "disk full");
     ui().ExpectMessage(QStringLiteral("Error saving appointment. disk full"), QStringLiteral("Error"), vl::ui::vbOK,
@@ -70,9 +70,9 @@ TEST_F(ApptHelpersTest, WritersReportFailureAndRefuseWithoutTheRight) {
 
 TEST_F(ApptHelpersTest, UpdateRoomScheduleMovesEveryBookingOfTheEntry) {
     const std::int32_t key = AddAppt(540, 600);
-    const std::int32_t b1 = AddBooking(room, 540, 600, key, QStringLiteral("first"));
-    const std::int32_t b2 = AddBooking(AddRoom(QStringLiteral("Room B")), 540, 600, key, QStringLiteral("second"));
-    const std::int32_t standAlone = AddBooking(room, 540, 600, 0, QStringLiteral("alone"));
+    const std::int32_t b1 = AddBooking(room, key, 540, 600, Day(), QStringLiteral("first"));
+    const std::int32_t b2 = AddBooking(AddRoom(QStringLiteral("Room B")), key, 540, 600, Day(), QStringLiteral("second"));
+    const std::int32_t standAlone = AddBooking(room, 0, 540, 600, Day(), QStringLiteral("alone"));
     const QDate moved = Day().addDays(2);
 
     // An empty text keeps each booking's text.
@@ -106,13 +106,13 @@ TEST_F(ApptHelpersTest, LookUpsByEntryKey) {
     e.appttype = 4;
     const std::int32_t key = AddAppt(e);
     db().Execute(QStringLiteral("UPDATE appointments SET CourtesyCallStatus = 'LM' WHERE nkeyid = ?"), {key});
-    AddBooking(room, 540, 600, key);
+    AddBooking(room, key, 540, 600);
     const std::int32_t activity = AddAppt(600, 660);
     db().Execute(QStringLiteral("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) VALUES (?, 'P1'), (?, 'P2')"),
                  {activity, activity});
     // A booking whose room row is gone.
     const std::int32_t orphan = AddAppt(700, 760);
-    AddBooking(9999, 700, 760, orphan);
+    AddBooking(9999, orphan, 700, 760);
     const std::int32_t missing = 987654;
 
     EXPECT_EQ(GetApptType(key), 4);

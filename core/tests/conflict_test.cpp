@@ -190,7 +190,7 @@ TEST_F(ConflictTest, TheDialogBecomesSizableOnlyWhenTheSiteAllowsIt) {
 TEST_F(ConflictTest, AFailingQueryShowsNothingAndFailsTheCaller) {
     AddAppt(540, 600);
     const std::int32_t room = AddRoom(QStringLiteral("Room A"));
-    AddBooking(room, 540, 600, 0);
+    AddBooking(room, 0, 540, 600);
     vl::db::FailNextStatement(QStringLiteral("FROM appointments a"));
     EXPECT_THROW(CheckApptConflict(0, Day(), 550, 560, QString(), QStringLiteral("P1")), vl::db::DbError);
     vl::db::FailNextStatement(QStringLiteral("FROM roomschedule r"));
@@ -214,7 +214,7 @@ protected:
 
 TEST_F(RoomConflictTest, RoomOverlapRuleAgainstTheServer) {
     const std::int32_t appt = AddAppt(540, 600);
-    AddBooking(room, 540, 600, appt, QStringLiteral("Smith, Ann"));
+    AddBooking(room, appt, 540, 600, Day(), QStringLiteral("Smith, Ann"));
     for (const OverlapCase& c : kOverlapCases) {
         SCOPED_TRACE(c.name);
         Shown shown;
@@ -239,7 +239,7 @@ TEST_F(RoomConflictTest, StandAloneBookingsCollide) {
     for (const vl::db::Value& owner : owners) {
         SCOPED_TRACE(owner.isNull() ? "apptid Null" : "apptid 0");
         db().Execute(QStringLiteral("DELETE FROM roomschedule"));
-        AddBooking(room, 540, 600, owner, QStringLiteral("Staff meeting"));
+        AddBooking(room, owner, 540, 600, Day(), QStringLiteral("Staff meeting"));
         Shown shown;
         // Tested for a saved entry moving into the room, with its key as owner.
         EXPECT_TRUE(RoomTest(appt, 550, 560, appt, true, &shown));
@@ -249,12 +249,12 @@ TEST_F(RoomConflictTest, StandAloneBookingsCollide) {
 
 TEST_F(RoomConflictTest, EveryCollidingBookingIsListed) {
     // One booking overlaps the proposed start, another lies wholly inside the proposal.
-    AddBooking(room, 500, 560, 0, QStringLiteral("first"));
-    AddBooking(room, 600, 620, 0, QStringLiteral("inside"));
+    AddBooking(room, 0, 500, 560, Day(), QStringLiteral("first"));
+    AddBooking(room, 0, 600, 620, Day(), QStringLiteral("inside"));
     // Not listed: another room, another date, a room that no longer exists.
-    AddBooking(otherRoom, 540, 660, 0, QStringLiteral("other room"));
-    AddBooking(room, 540, 660, 0, QStringLiteral("other day"), Day().addDays(1));
-    AddBooking(9999, 540, 660, 0, QStringLiteral("no room"));
+    AddBooking(otherRoom, 0, 540, 660, Day(), QStringLiteral("other room"));
+    AddBooking(room, 0, 540, 660, Day().addDays(1), QStringLiteral("other day"));
+    AddBooking(9999, 0, 540, 660, Day(), QStringLiteral("no room"));
     Shown shown;
     EXPECT_TRUE(RoomTest(0, 540, 660, 0, true, &shown));
     EXPECT_EQ(shown.rows, (QStringList{QStringLiteral("03/12/2024;8:20 AM;9:20 AM;first;Room A"),
@@ -263,15 +263,15 @@ TEST_F(RoomConflictTest, EveryCollidingBookingIsListed) {
 
 TEST_F(RoomConflictTest, OwnerFlagZeroLeavesOutOnlyThatBooking) {
     const std::int32_t appt = AddAppt(540, 600);
-    const std::int32_t own = AddBooking(room, 540, 600, appt, QStringLiteral("own"));
-    AddBooking(room, 540, 600, appt, QStringLiteral("second of the entry"));
+    const std::int32_t own = AddBooking(room, appt, 540, 600, Day(), QStringLiteral("own"));
+    AddBooking(room, appt, 540, 600, Day(), QStringLiteral("second of the entry"));
     Shown shown;
     EXPECT_TRUE(RoomTest(own, 550, 560, 0, true, &shown));
     EXPECT_EQ(shown.rows, QStringList{QStringLiteral("03/12/2024;9:00 AM;10:00 AM;second of the entry;Room A")});
 }
 
 TEST_F(RoomConflictTest, BookingTextWithSeparatorsStaysInItsCell) {
-    AddBooking(room, 540, 600, 0, QStringLiteral("Smith; Ann"));
+    AddBooking(room, 0, 540, 600, Day(), QStringLiteral("Smith; Ann"));
     Shown shown;
     ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [&shown](QDialog* d) {
         auto* dialog = static_cast<AppointmentConflict*>(d);

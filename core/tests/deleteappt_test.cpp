@@ -27,7 +27,7 @@ protected:
         e.ncolor = ncolor;
         e.text = text;
         const std::int32_t key = AddAppt(e);
-        AddBooking(room, 540, 600, key);
+        AddBooking(room, key, 540, 600);
         if (ncolor == 12632064) {
             db().Execute(QStringLiteral("INSERT INTO AppointmentsGroup (nKeyId, PatientId) VALUES (?, 'A'), (?, 'B')"),
                          {key, key});
@@ -72,7 +72,7 @@ TEST_F(DeleteApptTest, EveryKindGoesWithItsChildRowsAndAnAuditRow) {
         const QString text = QString::fromLatin1(c.name);
         const std::int32_t key = AddWithChildren(c.ncolor, text);
         const std::int32_t bystander = AddAppt(540, 600);
-        AddBooking(room, 540, 600, bystander);
+        AddBooking(room, bystander, 540, 600);
         ASSERT_GT(Rows(key), 1);
 
         ui().ExpectMessage(kQuestion, kQuestionTitle, vl::ui::vbYes, vl::ui::vbYesNo);
@@ -187,7 +187,7 @@ TEST_F(DeleteApptTest, SeriesMarksDecideTheRoad) {
         e.repeating = c.repeating;
         e.repeatingRef = c.ref;
         const std::int32_t key = AddAppt(e);
-        AddBooking(room, 540, 600, key);
+        AddBooking(room, key, 540, 600);
         grid.selected = grid.Add(key, 540, e.text, Day());
         ui().ExpectMessage(kQuestion, kQuestionTitle, vl::ui::vbYes);
         DeleteSelectedAppt();
@@ -211,7 +211,7 @@ protected:
             const std::int32_t key = AddAppt(e);
             if (i == 0) head = key;
             db().Execute(QStringLiteral("UPDATE appointments SET repeating_ref = ? WHERE nkeyid = ?"), {head, key});
-            AddBooking(room, 540, 600, key);
+            AddBooking(room, key, 540, 600);
             if (i == 2) db().Execute(QStringLiteral("INSERT INTO AppointmentsGroup (nKeyId) VALUES (?)"), {key});
             keys.push_back(key);
         }

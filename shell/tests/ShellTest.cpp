@@ -21,18 +21,12 @@
 
 namespace vl::shell::test {
 
-QString ShellTest::TemplateName() const {
-    // The whole schema chain: the scheduler works on a current database.
-    return QStringLiteral("vl_current");
-}
-
 QString ShellTest::SocketFolder() const {
     return vl::db::ConnectionParams::Parse(vl::test::ClusterConnectionString(QStringLiteral("postgres"))).host;
 }
 
 void ShellTest::SetUp() {
-    DbTest::SetUp();
-    vl::core::ResetState();
+    SchedulerTest::SetUp();
     folder_ = std::make_unique<vl::test::TempFolder>();
     QDir(folder_->Path()).mkpath(QStringLiteral("registry"));
 
@@ -46,8 +40,8 @@ void ShellTest::SetUp() {
     install.databasePassword = cluster.password;
     install.ledgoraLogin = cluster.user;
     install.ledgoraPassword = cluster.password;
-    install.scrambleShift = kTestShift;
-    install.scrambleMaskBase = kTestMaskBase;
+    install.scrambleShift = kScrambleShift;
+    install.scrambleMaskBase = kScrambleMaskBase;
     vl::win::SetInstallSettingsOverride(install);
 
     vl::win::DataFolders f;
@@ -63,23 +57,18 @@ void ShellTest::SetUp() {
 
     WriteProductIni();
     WriteSchedulerIni();
-    ui_ = std::make_unique<vl::test::ScriptedUi>();
-    ui_->SetNow(QDateTime(kToday, QTime(9, 30)));
+    ui().SetNow(QDateTime(kToday, QTime(9, 30)));
 }
 
 void ShellTest::TearDown() {
-    ui_.reset();
     vl::core::CloseMainConnection();
-    vl::core::ResetState();
-    vl::db::ClearStatementFaults();
     vl::controls::SetWindowSettingsSource({});
-    vl::win::SetInstallSettingsOverride(std::nullopt);
     vl::win::SetDataFoldersOverride(std::nullopt);
     vl::win::SetRegistryFolderOverride(std::nullopt);
     vl::win::ClearEnvironmentOverrides();
     qunsetenv("VL_USER_KEY_FILE");
     folder_.reset();
-    DbTest::TearDown();
+    SchedulerTest::TearDown();
 }
 
 void ShellTest::WriteProductIni(const QString& catalog) {
@@ -94,18 +83,14 @@ void ShellTest::WriteSchedulerIni(const QByteArray& text) {
 }
 
 QByteArray ShellTest::Scrambled(const QString& text) const {
-    return vl::core::ScrambleText(kTestShift, kTestMaskBase, text).value();
+    return vl::core::ScrambleText(kScrambleShift, kScrambleMaskBase, text).value();
 }
 
 void ShellTest::AddUser(const QString& id, int typeOfAccess, const QString& screenAccess, const QString& password,
                         const QString& lastName, int archive) {
-    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, "
-                                "pswd_screen_access, pswd_lg_ledger) VALUES (?, ?, ?, ?, 0)"),
-                 {id, password.isEmpty() ? vl::db::Value() : vl::db::Value(Scrambled(password)), typeOfAccess,
-                  screenAccess});
-    if (!lastName.isEmpty())
-        db().Execute(QStringLiteral("INSERT INTO provider_info (id, prov_lastname, archive) VALUES (?, ?, ?)"),
-                     {id, lastName, archive});
+    SchedulerTest::AddUser(id, typeOfAccess, screenAccess,
+                           password.isEmpty() ? vl::db::Value() : vl::db::Value(Scrambled(password)));
+    if (!lastName.isEmpty()) AddProvider(id, lastName, {}, archive);
 }
 
 void ShellTest::Connect() {

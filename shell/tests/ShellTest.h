@@ -1,13 +1,14 @@
 #pragma once
-// The fixture of the shell tests: a fresh product database, a configuration folder with
-// veltrane.ini and dezazida.ini pointing at it, a registry, a user key file and installation
-// settings of their own, a fixed clock, and scripted message boxes and dialogs.
+// The fixture of the shell tests: the scheduler's shared fixture before start-up (an empty
+// state, no connection yet, a fresh current-schema database, scripted messages and dialogs)
+// with a configuration folder holding veltrane.ini and dezazida.ini that point at the
+// database, a registry, a user key file, installation settings that allow the sign-in
+// hand-over, and its own fixed clock.
 
 #include "core/dezazida.h"
 #include "platform/db/Connection.h"
-#include "testsupport/ScriptedUi.h"
 #include "testsupport/TempFolder.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 
 #include <QDate>
 #include <QString>
@@ -17,9 +18,6 @@
 class QDialog;
 
 namespace vl::shell::test {
-
-inline constexpr int kTestShift = 5;
-inline constexpr int kTestMaskBase = 90;
 
 // While it lives, no file in the folder can be created, replaced or renamed, by root neither
 // (the immutable flag); reading stays possible. Locked() is false where the flag cannot be set.
@@ -37,13 +35,12 @@ private:
     bool immutable_ = false;
 };
 
-class ShellTest : public vl::test::DbTest {
+class ShellTest : public vl::test::SchedulerTest {
 protected:
-    QString TemplateName() const override;
+    ShellTest() : SchedulerTest(Start::Offline) {}
     void SetUp() override;
     void TearDown() override;
 
-    vl::test::ScriptedUi& ui() { return *ui_; }
     vl::test::TempFolder& folder() { return *folder_; }
     QString ProductIni() const { return folder_->File(QStringLiteral("veltrane.ini")); }
     QString SchedulerIni() const { return folder_->File(QStringLiteral("dezazida.ini")); }
@@ -68,7 +65,6 @@ protected:
     static inline const QDate kToday{2024, 3, 14};
 
 private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
     std::unique_ptr<vl::test::TempFolder> folder_;
 };
 

@@ -38,17 +38,25 @@ void FakeViewHost::ChangeScheduleProvider() {
     if (providerPicker) providerPicker();
 }
 
+vl::win::InstallSettings SchedulerTest::TestSettings() {
+    vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
+    settings.scrambleShift = kScrambleShift;
+    settings.scrambleMaskBase = kScrambleMaskBase;
+    return settings;
+}
+
 void SchedulerTest::SetUp() {
     DbTest::SetUp();
     vl::core::ResetState();
-    vl::win::InstallSettings settings = vl::win::InstallSettings::Defaults();
-    settings.scrambleShift = 5;
-    settings.scrambleMaskBase = 90;
-    vl::win::SetInstallSettingsOverride(settings);
+    vl::win::SetInstallSettingsOverride(TestSettings());
     ui_ = std::make_unique<ScriptedUi>();
     ui_->SetNow(QDateTime(Day(), QTime(8, 30)));
     vl::ui::SetProgramTitle(QStringLiteral("Veltrane"));  // the messages' title when none is given
+    host_ = std::make_unique<FakeViewHost>();
+    host_->SetCurrentDate(Day());
+    if (start_ == Start::Offline) return;
     vl::core::OpenMainConnection(database().ConnectionString());
+    if (start_ == Start::Connected) return;
     vl::core::SchedulerState& s = State();
     s.UserName = QStringLiteral("Pat One");
     s.ProviderName = QStringLiteral("One, Pat");
@@ -59,8 +67,6 @@ void SchedulerTest::SetUp() {
     s.DateOrder = 0;
     s.WordUsage = QStringLiteral("Patient");
     SignIn(QStringLiteral("P1"), 3);
-    host_ = std::make_unique<FakeViewHost>();
-    host_->SetCurrentDate(Day());
 }
 
 void SchedulerTest::TearDown() {
@@ -85,10 +91,10 @@ std::int32_t SchedulerTest::AddAppt(const Entry& e) {
     vl::db::Recordset rs = db().Query(
         QStringLiteral("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, "
                        "patientid, PatientAcct, CapptNote, BTentIco, BLOCATEICO, BremindIco, CLOCATION, NoteID, "
-                       "appointment_type, CourtesyCallStatus, allday) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING nkeyid"),
+                       "appointment_type, CourtesyCallStatus, allday, repeating, repeating_ref) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING nkeyid"),
         {e.clinician, e.date, e.start, e.end, e.text, e.ncolor, e.appttype, e.patient, e.account, e.capptNote, e.tent,
-         e.locate, e.remind, e.location, e.noteId, e.category, e.call, e.allday});
+         e.locate, e.remind, e.location, e.noteId, e.category, e.call, e.allday, e.repeating, e.repeatingRef});
     return static_cast<std::int32_t>(rs.Int(QStringLiteral("nkeyid")));
 }
 
@@ -103,10 +109,11 @@ void SchedulerTest::AddProvider(const QString& id, const QString& displayName, c
                  {id, displayName, discipline, archive, exclude});
 }
 
-void SchedulerTest::AddUser(const QString& id, int typeOfAccess, const QString& screenAccess) {
-    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_type_of_access, pswd_screen_access, pswd_lg_ledger) "
-                                "VALUES (?, ?, ?, 0)"),
-                 {id, typeOfAccess, screenAccess});
+void SchedulerTest::AddUser(const QString& id, int typeOfAccess, const QString& screenAccess, const vl::db::Value& password,
+                            int lgLedger) {
+    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, pswd_screen_access, "
+                                "pswd_lg_ledger) VALUES (?, ?, ?, ?, ?)"),
+                 {id, password, typeOfAccess, screenAccess, lgLedger});
 }
 
 void SchedulerTest::AddPatient(const QString& id, const QString& providerId) {
@@ -119,10 +126,13 @@ std::int32_t SchedulerTest::AddRoom(const QString& name) {
         db().Query(QStringLiteral("INSERT INTO rooms (room) VALUES (?) RETURNING roomid"), {name}).Int(QStringLiteral("roomid")));
 }
 
-void SchedulerTest::AddBooking(std::int32_t room, std::int32_t appt, int start, int end, const QDate& date, const QString& text) {
-    db().Execute(QStringLiteral("INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext, apptid) "
-                                "VALUES (?, ?, ?, ?, ?, ?)"),
-                 {room, date, start, end, text, appt});
+std::int32_t SchedulerTest::AddBooking(std::int32_t room, const vl::db::Value& appt, int start, int end, const QDate& date,
+                                       const QString& text) {
+    return static_cast<std::int32_t>(
+        db().Query(QStringLiteral("INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext, apptid) "
+                                  "VALUES (?, ?, ?, ?, ?, ?) RETURNING nKeyId"),
+                   {room, date, start, end, text, appt})
+            .Int(QStringLiteral("nKeyId")));
 }
 
 void SchedulerTest::AddHoliday(const QString& name, const QDate& date, int repeat) {

@@ -1,8 +1,10 @@
 #pragma once
 // The scheduler's test fixture. Each test gets:
 //   - a fresh product database cloned from the current-schema template ("vl_current");
-//   - the scheduler state signed in as provider P1 ("Pat One") at write-and-delete level
-//     with all-providers access, the main connection open on the test database;
+//   - installation settings with the test's scrambler constants;
+//   - by default the scheduler state signed in as provider P1 ("Pat One") at write-and-delete
+//     level with all-providers access, the main connection open on the test database
+//     (a fixture that tests what comes before sign-in starts Connected or Offline instead);
 //   - scripted messages, dialogs, launches and a fixed clock (Day() at 8:30);
 //   - a stand-in for the main window that holds the date box and records what a view
 //     asks of it;
@@ -12,6 +14,7 @@
 #include "core/dezazida.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/db/Connection.h"
+#include "platform/win/InstallSettings.h"
 #include "shell/SchedulerView.h"
 #include "testsupport/ScriptedUi.h"
 #include "testsupport/TestDatabase.h"
@@ -64,7 +67,20 @@ public:
 };
 
 class SchedulerTest : public DbTest {
+public:
+    // The scrambler constants of every test (passwords in test rows are scrambled with them).
+    static constexpr int kScrambleShift = 5;
+    static constexpr int kScrambleMaskBase = 90;
+    // The installation settings SetUp installs; a fixture that needs more sets its own
+    // from these.
+    static vl::win::InstallSettings TestSettings();
+
 protected:
+    // What SetUp leaves: signed in as P1; or an empty state with the main connection open
+    // (before sign-in); or an empty state without a connection (before start-up).
+    enum class Start { SignedIn, Connected, Offline };
+    explicit SchedulerTest(Start start = Start::SignedIn) : start_(start) {}
+
     static QDate Day() { return QDate(2024, 3, 12); }  // a Tuesday
 
     QString TemplateName() const override { return QStringLiteral("vl_current"); }
@@ -94,16 +110,21 @@ protected:
         vl::db::Value category;  // appointment_type
         vl::db::Value call;      // CourtesyCallStatus
         vl::db::Value allday;
+        vl::db::Value repeating;
+        vl::db::Value repeatingRef;  // repeating_ref
     };
     std::int32_t AddAppt(const Entry& e);
     void AddAttendee(std::int32_t appt, const QString& clinician);
     void AddProvider(const QString& id, const QString& displayName, const vl::db::Value& discipline = {},
                      int archive = 0, const vl::db::Value& exclude = {});
-    void AddUser(const QString& id, int typeOfAccess = 0, const QString& screenAccess = QStringLiteral("000000003"));
+    // A sign-in row; the password as stored (already scrambled) or Null.
+    void AddUser(const QString& id, int typeOfAccess = 0, const QString& screenAccess = QStringLiteral("000000003"),
+                 const vl::db::Value& password = {}, int lgLedger = 0);
     void AddPatient(const QString& id, const QString& providerId);
     std::int32_t AddRoom(const QString& name);
-    void AddBooking(std::int32_t room, std::int32_t appt, int start, int end, const QDate& date = Day(),
-                    const QString& text = QStringLiteral("booked"));
+    // A booking of the room for the entry (0 or Null: a stand-alone booking); returns its key.
+    std::int32_t AddBooking(std::int32_t room, const vl::db::Value& appt, int start = 540, int end = 600,
+                            const QDate& date = Day(), const QString& text = QStringLiteral("booked"));
     void AddHoliday(const QString& name, const QDate& date, int repeat = 0);
     // weekday 1 Sunday .. 7 Saturday.
     void AddWorkHours(const QString& provider, int weekday, const vl::db::Value& start, const vl::db::Value& end);
@@ -115,6 +136,7 @@ protected:
     QStringList AuditNotes();
 
 private:
+    Start start_;
     std::unique_ptr<ScriptedUi> ui_;
     std::unique_ptr<FakeViewHost> host_;
 };
