@@ -45,10 +45,17 @@ const LoadCase kCases[] = {
     {"other colour", 255, 0, -1, "", 255, 255, false, 0},
 };
 
-class LoadTest : public DayTest {};
+class LoadTest : public DayTest {
+protected:
+    // The call codes of the test instead of those the schema ships with.
+    void CallCodesOnly(const QString& values) {
+        db().Execute(QStringLiteral("DELETE FROM CourtesyCallCodes"));
+        db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes VALUES ") + values);
+    }
+};
 
 TEST_F(LoadTest, EachKindAndStatusBecomesItsItem) {
-    db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes VALUES ('CP', '106', 'Confirmed', 3)"));
+    CallCodesOnly(QStringLiteral("('CP', '106', 'Confirmed', 3)"));
     for (bool hide : {false, true}) {
         SCOPED_TRACE(hide ? "names hidden" : "names shown");
         db().Execute(QStringLiteral("DELETE FROM appointments"));
@@ -386,7 +393,7 @@ TEST_F(LoadTest, PatientContactLinesComeFromOneReadOfTheRow) {
 }
 
 TEST_F(LoadTest, GroupMembersInThePane) {
-    db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes VALUES ('CP', '101', 'Answered', 1)"));
+    CallCodesOnly(QStringLiteral("('CP', '101', 'Answered', 1)"));
     Entry g;
     g.ncolor = static_cast<long long>(kColorGroupSession);
     g.text = QStringLiteral("Anxiety Group");
@@ -404,8 +411,8 @@ TEST_F(LoadTest, GroupMembersInThePane) {
 }
 
 TEST_F(LoadTest, GroupMembersComeWithTheirCallResultsInOneRead) {
-    db().Execute(QStringLiteral("INSERT INTO CourtesyCallCodes VALUES ('CP', '101', 'Answered', 1), "
-                                "('CP', '102', 'Left message', 2), ('XX', '103', 'Other service', 1)"));
+    CallCodesOnly(QStringLiteral("('CP', '101', 'Answered', 1), ('CP', '102', 'Left message', 2), "
+                                 "('XX', '103', 'Other service', 1)"));
     Entry g;
     g.ncolor = static_cast<long long>(kColorGroupSession);
     g.text = QStringLiteral("Anxiety Group");
