@@ -14,21 +14,12 @@ void EditorTest::SetUp() {
     SchedulerTest::SetUp();
     ui().SetNow(Now());
     vl::core::SchedulerState& s = vl::core::State();
-    s.UserId = QStringLiteral("P1");
     s.UserName = QStringLiteral("Ann Jones");
-    s.ProviderId = QStringLiteral("P1");
     s.ProviderName = QStringLiteral("Jones");
-    s.SchedulerAccess = 3;
     s.UserAccessType = 2;
-    s.AllProvidersAccess = 1;
     s.CurrentView = 1;
-    s.AuditLogOn = true;
-    s.WordUsage = QStringLiteral("Patient");
     s.PhoneMask = QStringLiteral("(###) ###-####");
-    s.DateOrder = 0;
-    s.DayStart = 8;
     s.DayEnd = 17;
-    s.TimeUnit = 15;
     s.WindowsUser = QStringLiteral("tester");
     s.ComputerName = QStringLiteral("desk1");
     AddProvider(QStringLiteral("P1"), QStringLiteral("Jones"), QStringLiteral("Ann"), QStringLiteral("Jones"));
@@ -56,11 +47,6 @@ void EditorTest::AddPatient(const Patient& p) {
     if (p.episode)
         db().Execute(QStringLiteral("INSERT INTO incident_hx (patient_id, incident_nbr, provider_id) VALUES (?, 1, ?)"),
                      {p.id, p.provider});
-}
-
-std::int32_t EditorTest::AddRoom(const QString& name) {
-    return static_cast<std::int32_t>(
-        db().Query(QStringLiteral("INSERT INTO rooms (room) VALUES (?) RETURNING roomid"), {name}).Int("roomid"));
 }
 
 void EditorTest::AddCategory(const QString& name, int color) {
@@ -92,18 +78,6 @@ std::int32_t EditorTest::AddAppt(const Entry& e) {
                    {e.clinician, e.date, e.start, e.end, e.text, e.patient, e.ncolor, e.appttype, e.category,
                     e.capptNote, e.location, e.remind, QDateTime(QDate(2024, 1, 2), QTime(9, 30))})
             .Int("nkeyid"));
-}
-
-std::int32_t EditorTest::AddBooking(std::int32_t roomId, std::int32_t apptId, int start, int end, const QDate& date) {
-    return static_cast<std::int32_t>(
-        db().Query(QStringLiteral("INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext, apptid) "
-                                  "VALUES (?, ?, ?, ?, 'booked', ?) RETURNING nKeyId"),
-                   {roomId, date, start, end, apptId})
-            .Int("nKeyId"));
-}
-
-long long EditorTest::Count(const QString& sql, const vl::db::Params& params) {
-    return db().Query(sql, params).Field(0).toInt();
 }
 
 vl::db::Recordset EditorTest::Row(const QString& sql, const vl::db::Params& params) { return db().Query(sql, params); }

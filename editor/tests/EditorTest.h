@@ -1,7 +1,8 @@
 #pragma once
-// Fixture of the editor tests: a fresh product database with the columns the editor writes,
-// the scheduler state of a signed-in provider who may write, scripted messages and dialogs,
-// a fixed clock, and small builders of reference rows, patients and entries.
+// Fixture of the editor tests: the scheduler's shared fixture (a fresh current-schema
+// database, provider P1 signed in at write-and-delete level, scripted messages and dialogs)
+// with its own clock, names and two providers, and small builders of reference rows,
+// patients and entries as the editor reads them.
 
 #include "core/dezazida.h"
 #include "platform/db/Connection.h"
@@ -46,7 +47,6 @@ protected:
         bool episode = true;
     };
     void AddPatient(const Patient& p);
-    std::int32_t AddRoom(const QString& name);
     void AddCategory(const QString& name, int color);
     void AddService(const QString& code, const QString& name, const vl::db::Value& minutes);
     void AddLocation(const QString& name);
@@ -67,9 +67,6 @@ protected:
         int remind = 0;
     };
     std::int32_t AddAppt(const Entry& e);
-    std::int32_t AddBooking(std::int32_t roomId, std::int32_t apptId, int start = 540, int end = 600,
-                            const QDate& date = Day());
-    long long Count(const QString& sql, const vl::db::Params& params = {});
     vl::db::Recordset Row(const QString& sql, const vl::db::Params& params = {});
 
     // A freshly loaded editor as a calling view opens it: hand-over fields, load, presets.

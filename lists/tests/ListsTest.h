@@ -1,42 +1,30 @@
 #pragma once
-// Fixture of the list window tests: a fresh current-schema database, the scheduler state of
-// a signed-in provider with write-and-delete rights, scripted messages, dialogs and
-// launches, and small builders of the rows the windows list.
+// Fixture of the list window tests: the scheduler's shared fixture (a fresh current-schema
+// database, provider P1 signed in with write-and-delete rights, scripted messages, dialogs
+// and launches) with the main window's title for messages, and small builders of the rows
+// the windows list.
 
 #include "core/dezazida.h"
 #include "platform/db/Connection.h"
-#include "testsupport/ScriptedUi.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 
 #include <QDate>
 #include <QString>
-#include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vl::lists::test {
 
-class ListsTest : public vl::test::DbTest {
+class ListsTest : public vl::test::SchedulerTest {
 protected:
-    static QDate Today() { return QDate(2024, 3, 12); }
+    static QDate Today() { return Day(); }
 
-    QString TemplateName() const override { return QStringLiteral("vl_current"); }
     void SetUp() override;
-    void TearDown() override;
 
-    vl::test::ScriptedUi& ui() { return *ui_; }
-
-    long long Count(const QString& sql, const vl::db::Params& params = {});
     QString Text(const QString& sql, const vl::db::Params& params = {});
     std::int32_t Insert(const QString& sqlReturningKey, const vl::db::Params& params);
-    // An appointments row; returns its key.
+    using SchedulerTest::AddAppt;
+    // An entry with only these values and no patient; returns its key.
     std::int32_t AddAppt(const vl::db::Value& ncolor, const vl::db::Value& appttype, const vl::db::Value& category,
                          const QString& location = QString());
-
-
-private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
 };
 
 }  // namespace vl::lists::test

@@ -2,7 +2,6 @@
 
 #include "core/dezazida.h"
 #include "core/lglink.h"
-#include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
@@ -15,32 +14,15 @@ namespace vl::practice::test {
 
 using vl::core::State;
 
-FakeHost::FakeHost()
-    : box(std::make_unique<vl::controls::ctDEdit>(vl::controls::ctDEdit::Kind::Date)),
-      add(std::make_unique<QToolButton>()) {}
-
-FakeHost::~FakeHost() = default;
-
-QDate FakeHost::CurrentDate() const {
-    return vl::controls::SerialToDate(box->DateValue());
-}
-
-void FakeHost::SetCurrentDate(const QDate& date) {
-    box->SetDateValue(vl::controls::DateToSerial(date));
-}
-
 void LGTest::SetUp() {
-    DbTest::SetUp();
-    vl::core::ResetState();
-    ui_ = std::make_unique<vl::test::ScriptedUi>();
+    SchedulerTest::SetUp();
     vl::ui::SetProgramTitle(QStringLiteral("ZEVaduvarur"));
     ledgora_ = std::make_unique<vl::test::TestDatabase>(QStringLiteral("vl_ledgora"));
-    vl::core::OpenMainConnection(database().ConnectionString());
 
     // The cluster plays the Ledgora server: the site settings name this test's database.
     const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(ledgora_->ConnectionString());
     db().Execute("UPDATE Settings SET LGServer = ?, LGDatabaseName = ?", {p.host, p.database});
-    vl::win::InstallSettings install = vl::win::InstallSettings::Defaults();
+    vl::win::InstallSettings install = TestSettings();
     install.ledgoraLogin = p.user;
     install.ledgoraPassword = QString();
     vl::win::SetInstallSettingsOverride(install);
@@ -49,34 +31,20 @@ void LGTest::SetUp() {
     auto& s = State();
     s.LGConnectionString = vl::core::BuildLGConnectionString();
     s.LGDatabaseId = QString::fromLatin1(kDbId);
-    s.UserId = QStringLiteral("P1");
-    s.ProviderId = QStringLiteral("P1");
     s.UserAccessType = 1;
-    s.SchedulerAccess = 3;
-    s.AllProvidersAccess = 1;
     s.NoteAccess = 2;
-    s.TimeUnit = 15;
-    s.DayStart = 8;
-    s.DayEnd = 18;
-    host_ = std::make_unique<FakeHost>();
-    host_->SetCurrentDate(Day());
 }
 
 void LGTest::TearDown() {
     view_.reset();
-    host_.reset();
     vl::core::CloseMainConnection();
     ledgora_.reset();
-    ui_.reset();
-    vl::core::ResetState();
-    vl::db::ClearStatementFaults();
-    vl::win::SetInstallSettingsOverride(std::nullopt);
-    DbTest::TearDown();
+    SchedulerTest::TearDown();
 }
 
 frmLGAppts& LGTest::View() {
     if (!view_) {
-        view_ = std::make_unique<frmLGAppts>(*host_);
+        view_ = std::make_unique<frmLGAppts>(host());
         view_->resize(1000, 700);
         view_->Load();
     }

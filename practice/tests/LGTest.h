@@ -1,60 +1,25 @@
 #pragma once
-// Fixture of the Ledgora calendar tests: a fresh product database (current schema) and a
-// fresh Ledgora database on the run's cluster, the link between them configured as a
-// practice configures it, the scheduler state signed in as provider P1 with write-and-delete
-// rights and every provider, scripted messages and dialogs, and a main window stand-in.
+// Fixture of the Ledgora calendar tests: the scheduler's shared fixture (a fresh product
+// database of the current schema, provider P1 signed in with write-and-delete rights and
+// every provider, scripted messages and dialogs, a main window stand-in) with a fresh Ledgora
+// database on the run's cluster, the link between them configured as a practice configures
+// it, and the calendar window.
 
-#include "platform/controls/ctDEdit.h"
 #include "practice/frmLGAppts.h"
-#include "shell/SchedulerView.h"
-#include "testsupport/ScriptedUi.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 
 #include <QDate>
-#include <QToolButton>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace vl::practice::test {
 
-class FakeHost : public vl::shell::ViewHost {
-public:
-    FakeHost();
-    ~FakeHost() override;
-    void changeview(int) override {}
-    void cycledate(int) override {}
-    void ToggleTaskPane(bool visible) override { paneVisible = visible; }
-    bool TaskPaneVisible() const override { return paneVisible; }
-    vl::controls::ctDEdit* DateBox() override { return box.get(); }
-    QDate CurrentDate() const override;
-    void SetCurrentDate(const QDate& date) override;
-    QToolButton* AddButton() override { return add.get(); }
-    void ChangeScheduleProvider() override {}
-    void ShowProviderCaptions() override {}
-    void setmenuaccess() override {}
-    void ShowCheckedInList() override {}
-    void RefreshCheckedInList() override {}
-
-    std::unique_ptr<vl::controls::ctDEdit> box;
-    std::unique_ptr<QToolButton> add;
-    bool paneVisible = true;
-};
-
-class LGTest : public vl::test::DbTest {
+class LGTest : public vl::test::SchedulerTest {
 protected:
-    static QDate Day() { return QDate(2024, 3, 12); }  // a Tuesday
     static constexpr auto kDbId = "LG-DB-1";
 
-    QString TemplateName() const override { return QStringLiteral("vl_current"); }
     void SetUp() override;
     void TearDown() override;
 
-    vl::test::ScriptedUi& ui() { return *ui_; }
-    FakeHost& host() { return *host_; }
     vl::db::Connection& lg() { return ledgora_->Conn(); }
     vl::test::TestDatabase& ledgoraDb() { return *ledgora_; }
     // The window, built on first use (after the test has set the state), then loaded.
@@ -92,8 +57,6 @@ protected:
     int ItemOfKey(vl::controls::ctMDay& grid, int id, qint64 color) const;
 
 private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
-    std::unique_ptr<FakeHost> host_;
     std::unique_ptr<vl::test::TestDatabase> ledgora_;
     std::unique_ptr<frmLGAppts> view_;
 };

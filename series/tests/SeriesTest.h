@@ -1,20 +1,16 @@
 #pragma once
-// Fixture of the series, activity and group tests: a fresh current-schema database, the
-// scheduler state of provider P1 at write-and-delete level, scripted messages and dialogs, a
-// fixed clock, and a calling view that shows one selected item (the seam core's shared
-// dialogs reach the calendar views through).
+// Fixture of the series, activity and group tests: the scheduler's shared fixture (a fresh
+// current-schema database, provider P1 signed in at write-and-delete level, scripted
+// messages and dialogs) with its own clock and names, two providers, and a calling view
+// that shows one selected item (the seam core's shared dialogs reach the calendar views
+// through).
 
 #include "core/currentview.h"
 #include "core/dezazida.h"
-#include "testsupport/ScriptedUi.h"
-#include "testsupport/TestDatabase.h"
+#include "testsupport/scheduler/SchedulerTest.h"
 
 #include <QDate>
 #include <QString>
-#include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vl::series::test {
 
@@ -57,43 +53,25 @@ public:
     void Reload() override { ++reloads; }
 };
 
-class SeriesTest : public vl::test::DbTest {
+class SeriesTest : public vl::test::SchedulerTest {
 protected:
-    static QDate Day() { return QDate(2024, 3, 12); }  // a Tuesday
-
-    QString TemplateName() const override { return QStringLiteral("vl_current"); }
     void SetUp() override;
     void TearDown() override;
 
-    vl::test::ScriptedUi& ui() { return *ui_; }
     CallingView& view() { return view_; }
 
-    void AddProvider(const QString& id, const QString& displayName, int archive = 0);
-    struct Entry {
-        QString clinician = QStringLiteral("P1");
-        QDate date = Day();
-        int start = 540;
-        int end = 600;
-        QString text = QStringLiteral("Smith, Ann");
-        vl::db::Value ncolor = 16711681;
-        vl::db::Value appttype;
-        vl::db::Value category;
-        vl::db::Value patient = QStringLiteral("PT1");
-        vl::db::Value account = QStringLiteral("A1");
-        QString capptNote = QStringLiteral("90834|note");
-        QString location;
-        vl::db::Value repeating;
-        vl::db::Value repeatingRef;
+    // The shared builder's entry with an account and a note of its own, and no icons.
+    struct Entry : vl::test::SchedulerTest::Entry {
+        Entry() {
+            account = QStringLiteral("A1");
+            capptNote = QStringLiteral("90834|note");
+            tent = locate = remind = {};
+        }
     };
-    std::int32_t AddAppt(const Entry& e);
-    std::int32_t AddRoom(const QString& name);
-    void AddBooking(std::int32_t room, std::int32_t appt, int start, int end, const QDate& date);
     // Selects the entry in the calling view as the grid would show it.
     void Select(std::int32_t key, const Entry& e);
-    long long Count(const QString& sql, const vl::db::Params& params = {});
 
 private:
-    std::unique_ptr<vl::test::ScriptedUi> ui_;
     CallingView view_;
 };
 

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         SeriesTest::SetUp();
         AddProvider(QStringLiteral("P3"), QStringLiteral("Adams"));
-        AddProvider(QStringLiteral("P9"), QStringLiteral("Old"), 1);  // archived
+        AddProvider(QStringLiteral("P9"), QStringLiteral("Old"), {}, 1);  // archived
     }
     // An activity 10:00-11:00 on Day() with its attendees.
     std::int32_t AddActivity(const QStringList& attendees, const QString& location = QStringLiteral("Hall")) {
@@ -43,7 +43,7 @@ protected:
         e.start = 600;
         e.end = 660;
         e.patient = vl::db::Value();
-        e.location = location;
+        if (!location.isEmpty()) e.location = location;
         const std::int32_t key = AddAppt(e);
         for (const QString& id : attendees)
             db().Execute(QStringLiteral("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) VALUES (?, ?)"), {key, id});
