@@ -36,6 +36,8 @@ void InstallOutputAndNotesForDayView() {
         r.providerId = h.providerId.isEmpty() ? vl::core::State().ProviderId : h.providerId;
         r.first = h.date;
         r.days = h.days > 0 ? h.days : 1;
+        r.printer = h.printer;
+        r.addRows = h.addRows;
         vl::output::ExportScheduleHtml(r);
         return QString();
     });

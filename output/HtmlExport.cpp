@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace vl::output {
 
 using vl::core::State;
@@ -29,7 +31,6 @@ QString Cell(const QString& text) {
 QString Row(const QStringList& cells) {
     QStringList out;
     for (const QString& c : cells) out << Cell(c);
-    while (out.size() < 5) out << QString();
     return out.join(QLatin1Char('|')) + QLatin1Char(';');
 }
 
@@ -60,7 +61,10 @@ QString WriteScheduleHtml(const HtmlExportRequest& request) {
     }
 
     vl::ui::BusyPointer busy;
-    vl::print::VSPrinter vp;
+    std::optional<vl::print::VSPrinter> own;
+    if (!request.printer) own.emplace();
+    vl::print::VSPrinter& vp = request.printer ? *request.printer : *own;
+    const QString previousExport = vp.ExportFile();
     vp.SetExportFile(path);
     vp.SetPageHeader(QString());
     vp.SetPageFooter(QString());
@@ -74,8 +78,8 @@ QString WriteScheduleHtml(const HtmlExportRequest& request) {
     vp.AppendParagraph(days == 1 ? ReportDayHeading(request.first)
                                  : QStringLiteral("%1 to %2").arg(ReportDayHeading(request.first), ReportDayHeading(last)));
     vp.SetTextAlignment(vl::print::taLeft);
-    const QString format = QStringLiteral("2000|3200|1200|1300|1660;");
-    const QString header = QStringLiteral("Time|Appointment|Service|Status|Location;");
+    const QString format = QStringLiteral("2000|4400|2960;");
+    const QString header = QStringLiteral("Time|Appointment|Status / Location;");
     // Rows come by provider first; each day lists its entries of every provider.
     QHash<QDate, QList<const ScheduleRow*>> byDay;
     for (const ScheduleRow& r : read.value) byDay[r.date].append(&r);
@@ -84,25 +88,28 @@ QString WriteScheduleHtml(const HtmlExportRequest& request) {
         vp.SetFontBold(true);
         vp.AppendParagraph(ReportDayHeading(day));
         vp.SetFontBold(false);
-        QString body;
-        for (const ScheduleRow* r : byDay.value(day)) {
+        const QList<const ScheduleRow*> entries = byDay.value(day);
+        if (entries.isEmpty()) vp.AppendParagraph(QStringLiteral("No appointments."));
+        // Each entry's row is added on its own, so that the rows added after it land under it.
+        for (qsizetype n = 0; n < entries.size(); ++n) {
+            const ScheduleRow& r = *entries[n];
             const QString time =
-                r->allDay ? QStringLiteral("All Day") : TimeText(r->start) + QStringLiteral(" - ") + TimeText(r->end);
-            QString text = r->text;
-            if (request.providerId.isEmpty()) text = r->providerName + QStringLiteral(": ") + text;
-            body += Row({time, text, r->service, StatusText(r->color), r->location});
-            if (request.serviceRow) {
-                const QStringList extra = request.serviceRow(*r);
-                if (!extra.isEmpty()) body += Row(extra);
-            }
+                r.allDay ? QStringLiteral("All Day") : TimeText(r.start) + QStringLiteral(" - ") + TimeText(r.end);
+            QString text = r.text;
+            if (request.providerId.isEmpty()) text = r.providerName + QStringLiteral(": ") + text;
+            QStringList details;
+            for (const QString& part : {StatusText(r.color), r.location})
+                if (!Cell(part).isEmpty()) details << Cell(part);
+            const bool shade = n % 2 == 1;
+            const bool first = n == 0;
+            vp.AddTable(format, first ? header : QString(), Row({time, text, details.join(QStringLiteral(", "))}), std::nullopt,
+                        shade ? std::optional<quint32>(kHtmlRowShade) : std::nullopt, !first);
+            if (request.addRows) request.addRows(format, r.capptNote, shade);
         }
-        if (body.isEmpty())
-            vp.AppendParagraph(QStringLiteral("No appointments."));
-        else
-            vp.AddTable(format, header, body);
         vp.AppendParagraph(QString());
     }
     const bool written = vp.EndDoc();
+    vp.SetExportFile(previousExport);
     busy.Restore();
     if (!written) return QString();
     return path;

@@ -10,14 +10,26 @@
 #include <QStringList>
 #include <functional>
 
+namespace vl::print {
+class VSPrinter;
+}
+
 namespace vl::output {
+
+// Each day is one table of three columns (time, appointment, status and location), every
+// second entry's row shaded in kHtmlRowShade.
+inline constexpr quint32 kHtmlRowShade = 0xFFC0C0;  // blue-green-red
 
 struct HtmlExportRequest {
     QString providerId;  // "" all providers
     QDate first;         // the shown day, or the first day of the shown week
     int days = 1;        // 1 for a day, 5 or 7 for a week
-    // An extra table row under an entry (the week view's service row); no cells: none.
-    std::function<QStringList(const ScheduleRow&)> serviceRow;
+    // The engine the export fills (the week view's); none: one of the export's own.
+    vl::print::VSPrinter* printer = nullptr;
+    // Called after each entry's row, to add rows to the table just written (the week
+    // view's service row): the table's format, the entry's CapptNote, and whether the
+    // entry's row is shaded. None: nothing is added.
+    std::function<void(const QString& tableFormat, const QString& note, bool shade)> addRows;
 };
 
 // The file the export writes: DataFolder/Documents/Schedule_<provider>_<yyyymmdd>[_<days>].htm.

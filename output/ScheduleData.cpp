@@ -115,9 +115,9 @@ Lookup<QList<ScheduleRow>> ReadSchedule(const ScheduleRange& range) {
             r.end = static_cast<int>(rs.Int(QStringLiteral("nEndTime")));
             r.allDay = rs.Switch(QStringLiteral("allday"));
             r.text = rs.Text(QStringLiteral("cappttext"));
-            const QString capptNote = rs.Text(QStringLiteral("CapptNote"));
-            r.service = vl::core::GetPipeField(capptNote, 1);
-            r.note = vl::core::GetPipeField(capptNote, 2);
+            r.capptNote = rs.Text(QStringLiteral("CapptNote"));
+            r.service = vl::core::GetPipeField(r.capptNote, 1);
+            r.note = vl::core::GetPipeField(r.capptNote, 2);
             r.location = rs.Text(QStringLiteral("CLOCATION"));
             r.color = static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor")));
             r.apptType = static_cast<std::int32_t>(rs.Int(QStringLiteral("appttype")));

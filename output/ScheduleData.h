@@ -21,6 +21,7 @@ struct ScheduleRow {
     int end = 0;
     bool allDay = false;
     QString text;      // cappttext
+    QString capptNote; // as stored: service and note, "|"-separated
     QString service;   // field 1 of CapptNote
     QString note;      // field 2 of CapptNote
     QString location;

@@ -20,7 +20,16 @@ namespace vl::output::test {
 
 using vl::core::State;
 
-class ExportTest : public OutputTest {};
+class ExportTest : public OutputTest {
+protected:
+    static HtmlExportRequest Request(const QDate& first, int days) {
+        HtmlExportRequest r;
+        r.providerId = QStringLiteral("P1");
+        r.first = first;
+        r.days = days;
+        return r;
+    }
+};
 
 TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
     Entry jane = Jane();
@@ -31,7 +40,7 @@ TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
     tomorrow.text = QStringLiteral("Tomorrow, Tim");
     AddAppt(tomorrow);
 
-    HtmlExportRequest request{QStringLiteral("P1"), Day(), 1, {}};
+    HtmlExportRequest request = Request(Day(), 1);
     const QString path = State().DataFolder + QStringLiteral("/Documents/Schedule_P1_20240312.htm");
     ui().ExpectMessage(QStringLiteral("The schedule was saved as %1.\n\nOpen it now?").arg(path), QStringLiteral("HTML Export"),
                        vl::ui::vbYes);
@@ -54,28 +63,65 @@ TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
     EXPECT_EQ(ui().Opened().size(), 1);
 }
 
-TEST_F(ExportTest, WeekExportListsEachDayWithTheCallersServiceRow) {
-    AddAppt(Jane());
+TEST_F(ExportTest, WeekExportFillsTheCallersEngineAndLetsItAddRowsUnderEachEntry) {
+    AddAppt(Jane());  // Tuesday 9:00, "90834|"
+    Entry second = Jane();
+    second.start = 600;
+    second.end = 660;
+    second.text = QStringLiteral("Roe, Rick");
+    second.capptNote = QStringLiteral("90837|first visit");
+    AddAppt(second);
     Entry friday;
     friday.date = Day().addDays(3);
     friday.text = QStringLiteral("Friday, Fay");
+    friday.capptNote = vl::db::Value();
     AddAppt(friday);
-    HtmlExportRequest request{QStringLiteral("P1"), QDate(2024, 3, 11), 5, [](const ScheduleRow& r) {
-                                  return QStringList{QString(), QStringLiteral("Service row of ") + r.text};
-                              }};
+
+    vl::print::VSPrinter engine;
+    struct Call {
+        QString format, note;
+        bool shade;
+    };
+    QList<Call> calls;
+    HtmlExportRequest request = Request(QDate(2024, 3, 11), 5);
+    request.printer = &engine;
+    request.addRows = [&](const QString& format, const QString& note, bool shade) {
+        calls.append({format, note, shade});
+        engine.AddTable(format, QString(), QStringLiteral("||added %1;").arg(calls.size()), std::nullopt, std::nullopt, true);
+    };
     const QString path = WriteScheduleHtml(request);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(path.endsWith(QStringLiteral("Schedule_P1_20240311_5.htm")));
+    EXPECT_TRUE(engine.ExportFile().isEmpty());  // the engine writes no later document
+    EXPECT_FALSE(engine.Doc().blocks.isEmpty());
+
+    // Every second entry of a day is shaded; the caller gets each entry's note as stored.
+    ASSERT_EQ(calls.size(), 3);
+    const QString format = QStringLiteral("2000|4400|2960;");
+    const Call expected[] = {{format, QStringLiteral("90834|"), false},
+                             {format, QStringLiteral("90837|first visit"), true},
+                             {format, QString(), false}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(calls[k].format, expected[k].format) << k;
+        EXPECT_EQ(calls[k].note, expected[k].note) << k;
+        EXPECT_EQ(calls[k].shade, expected[k].shade) << k;
+    }
+
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    const qsizetype monday = html.indexOf(QStringLiteral(">Monday, March 11, 2024<"));
-    const qsizetype tuesday = html.indexOf(QStringLiteral(">Tuesday, March 12, 2024<"));
-    const qsizetype friday1 = html.indexOf(QStringLiteral(">Friday, March 15, 2024<"));
-    EXPECT_LT(monday, tuesday);
-    EXPECT_LT(tuesday, html.indexOf(QStringLiteral("Service row of Doe, Jane")));
-    EXPECT_LT(html.indexOf(QStringLiteral("Service row of Doe, Jane")), friday1);
-    EXPECT_LT(friday1, html.indexOf(QStringLiteral("Service row of Friday, Fay")));
+    // In order: each day's heading, then each entry's row with the rows added after it.
+    QList<qsizetype> at;
+    for (const char* part : {">Monday, March 11, 2024<", ">Tuesday, March 12, 2024<", "Doe, Jane", ">added 1<",
+                             "background-color:#c0c0ff\"><td style=\"text-align:left\">10:00 AM - 11:00 AM<", "Roe, Rick",
+                             ">added 2<", ">Friday, March 15, 2024<", "Friday, Fay", ">added 3<"}) {
+        at << html.indexOf(QString::fromUtf8(part));
+        EXPECT_GT(at.last(), 0) << part;
+        if (at.size() > 1) {
+            EXPECT_LT(at[at.size() - 2], at.last()) << part;
+        }
+    }
+    EXPECT_EQ(html.count(QStringLiteral("<table")), 2);  // one table a day with entries
     EXPECT_FALSE(html.contains(QStringLiteral("Saturday")));
     QFile::copy(path, Artefact(QStringLiteral("export_week.htm")));
 }
@@ -85,7 +131,7 @@ TEST_F(ExportTest, FolderThatCannotBeMadeIsReported) {
     State().DataFolder = folder.Write(QStringLiteral("plainfile"), QByteArray("x"));
     ui().ExpectMessage(QStringLiteral("Unable to create the folder %1/Documents.").arg(State().DataFolder),
                        QStringLiteral("HTML Export"), vl::ui::vbOK);
-    EXPECT_TRUE(ExportScheduleHtml(HtmlExportRequest{QStringLiteral("P1"), Day(), 1, {}}).isEmpty());
+    EXPECT_TRUE(ExportScheduleHtml(Request(Day(), 1)).isEmpty());
 }
 
 TEST_F(ExportTest, SlipPrintsTheSelectedEntryWithTheNoticeAndKeepsTheNotice) {

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace vl::print {
+class VSPrinter;
+}
+
 namespace vl::views {
 
 // Window names, as the windows call themselves.
@@ -55,6 +59,10 @@ struct HandOver {
     // The exports of the week view: the days shown from `date`, and the selected entry.
     int days = 0;
     std::int32_t selectedKey = 0;
+    // The week view's HTML export: the view's print engine to fill, and what adds an
+    // entry's service row (table format, CapptNote, shaded) under the entry's row.
+    vl::print::VSPrinter* printer = nullptr;
+    std::function<void(const QString&, const QString&, bool)> addRows;
 };
 
 // Shows the window modally with the hand-over; returns the window's answer tag ("Selected"

@@ -34,6 +34,11 @@ public:
     void BuildPrintout(vl::print::VSPrinter& vp);
     void RestoreAfterPrint();
 
+    // The week's HTML export adds an entry's service (the first "|"-field of note) as a row
+    // under the entry's row in vp's table: empty first two cells, the service in the third.
+    // An empty note or service adds nothing.
+    void AddCPTCode(const QString& tableFormat, const QString& note, bool shade);
+
     // Commands of the week view alone.
     void mnuANote_Click();
     void mnuAFind_Click();
@@ -100,6 +105,9 @@ public:
     QAction* mnuVAct = nullptr;
     QAction* mnuCheckediN = nullptr;
     QAction* mnuVColor = nullptr;
+
+    // The print engine the week's HTML export fills (never shown).
+    vl::print::VSPrinter* vp = nullptr;
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuHTopics = nullptr;
