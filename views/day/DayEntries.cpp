@@ -18,27 +18,54 @@ int CallCategoryImage(const vl::db::Value& category) {
     }
 }
 
-namespace {
-
-// A column that a later schema step adds; Null while the database lacks it.
-vl::db::Value Optional(const vl::db::Recordset& rs, const QString& name) {
-    return rs.HasField(name) ? rs.Field(name) : vl::db::Value();
+int ColumnIndex(const vl::db::Recordset& rs, QStringView name) {
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (name.compare(rs.FieldName(i), Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
-}  // namespace
+int RequiredColumn(const vl::db::Recordset& rs, QStringView name) {
+    const int i = ColumnIndex(rs, name);
+    if (i < 0)
+        throw vl::db::DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                             "requested name or ordinal: %1").arg(name));
+    return i;
+}
+
+DayItemColumns::DayItemColumns(const vl::db::Recordset& rs)
+    : start(RequiredColumn(rs, u"nStartTime")),
+      end(RequiredColumn(rs, u"nEndTime")),
+      date(RequiredColumn(rs, u"dapptdate")),
+      text(RequiredColumn(rs, u"cappttext")),
+      key(RequiredColumn(rs, u"nkeyid")),
+      tentative(RequiredColumn(rs, u"BTentIco")),
+      color(RequiredColumn(rs, u"ncolor")),
+      apptType(RequiredColumn(rs, u"appttype")),
+      note(RequiredColumn(rs, u"CapptNote")),
+      patient(RequiredColumn(rs, u"patientid")),
+      account(RequiredColumn(rs, u"PatientAcct")),
+      locationIcon(RequiredColumn(rs, u"BLOCATEICO")),
+      location(RequiredColumn(rs, u"CLOCATION")),
+      noteId(RequiredColumn(rs, u"NoteID")),
+      callCategory(RequiredColumn(rs, u"vl_callcategory")),
+      call(ColumnIndex(rs, u"CourtesyCallStatus")),
+      category(ColumnIndex(rs, u"appointment_type")) {}
 
 DayItem DayItemOfRow(const vl::db::Recordset& rs) {
-    DayItem it;
-    it.start = static_cast<int>(rs.Int(QStringLiteral("nStartTime")));
-    it.end = static_cast<int>(rs.Int(QStringLiteral("nEndTime")));
-    it.date = rs.Field(QStringLiteral("dapptdate")).toDate();
-    it.text = rs.Text(QStringLiteral("cappttext"));
-    it.key = QString::number(rs.Int(QStringLiteral("nkeyid")));
-    it.tentativeIcon = rs.Switch(QStringLiteral("BTentIco"));
+    return DayItemOfRow(rs, DayItemColumns(rs));
+}
 
-    const std::int32_t ncolor = static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor")));
-    const vl::db::Value appttype = rs.Field(QStringLiteral("appttype"));
-    const bool typeBlock = appttype.toInt() == kApptTypeBlock;
+DayItem DayItemOfRow(const vl::db::Recordset& rs, const DayItemColumns& c) {
+    DayItem it;
+    it.start = static_cast<int>(rs.Field(c.start).toInt());
+    it.end = static_cast<int>(rs.Field(c.end).toInt());
+    it.date = rs.Field(c.date).toDate();
+    it.text = rs.Field(c.text).toText();
+    it.key = QString::number(rs.Field(c.key).toInt());
+    it.tentativeIcon = rs.Field(c.tentative).toSwitch();
+
+    const std::int32_t ncolor = static_cast<std::int32_t>(rs.Field(c.color).toInt());
+    const bool typeBlock = rs.Field(c.apptType).toInt() == kApptTypeBlock;
     it.color = ncolor;
     if (typeBlock) {
         // The block's stored colour is its category's; it is painted in the block colour.
@@ -50,9 +77,9 @@ DayItem DayItemOfRow(const vl::db::Recordset& rs) {
         case kColorTentative:
         case kColorPending: {
             it.hiddenRule = true;
-            const QString call = Optional(rs, QStringLiteral("CourtesyCallStatus")).toText();
-            if (!call.isEmpty()) {
-                const int image = CallCategoryImage(rs.Field(QStringLiteral("vl_callcategory")));
+            // A column that a later schema step adds reads as Null while the database lacks it.
+            if (c.call >= 0 && !rs.Field(c.call).toText().isEmpty()) {
+                const int image = CallCategoryImage(rs.Field(c.callCategory));
                 if (image > 0) {
                     it.statusIcon = image;
                     it.statusIconSet = true;
@@ -80,16 +107,16 @@ DayItem DayItemOfRow(const vl::db::Recordset& rs) {
             break;
         }
     }
-    const std::int64_t category = Optional(rs, QStringLiteral("appointment_type")).toInt();
+    const std::int64_t category = c.category >= 0 ? rs.Field(c.category).toInt() : 0;
     if (category > 0) it.category = category;
 
-    const vl::db::Value capptNote = rs.Field(QStringLiteral("CapptNote"));
-    it.data = ItemTag(capptNote, rs.Field(QStringLiteral("patientid")), rs.Field(QStringLiteral("PatientAcct")));
-    it.locationIcon = rs.Switch(QStringLiteral("BLOCATEICO"));
-    it.location = rs.Text(QStringLiteral("CLOCATION"));
+    const vl::db::Value& capptNote = rs.Field(c.note);
+    it.data = ItemTag(capptNote, rs.Field(c.patient), rs.Field(c.account));
+    it.locationIcon = rs.Field(c.locationIcon).toSwitch();
+    it.location = rs.Field(c.location).toText();
     const QString note = capptNote.toText();
     if (!note.isEmpty() && !GetPipeField(note, 2).isEmpty()) it.noteIcon = 1;
-    if (rs.Int(QStringLiteral("NoteID")) > 0) it.sessionIcon = 2;
+    if (rs.Field(c.noteId).toInt() > 0) it.sessionIcon = 2;
     return it;
 }
 
@@ -114,7 +141,8 @@ std::vector<DayItem> ReadDayEntries(vl::db::Connection& db, const QString& provi
     vl::db::Recordset rs = db.Query(EntryQuerySql(), EntryQueryParams(providerId, date));
     std::vector<DayItem> items;
     items.reserve(static_cast<std::size_t>(rs.RecordCount()));
-    for (; !rs.Eof(); rs.MoveNext()) items.push_back(DayItemOfRow(rs));
+    const DayItemColumns columns(rs);
+    for (; !rs.Eof(); rs.MoveNext()) items.push_back(DayItemOfRow(rs, columns));
     return items;
 }
 

@@ -38,8 +38,25 @@ struct DayItem {
 // 0 for an unknown code (no category), -1 for another category.
 int CallCategoryImage(const vl::db::Value& category);
 
+// The columns of an entry query's result that an item is made of, found once for the whole
+// result rather than by name on every row. Throws vl::db::DbError when a column the item
+// needs is missing; the columns that later schema steps add may be missing (-1).
+struct DayItemColumns {
+    explicit DayItemColumns(const vl::db::Recordset& rs);
+    int start, end, date, text, key, tentative, color, apptType, note, patient, account, locationIcon, location, noteId,
+        callCategory;
+    int call, category;  // -1 when the database lacks them
+};
+
 // The item of the current row of the entry query.
+DayItem DayItemOfRow(const vl::db::Recordset& rs, const DayItemColumns& columns);
 DayItem DayItemOfRow(const vl::db::Recordset& rs);
+
+// A column's position in a result (names compare without regard to case, the first of
+// equal names counts); -1 when there is none.
+int ColumnIndex(const vl::db::Recordset& rs, QStringView name);
+// The same, throwing vl::db::DbError (as a look-up by name does) when there is none.
+int RequiredColumn(const vl::db::Recordset& rs, QStringView name);
 
 // The entry query: every entry of the provider on the date, an activity through its attendee
 // row but once however many attendee rows it has; by start, then appttype descending.

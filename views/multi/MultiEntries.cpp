@@ -26,11 +26,17 @@ vl::db::Params ProviderKeyParams(const QString& providerId, const QDate& from, c
     return p;
 }
 
+// The columns the week and all-providers items are made of, and no others.
+const char* const kItemColumns =
+    "a.nkeyid, a.dapptdate, a.nStartTime, a.nEndTime, a.cappttext, a.CapptNote, a.CLOCATION, a.BLOCATEICO, a.BTentIco, "
+    "a.ncolor, a.appttype, a.patientid, a.PatientAcct, a.allday, a.NoteID, a.CourtesyCallStatus, a.appointment_type";
+
 }  // namespace
 
 QString WeekEntrySql() {
-    return QStringLiteral(
-               "SELECT a.*, (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
+    return QStringLiteral("SELECT ") + QLatin1String(kItemColumns) +
+           QStringLiteral(
+               ", (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
                "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
                "FROM appointments a WHERE ") +
            QLatin1String(kProviderKeys) + QStringLiteral(" ORDER BY a.nStartTime, a.appttype DESC NULLS LAST, a.nkeyid");
@@ -42,8 +48,9 @@ vl::db::Params WeekEntryParams(const QString& providerId, const QDate& from, con
 
 QString AllProvidersEntrySql() {
     // Only the shown providers' rows are read (the ids as one array value, lower case).
-    return QStringLiteral(
-        "SELECT a.*, CASE WHEN lower(a.clinicianid) = lower(?) THEN e.clinicianid ELSE a.clinicianid END AS vl_provider, "
+    return QStringLiteral("SELECT ") + QLatin1String(kItemColumns) +
+           QStringLiteral(
+        ", CASE WHEN lower(a.clinicianid) = lower(?) THEN e.clinicianid ELSE a.clinicianid END AS vl_provider, "
         "(SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
         "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
         "FROM appointments a LEFT JOIN AppointmentsEvents e ON e.nkeyid = a.nkeyid AND lower(a.clinicianid) = lower(?) "

@@ -20,7 +20,9 @@ struct WorkHours;
 namespace vl::views::multi {
 
 // The week (from, to exclusive) of one provider, an activity through its attendee row
-// (once however many attendee rows it has); by start, then appttype descending.
+// (once however many attendee rows it has); by start, then appttype descending. The week
+// and all-providers reads carry only the columns their grid items are made of (the columns
+// of vl::views::day::DayItemColumns and allday).
 QString WeekEntrySql();
 vl::db::Params WeekEntryParams(const QString& providerId, const QDate& from, const QDate& toExclusive);
 

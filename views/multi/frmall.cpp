@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -493,19 +494,30 @@ void frmall::loadmdayview() {
         QStringList shown;
         for (int k = 0; k < List1->count(); ++k) shown << List1->item(k)->text();
         vl::db::Recordset rs = db.Query(AllProvidersEntrySql(), AllProvidersEntryParams(shownDate_, shown));
+        // The shown providers' columns by lower-case id, once for the load rather than per row.
+        QHash<QString, int> columnOf;
+        columnOf.reserve(List1->count());
+        for (int k = 0; k < List1->count(); ++k) {
+            const QString id = List1->item(k)->text().toLower();
+            if (!columnOf.contains(id)) columnOf.insert(id, List1->item(k)->data(Qt::UserRole).toInt());
+        }
+        const vl::views::day::DayItemColumns columns(rs);
+        const int allDay = vl::views::day::RequiredColumn(rs, u"allday");
+        const int provider = vl::views::day::RequiredColumn(rs, u"vl_provider");
         QSet<QPair<QString, int>> placed;
         std::vector<std::pair<int, vl::views::day::DayItem>> items;
+        items.reserve(static_cast<std::size_t>(rs.RecordCount()));
         for (; !rs.Eof(); rs.MoveNext()) {
-            const vl::views::day::DayItem it = vl::views::day::DayItemOfRow(rs);
+            vl::views::day::DayItem it = vl::views::day::DayItemOfRow(rs, columns);
             if (it.start < g.ViewStart()) g.SetViewStart(std::max(0, it.start));
             if (std::min(1439, it.end - 1) > g.ViewEnd()) g.SetViewEnd(std::min(1439, it.end - 1));
-            if (rs.Switch(QStringLiteral("allday"))) continue;
-            const int column = ColumnOfProvider(rs.Text(QStringLiteral("vl_provider")));
+            if (rs.Field(allDay).toSwitch()) continue;
+            const int column = columnOf.value(rs.Field(provider).toText().toLower());
             if (column < 1) continue;  // not a shown provider
             // An attendee listed twice still gets one item.
             if (placed.contains({it.key, column})) continue;
             placed.insert({it.key, column});
-            items.emplace_back(column, it);
+            items.emplace_back(column, std::move(it));
         }
         for (const auto& [column, it] : items) {
             const int i = g.AddItem(it.start, it.end, QDate(), it.text, it.key);

@@ -10,6 +10,7 @@
 #include "shell/SchedulerView.h"
 #include "shell/frmcleg.h"
 #include "views/common/ViewWindows.h"
+#include "views/day/DayEntries.h"
 #include "views/multi/MultiEntries.h"
 
 #include <QAction>
@@ -217,17 +218,24 @@ void frmmtv::LoadMonthView() {
                 list2->addItems(keys);
             }
         } fill{List1, List2, texts, keys};
+        // The columns by position, found once for the month rather than by name on every row.
+        const int cKey = vl::views::day::RequiredColumn(rs, u"nkeyid");
+        const int cDate = vl::views::day::RequiredColumn(rs, u"dapptdate");
+        const int cStart = vl::views::day::RequiredColumn(rs, u"nStartTime");
+        const int cEnd = vl::views::day::RequiredColumn(rs, u"nEndTime");
+        const int cText = vl::views::day::RequiredColumn(rs, u"cappttext");
+        const int cColor = vl::views::day::RequiredColumn(rs, u"ncolor");
         for (; !rs.Eof(); rs.MoveNext()) {
-            const int start = static_cast<int>(rs.Int(QStringLiteral("nStartTime")));
+            const int start = static_cast<int>(rs.Field(cStart).toInt());
             if (start < ctWeek1->ViewStart()) {
                 ctWeek1->SetViewStart(std::max(0, start));
                 ctWeek1->SetTopTime(ctWeek1->ViewStart());
             }
-            const QDate date = rs.Field(QStringLiteral("dapptdate")).toDate();
-            const QString key = QString::number(rs.Int(QStringLiteral("nkeyid")));
-            const int i = ctWeek1->AddItem(start, date, static_cast<int>(rs.Int(QStringLiteral("nEndTime"))), date, key);
-            ctWeek1->SetItemColor(i, rs.Int(QStringLiteral("ncolor")));
-            texts << rs.Text(QStringLiteral("cappttext"));
+            const QDate date = rs.Field(cDate).toDate();
+            const QString key = QString::number(rs.Field(cKey).toInt());
+            const int i = ctWeek1->AddItem(start, date, static_cast<int>(rs.Field(cEnd).toInt()), date, key);
+            ctWeek1->SetItemColor(i, rs.Field(cColor).toInt());
+            texts << rs.Field(cText).toText();
             keys << key;
         }
         ctWeek1->SetScrollToTime(ctWeek1->ViewStart());

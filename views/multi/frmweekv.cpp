@@ -10,6 +10,7 @@
 #include "core/utilities.h"
 #include "platform/controls/WindowHelpers.h"
 #include "platform/controls/ctMDay.h"
+#include "platform/print/VSPrinter.h"
 #include "platform/ui/Ui.h"
 #include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
@@ -52,6 +53,9 @@ frmweekv::frmweekv(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Ki
     layout->addWidget(ctMDay1);
     ctMDay1->SetColumns(5);
     ctMDay1->SetDayHeaderFormat(QStringLiteral("D M n"));
+    vp = new vl::print::VSPrinter(this);
+    vp->setObjectName(QStringLiteral("vp"));
+    vp->hide();
     BuildMenus();
 }
 
@@ -101,6 +105,8 @@ void frmweekv::BuildMenus() {
         h.providerId = State().ProviderId;
         const int i = ctMDay1->SelectedItem();
         h.selectedKey = i > 0 && ctMDay1->ItemExists(i) ? KeyOf(i) : 0;
+        h.printer = vp;
+        h.addRows = [this](const QString& format, const QString& note, bool shade) { AddCPTCode(format, note, shade); };
         vl::views::OpenDayWindow(QString::fromLatin1(window), h);
     };
     connect(mnuFExportHTML, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmExportHTML); });
@@ -329,12 +335,14 @@ void frmweekv::loadmdayview() {
         vl::db::Recordset rs = db.Query(WeekEntrySql(), WeekEntryParams(s.ProviderId, first, end));
         std::vector<vl::views::day::DayItem> items;
         items.reserve(static_cast<std::size_t>(rs.RecordCount()));
+        const vl::views::day::DayItemColumns columns(rs);
+        const int allDay = vl::views::day::RequiredColumn(rs, u"allday");
         for (; !rs.Eof(); rs.MoveNext()) {
-            const vl::views::day::DayItem it = vl::views::day::DayItemOfRow(rs);
+            vl::views::day::DayItem it = vl::views::day::DayItemOfRow(rs, columns);
             // All-day rows are not shown, yet they widen the shown hours like the others.
             ExtendShownRange(it.start, it.end);
-            if (rs.Switch(QStringLiteral("allday"))) continue;
-            items.push_back(it);
+            if (rs.Field(allDay).toSwitch()) continue;
+            items.push_back(std::move(it));
         }
         for (const vl::views::day::DayItem& it : items) {
             const int i = g.AddItem(it.start, it.end, it.date, it.text, it.key);
@@ -386,6 +394,16 @@ void frmweekv::LoadWorkSchedule(const QDate& day) {
     } catch (const vl::db::DbError& e) {
         MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
     }
+}
+
+void frmweekv::AddCPTCode(const QString& tableFormat, const QString& note, bool shade) {
+    if (note.isEmpty()) return;
+    // The service loses ";" and "|", so that it stays one cell of one row.
+    const QString service = StripDelimiters(GetPipeField(note, 1)).simplified();
+    if (service.isEmpty()) return;
+    constexpr quint32 kServiceShade = 0xFFC0C0;  // blue-green-red, as the entry's own shaded row
+    vp->AddTable(tableFormat, QString(), QStringLiteral("||") + service + QLatin1Char(';'), std::nullopt,
+                 shade ? std::optional<quint32>(kServiceShade) : std::nullopt, true);
 }
 
 QString frmweekv::getmonth(int month) {
