@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <libpq-fe.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,15 +37,28 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The processor time of this thread: the program's own share of a load, which the server's
+// work and the shared machine's scheduling do not blur.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The median of interleaved rounds, so that drift of the shared machine hits all sides alike.
 struct Timing {
     double raw = 0, load = 0, painted = 0;
+    double rawCpu = 0, loadCpu = 0;
 };
 Timing Measure(const std::function<void()>& raw, const std::function<void()>& load, const std::function<void()>& paint) {
-    std::vector<double> r, l, p;
-    for (int round = 0; round < 25; ++round) {
+    std::vector<double> r, l, p, rc, lc;
+    for (int round = 0; round < 101; ++round) {
+        double c0 = CpuSeconds();
         r.push_back(Seconds(raw));
+        rc.push_back(CpuSeconds() - c0);
+        c0 = CpuSeconds();
         l.push_back(Seconds(load));
+        lc.push_back(CpuSeconds() - c0);
         p.push_back(Seconds([&] {
             load();
             paint();
@@ -54,7 +68,7 @@ Timing Measure(const std::function<void()>& raw, const std::function<void()>& lo
         std::sort(v.begin(), v.end());
         return v[v.size() / 2] * 1000.0;
     };
-    return {median(r), median(l), median(p)};
+    return {median(r), median(l), median(p), median(rc), median(lc)};
 }
 
 void Raw(const QString& sql, const std::vector<std::string>& values) {
@@ -189,8 +203,9 @@ int main(int argc, char** argv) {
             const bool good = ratio <= 1.5 && line.t.painted < 50.0;
             ok = ok && good;
             std::printf("%-28s at %7d rows: load %6.2f ms, raw %6.2f ms, ratio %.2f (<= 1.50), with first paint %6.2f ms "
-                        "(< 50) %s\n",
-                        line.what, rows, line.t.load, line.t.raw, ratio, line.t.painted, good ? "OK" : "OVER TARGET");
+                        "(< 50) %s; processor time of the program: load %.2f ms, raw %.2f ms\n",
+                        line.what, rows, line.t.load, line.t.raw, ratio, line.t.painted, good ? "OK" : "OVER TARGET",
+                        line.t.loadCpu, line.t.rawCpu);
         }
         const double scale = large[k].t.painted / small[k].t.painted;
         const bool good = scale <= 1.3;

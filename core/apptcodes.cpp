@@ -1,5 +1,7 @@
 #include "core/apptcodes.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace vl::core {
@@ -50,8 +52,8 @@ QString MakeGroupCapptNote(const QString& note) {
 
 QString ItemTag(const vl::db::Value& capptNote, const vl::db::Value& patientId,
                 const vl::db::Value& patientAcct) {
-    return capptNote.toText() + QLatin1Char('|') + patientId.toText() + QLatin1Char('|') +
-           patientAcct.toText();
+    // One allocation: each item of a loaded period gets its tag.
+    return capptNote.toText() % QLatin1Char('|') % patientId.toText() % QLatin1Char('|') % patientAcct.toText();
 }
 
 }  // namespace vl::core

@@ -114,8 +114,11 @@ DayItem DayItemOfRow(const vl::db::Recordset& rs, const DayItemColumns& c) {
     it.data = ItemTag(capptNote, rs.Field(c.patient), rs.Field(c.account));
     it.locationIcon = rs.Field(c.locationIcon).toSwitch();
     it.location = rs.Field(c.location).toText();
+    // The note icon when the note (field 2 of CapptNote) is not empty, found without
+    // taking the text apart.
     const QString note = capptNote.toText();
-    if (!note.isEmpty() && !GetPipeField(note, 2).isEmpty()) it.noteIcon = 1;
+    const qsizetype bar = note.indexOf(QLatin1Char('|'));
+    if (bar >= 0 && bar + 1 < note.size() && note.at(bar + 1) != QLatin1Char('|')) it.noteIcon = 1;
     if (rs.Field(c.noteId).toInt() > 0) it.sessionIcon = 2;
     return it;
 }

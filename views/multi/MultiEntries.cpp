@@ -34,12 +34,13 @@ const char* const kItemColumns =
 }  // namespace
 
 QString WeekEntrySql() {
-    return QStringLiteral("SELECT ") + QLatin1String(kItemColumns) +
+    static const QString sql = QStringLiteral("SELECT ") + QLatin1String(kItemColumns) +
            QStringLiteral(
                ", (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
                "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
                "FROM appointments a WHERE ") +
            QLatin1String(kProviderKeys) + QStringLiteral(" ORDER BY a.nStartTime, a.appttype DESC NULLS LAST, a.nkeyid");
+    return sql;
 }
 
 vl::db::Params WeekEntryParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
@@ -48,8 +49,8 @@ vl::db::Params WeekEntryParams(const QString& providerId, const QDate& from, con
 
 QString AllProvidersEntrySql() {
     // Only the shown providers' rows are read (the ids as one array value, lower case).
-    return QStringLiteral("SELECT ") + QLatin1String(kItemColumns) +
-           QStringLiteral(
+    static const QString sql = QStringLiteral("SELECT ") + QLatin1String(kItemColumns) +
+                               QStringLiteral(
         ", CASE WHEN lower(a.clinicianid) = lower(?) THEN e.clinicianid ELSE a.clinicianid END AS vl_provider, "
         "(SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
         "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
@@ -57,6 +58,7 @@ QString AllProvidersEntrySql() {
         "WHERE a.dapptdate >= ? AND a.dapptdate < ? "
         "AND (lower(a.clinicianid) = ANY (CAST(? AS text[])) OR lower(a.clinicianid) = lower(?)) "
         "ORDER BY a.appttype DESC NULLS LAST, a.nStartTime, a.nkeyid");
+    return sql;
 }
 
 QString TextArrayLiteral(const QStringList& values) {
@@ -85,8 +87,9 @@ vl::db::Params AllProvidersEntryParams(const QDate& date, const QStringList& pro
 }
 
 QString MonthEntrySql() {
-    return QStringLiteral("SELECT a.nkeyid, a.dapptdate, a.nStartTime, a.nEndTime, a.cappttext, a.ncolor FROM appointments a WHERE ") +
+    static const QString sql = QStringLiteral("SELECT a.nkeyid, a.dapptdate, a.nStartTime, a.nEndTime, a.cappttext, a.ncolor FROM appointments a WHERE ") +
            QLatin1String(kProviderKeys);
+    return sql;
 }
 
 vl::db::Params MonthEntryParams(const QString& providerId, const QDate& first, const QDate& last) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,24 @@ struct WorkHours;
 }
 
 namespace vl::views::multi {
+
+// Holds a widget's repaints while a load fills it (each item and each item member set
+// would ask for one); one repaint follows when it ends, also when the load throws.
+class RepaintsHeld {
+public:
+    explicit RepaintsHeld(QWidget& widget) : widget_(widget), held_(widget.updatesEnabled()) {
+        if (held_) widget_.setUpdatesEnabled(false);
+    }
+    ~RepaintsHeld() {
+        if (held_) widget_.setUpdatesEnabled(true);
+    }
+    RepaintsHeld(const RepaintsHeld&) = delete;
+    RepaintsHeld& operator=(const RepaintsHeld&) = delete;
+
+private:
+    QWidget& widget_;
+    bool held_;
+};
 
 // The week (from, to exclusive) of one provider, an activity through its attendee row
 // (once however many attendee rows it has); by start, then appttype descending. The week

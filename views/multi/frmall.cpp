@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vl::views::multi {
 
@@ -501,6 +502,7 @@ void frmall::loadmdayview() {
             const QString id = List1->item(k)->text().toLower();
             if (!columnOf.contains(id)) columnOf.insert(id, List1->item(k)->data(Qt::UserRole).toInt());
         }
+        std::optional<RepaintsHeld> held(std::in_place, g);
         const vl::views::day::DayItemColumns columns(rs);
         const int allDay = vl::views::day::RequiredColumn(rs, u"allday");
         const int provider = vl::views::day::RequiredColumn(rs, u"vl_provider");
@@ -524,6 +526,7 @@ void frmall::loadmdayview() {
             g.SetItemColumn(i, column);
             ApplyItem(i, it);
         }
+        held.reset();
 
         if (const std::optional<QString> holiday = HolidayOf(ReadHolidays(db, shownDate_, shownDate_.addDays(1)), shownDate_)) {
             g.SetDayHeaderColor(kPaintHoliday);

@@ -218,6 +218,7 @@ void frmmtv::LoadMonthView() {
                 list2->addItems(keys);
             }
         } fill{List1, List2, texts, keys};
+        const RepaintsHeld held(*ctWeek1);
         // The columns by position, found once for the month rather than by name on every row.
         const int cKey = vl::views::day::RequiredColumn(rs, u"nkeyid");
         const int cDate = vl::views::day::RequiredColumn(rs, u"dapptdate");

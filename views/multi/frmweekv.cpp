@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace vl::views::multi {
 
@@ -333,6 +334,7 @@ void frmweekv::loadmdayview() {
         const QDate first = g.ShownDate();
         const QDate end = first.addDays(kWeekDays);
         vl::db::Recordset rs = db.Query(WeekEntrySql(), WeekEntryParams(s.ProviderId, first, end));
+        std::optional<RepaintsHeld> held(std::in_place, g);
         std::vector<vl::views::day::DayItem> items;
         items.reserve(static_cast<std::size_t>(rs.RecordCount()));
         const vl::views::day::DayItemColumns columns(rs);
@@ -348,6 +350,7 @@ void frmweekv::loadmdayview() {
             const int i = g.AddItem(it.start, it.end, it.date, it.text, it.key);
             ApplyItem(i, it);
         }
+        held.reset();
         g.ClearShading();
 
         const std::vector<HolidayRow> holidays = ReadHolidays(db, first, end);

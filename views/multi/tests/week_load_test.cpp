@@ -79,6 +79,9 @@ TEST_F(WeekLoadTest, ItemMembersFollowTheEntrysKind) {
         int statusIcon, noteIcon, sessionIcon;
     } cases[] = {
         {"pending with a note", kColorPending, {}, {}, {}, {}, "90834|bring forms", kColorPending, -1, true, 0, 1, 0},
+        {"a note without service", kColorPending, {}, {}, {}, {}, "|bring forms", kColorPending, -1, true, 0, 1, 0},
+        {"a service without separator", kColorPending, {}, {}, {}, {}, "90834", kColorPending, -1, true, 0, 0, 0},
+        {"empty note, a third field", kColorPending, {}, {}, {}, {}, "90834||x", kColorPending, -1, true, 0, 0, 0},
         {"kept with a session note", kColorKept, {}, {}, 12, {}, "90834|", kColorKept, -1, true, 0, 0, 2},
         {"checked in", kColorCheckedIn, {}, {}, 0, {}, "90834|", kColorCheckedIn, -1, true, 3, 0, 0},
         {"activity", kColorActivity, {}, {}, {}, {}, "", kColorActivity, -1, false, 0, 0, 0},
