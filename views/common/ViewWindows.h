@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace vl::print {
 class VSPrinter;
 }
@@ -74,5 +76,8 @@ void SetDayWindow(const QString& name, WindowOpener opener);
 bool HasDayWindow(const QString& name);
 // Opens an installed window; "" when none is installed.
 QString OpenDayWindow(const QString& name, const HandOver& handOver = {});
+// Calls `changed` after every install or removal for as long as `context` lives, so that
+// menu items follow windows installed after the view was built.
+void WhenDayWindowsChange(QObject* context, std::function<void()> changed);
 
 }  // namespace vl::views

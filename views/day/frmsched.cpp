@@ -43,33 +43,6 @@ namespace {
 
 constexpr qint64 kToolTipBack = 0x80000018;  // the system's tool-tip background
 constexpr int kHolidayEnd = 1439;
-constexpr int kMaxItemText = 100;
-
-QAction* Sep(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-// The window an item opens is kept with it: the item stays disabled while that window is
-// not installed.
-void NeedsWindow(QAction* a, const char* window) {
-    a->setProperty("vlWindow", QString::fromLatin1(window));
-}
-
-bool WindowAvailable(const QAction* a) {
-    const QString w = a->property("vlWindow").toString();
-    return w.isEmpty() || HasDayWindow(w);
-}
-
-// Enables an item when the rule allows it and its window is there.
-void Enable(QAction* a, bool on) {
-    a->setEnabled(on && WindowAvailable(a));
-}
-
-int Level() {
-    return State().SchedulerAccess;
-}
 
 QString StatusWord(qint64 color) {
     switch (color) {
@@ -84,37 +57,20 @@ QString StatusWord(qint64 color) {
     }
 }
 
-// Whether a row of the key is there; Failed after a reported database error.
-Lookup<bool> RowThere(std::int32_t key) {
-    try {
-        vl::db::Recordset rs = MainDb().Query(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ?"), {key});
-        return Lookup<bool>::Hit(!rs.Eof());
-    } catch (const vl::db::DbError& e) {
-        ReportDbError(QStringLiteral("Error saving appointment. "), e);
-        return Lookup<bool>::Fail(e.Description());
-    }
-}
-
-void ReportNotFoundOnSave() {
-    MsgBox(QStringLiteral("Unable to save. Appointment not found. It may have been deleted by another user."),
-           vbExclamation, QStringLiteral("Appointment not found"));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Window
 
-frmsched::frmsched(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+frmsched::frmsched(vl::shell::ViewHost& host, QWidget* parent) : GridForm(host, parent) {
     setObjectName(QStringLiteral("frmsched"));
+    rules_.popupSetsSlip = true;
+    rules_.dblClickEditFrom = 0;
     BuildWindow();
     BuildMenus();
-    SetCurrentViewGrid(this);
 }
 
-frmsched::~frmsched() {
-    ClearCurrentViewGrid(this);
-}
+frmsched::~frmsched() = default;
 
 void frmsched::BuildWindow() {
     auto* layout = new QVBoxLayout(this);
@@ -123,8 +79,7 @@ void frmsched::BuildWindow() {
     SSSplitter1->setObjectName(QStringLiteral("SSSplitter1"));
     layout->addWidget(SSSplitter1);
 
-    ctMDay1 = new vl::controls::ctMDay(SSSplitter1);
-    ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
+    SSSplitter1->addWidget(ctMDay1);
     ctMDay1->SetColumns(1);
 
     auto* side = new QSplitter(Qt::Vertical, SSSplitter1);
@@ -157,96 +112,94 @@ void frmsched::BuildWindow() {
 }
 
 void frmsched::BuildMenus() {
-    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
-        QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
     // File.
-    mnuFile = submenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = Sep(mnuFile, "mnuFsep1");
-    mnuAbook = item(mnuFile, "mnuAbook", QStringLiteral("Address &Book..."), [] { BusyPointer b; OpenDayWindow(win::frmabook); });
+    mnuFile = SubMenu(nullptr, "mnuFile", QStringLiteral("&File"));
+    mnuFSelect = MenuItem(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
+    mnuFsep1 = Separator(mnuFile, "mnuFsep1");
+    mnuAbook = MenuItem(mnuFile, "mnuAbook", QStringLiteral("Address &Book..."), [] { BusyPointer b; OpenDayWindow(win::frmabook); });
     NeedsWindow(mnuAbook, win::frmabook);
-    mnuFLoc = item(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
-    mnuFRoomList = item(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
-    mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
-    mnuFAtypes = item(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
-    mnuFAvail = item(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
-    mnuFHolidays = item(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
+    mnuFLoc = MenuItem(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
+    mnuFRoomList = MenuItem(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
+    mnuFActList = MenuItem(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
+    mnuFAtypes = MenuItem(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
+    mnuFAvail = MenuItem(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
+    mnuFHolidays = MenuItem(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
     for (QAction* a : {mnuFLoc, mnuFRoomList, mnuFActList, mnuFAvail}) NeedsWindow(a, win::frmlocs);
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHolidays, win::frmholidays);
-    mnuFsep5 = Sep(mnuFile, "mnuFsep5");
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { OpenDayWindow(win::frmaopts); });
+    mnuFsep5 = Separator(mnuFile, "mnuFsep5");
+    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { OpenDayWindow(win::frmaopts); });
     NeedsWindow(mnuFPrefs, win::frmaopts);
-    mnuFsep2 = Sep(mnuFile, "mnuFsep2");
-    mnuFExport = submenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
+    mnuFsep2 = Separator(mnuFile, "mnuFsep2");
+    mnuFExport = SubMenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
     mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
     mnuFExportHTML->setObjectName(QStringLiteral("mnuFExportHTML"));
     mnuFExportiCal = mnuFExport->addAction(QStringLiteral("&iCalendar"));
     mnuFExportiCal->setObjectName(QStringLiteral("mnuFExportiCal"));
-    mnuFsep4 = Sep(mnuFile, "mnuFsep4");
-    mnuFPrintS = item(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPrintO = item(mnuFile, "mnuFPrintO", QStringLiteral("Print &Options..."), [] { OpenDayWindow(win::frmpopts); });
+    mnuFsep4 = Separator(mnuFile, "mnuFsep4");
+    mnuFPrintS = MenuItem(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
+    mnuFPrintO = MenuItem(mnuFile, "mnuFPrintO", QStringLiteral("Print &Options..."), [] { OpenDayWindow(win::frmpopts); });
     NeedsWindow(mnuFPrintO, win::frmpopts);
-    mnuFsep3 = Sep(mnuFile, "mnuFsep3");
-    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
+    mnuFsep3 = Separator(mnuFile, "mnuFsep3");
+    mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
     });
 
     // Appointments.
-    mnuAppoint = submenu(nullptr, "mnuAppoint", QStringLiteral("&Appointments"));
-    connect(mnuAppoint, &QMenu::aboutToShow, this, [this] {
-        // Only the menu bar's opening sets its items; the context menu has set them itself.
-        if (!contextMenuOpen_) mnuAppoint_Opening();
-    });
-    mnuANew = submenu(mnuAppoint, "mnuANew", QStringLiteral("&New Appointment"));
-    mnuANPat = item(mnuANew, "mnuANPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
-    mnuASGroup = item(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(1, true); });
-    mnuANEvent = item(mnuANew, "mnuANEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
-    mnuASType = item(mnuANew, "mnuASType", QStringLiteral("Schedule Appt &Type"), [this] { NewEntry(4, false); });
-    mnuANAvail = item(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
+    mnuAppoint = SubMenu(nullptr, "mnuAppoint", QStringLiteral("&Appointments"));
+    connect(mnuAppoint, &QMenu::aboutToShow, this, [this] { mnuAppoint_Opening(); });
+    mnuANew = SubMenu(mnuAppoint, "mnuANew", QStringLiteral("&New Appointment"));
+    mnuANPat = MenuItem(mnuANew, "mnuANPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
+    mnuASGroup = MenuItem(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(1, true); });
+    mnuANEvent = MenuItem(mnuANew, "mnuANEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
+    mnuASType = MenuItem(mnuANew, "mnuASType", QStringLiteral("Schedule Appt &Type"), [this] { NewEntry(4, false); });
+    mnuANAvail = MenuItem(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
     for (QAction* a : {mnuANPat, mnuANEvent, mnuASType, mnuANAvail}) NeedsWindow(a, win::frmnore);
     NeedsWindow(mnuASGroup, win::frmgrptx);
-    mnuAEdit = item(mnuAppoint, "mnuAEdit", QStringLiteral("&Edit Appointment..."), [this] { mnuAEdit_Click(); });
+    mnuAEdit = MenuItem(mnuAppoint, "mnuAEdit", QStringLiteral("&Edit Appointment..."), [this] { mnuAEdit_Click(); });
     NeedsWindow(mnuAEdit, win::frmnore);
-    mnuADelete = item(mnuAppoint, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuADelete_Click(); });
-    mnuAsep1 = Sep(mnuAppoint, "mnuAsep1");
-    mnuFPrintA = item(mnuAppoint, "mnuFPrintA", QStringLiteral("&Print Appointment Slip"), [this] { mnuFPrintA_Click(); });
+    mnuADelete = MenuItem(mnuAppoint, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuADelete_Click(); });
+    mnuAsep1 = Separator(mnuAppoint, "mnuAsep1");
+    mnuFPrintA = MenuItem(mnuAppoint, "mnuFPrintA", QStringLiteral("&Print Appointment Slip"), [this] { mnuFPrintA_Click(); });
     NeedsWindow(mnuFPrintA, win::frmpappt);
-    mnuAFind = item(mnuAppoint, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
+    mnuAFind = MenuItem(mnuAppoint, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
     NeedsWindow(mnuAFind, win::frmfinda);
-    mnuASearchA = submenu(mnuAppoint, "mnuASearchA", QStringLiteral("&Search Availability"));
-    mnuASearchbyOpening = item(mnuASearchA, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
+    mnuASearchA = SubMenu(mnuAppoint, "mnuASearchA", QStringLiteral("&Search Availability"));
+    mnuASearchbyOpening = MenuItem(mnuASearchA, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
                                [this] { mnuASearchbyOpening_Click(); });
     NeedsWindow(mnuASearchbyOpening, win::frmsavail);
-    mnuASearchbyApptType = item(mnuASearchA, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
+    mnuASearchbyApptType = MenuItem(mnuASearchA, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
                                 [this] { mnuASearchbyApptType_Click(); });
     NeedsWindow(mnuASearchbyApptType, win::frmfirstatype);
-    mnuAsep2 = Sep(mnuAppoint, "mnuAsep2");
-    mnuARepeat = item(mnuAppoint, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuARepeat_Click(); });
+    mnuAsep2 = Separator(mnuAppoint, "mnuAsep2");
+    mnuARepeat = MenuItem(mnuAppoint, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuARepeat_Click(); });
     NeedsWindow(mnuARepeat, win::frmRecurAppt);
-    mnuAsep5 = Sep(mnuAppoint, "mnuAsep5");
-    mnuANote = item(mnuAppoint, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
-    mnuasep4 = Sep(mnuAppoint, "mnuasep4");
-    mnuCheckediN = item(mnuAppoint, "mnuCheckediN", QStringLiteral("Checked-In..."), [this] { mnuCheckediN_Click(); });
+    mnuAsep5 = Separator(mnuAppoint, "mnuAsep5");
+    mnuANote = MenuItem(mnuAppoint, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
+    mnuasep4 = Separator(mnuAppoint, "mnuasep4");
+    mnuCheckediN = MenuItem(mnuAppoint, "mnuCheckediN", QStringLiteral("Checked-In..."), [this] { mnuCheckediN_Click(); });
     NeedsWindow(mnuCheckediN, win::frmarrivalTime);
-    mnuAKept = item(mnuAppoint, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
-    mnuAMissed = item(mnuAppoint, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
-    mnuAPCancel = item(mnuAppoint, "mnuAPCancel", QStringLiteral("Patient Cancel"),
+    mnuAKept = MenuItem(mnuAppoint, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
+    mnuAMissed = MenuItem(mnuAppoint, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
+    mnuAPCancel = MenuItem(mnuAppoint, "mnuAPCancel", QStringLiteral("Patient Cancel"),
                        [this] { SetCancelStatus(kColorPatientCancelled); });
-    mnuATCancel = item(mnuAppoint, "mnuATCancel", QStringLiteral("Therapist Cancel"),
+    mnuATCancel = MenuItem(mnuAppoint, "mnuATCancel", QStringLiteral("Therapist Cancel"),
                        [this] { SetCancelStatus(kColorTherapistCancelled); });
     for (QAction* a : {mnuCheckediN, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setCheckable(true);
+    mnuAppointments = mnuAppoint;
+    mnuNewMenu = mnuANew;
+    actEdit = mnuAEdit;
+    actDelete = mnuADelete;
+    actSlip = mnuFPrintA;
+    actRepeat = mnuARepeat;
+    actNote = mnuANote;
+    actStatusSep = mnuasep4;
+    actCheckIn = mnuCheckediN;
+    actKept = mnuAKept;
+    actMissed = mnuAMissed;
+    actPCancel = mnuAPCancel;
+    actTCancel = mnuATCancel;
+    hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearchA->menuAction()};
     ShowStatusMenus(false);
 
     // To Do: the to-do list's own menu.
@@ -258,54 +211,49 @@ void frmsched::BuildMenus() {
     mnuTPrint = todo->mnuTPrint;
 
     // Reports.
-    mnuReports = submenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
-    mnuRSchedule = item(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
-    mnuRCancel = item(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
-    mnuRCC = item(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
+    mnuReports = SubMenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
+    mnuRSchedule = MenuItem(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
+    mnuRCancel = MenuItem(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
+    mnuRCC = MenuItem(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
     for (QAction* a : {mnuRSchedule, mnuRCancel, mnuRCC}) NeedsWindow(a, win::frmschrpt);
 
     // View.
-    mnuView = submenu(nullptr, "mnuView", QStringLiteral("&View"));
-    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day View"), [] {});
+    mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
+    mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day View"), [] {});
     mnuVDay->setCheckable(true);
     mnuVDay->setChecked(true);
-    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week View"), [this] { host_.changeview(1); });
-    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month View"), [this] { host_.changeview(2); });
-    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
-    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] {
+    mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week View"), [this] { host_.changeview(1); });
+    mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month View"), [this] { host_.changeview(2); });
+    mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
+    mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] {
         BusyPointer b;
         host_.changeview(4);
     });
-    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    mnuVsep1 = Sep(mnuView, "mnuVsep1");
-    mnuVActivity = item(mnuView, "mnuVActivity", QStringLiteral("Activity &Scheduler..."), [this] { mnuVActivity_Click(); });
+    mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
+    mnuVsep1 = Separator(mnuView, "mnuVsep1");
+    mnuVActivity = MenuItem(mnuView, "mnuVActivity", QStringLiteral("Activity &Scheduler..."), [this] { mnuVActivity_Click(); });
     NeedsWindow(mnuVActivity, win::frmactsc);
-    mnuChecked = item(mnuView, "mnuChecked", QStringLiteral("&Checked-In..."), [this] { mnuChecked_Click(); });
+    mnuChecked = MenuItem(mnuView, "mnuChecked", QStringLiteral("&Checked-In..."), [this] { mnuChecked_Click(); });
     mnuChecked->setEnabled(vl::shell::IsCheckedInListAvailable());
-    mnuvsep2 = Sep(mnuView, "mnuvsep2");
-    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
+    mnuvsep2 = Separator(mnuView, "mnuvsep2");
+    mnuVColor = MenuItem(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
         vl::shell::frmcleg legend(this);
         ShowModal(&legend);
     });
-    mnuVsep4 = Sep(mnuView, "mnuVsep4");
-    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
+    mnuVsep4 = Separator(mnuView, "mnuVsep4");
+    mnuVHideTP = MenuItem(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
     mnuVHideTP->setCheckable(true);
 
     // Help.
-    mnuHelp = submenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [this] { mnuHTopics_Click(); });
-    mnuHsep1 = Sep(mnuHelp, "mnuHsep1");
-    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
+    mnuHelp = SubMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    mnuHTopics = MenuItem(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [this] { mnuHTopics_Click(); });
+    mnuHsep1 = Separator(mnuHelp, "mnuHsep1");
+    mnuHAbout = MenuItem(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
         vl::shell::AboutDialog about(this);
         ShowModal(&about);
     });
 
     EnableWindowItems();
-}
-
-void frmsched::EnableWindowItems() {
-    for (QAction* a : findChildren<QAction*>())
-        if (!WindowAvailable(a)) a->setEnabled(false);
 }
 
 void frmsched::resizeEvent(QResizeEvent* event) {
@@ -373,7 +321,7 @@ void frmsched::setmenuaccess() {
             a->setVisible(false);
         // The availability list is a list editor like the others: read-only users keep out.
         for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuVActivity, mnuFHolidays, mnuFAvail})
-            a->setEnabled(false);
+            Enable(a, false);
         host_.SetAddButtonVisible(false);
     } else if (s.SchedulerAccess == 2) {
         mnuADelete->setVisible(false);
@@ -420,8 +368,7 @@ void frmsched::FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view
 // ---------------------------------------------------------------------------------------
 // Loading
 
-void frmsched::ApplyItem(int i, const DayItem& it) {
-    vl::controls::ctMDay& g = *ctMDay1;
+void ApplyDayItem(vl::controls::ctMDay& g, int i, const DayItem& it) {
     g.SetItemTentativeIcon(i, it.tentativeIcon);
     g.SetItemColor(i, it.color);
     if (it.category >= 0) g.SetItemCategory(i, it.category);
@@ -479,7 +426,7 @@ void frmsched::LoadDayView() {
         }
         for (const DayItem& it : items) {
             const int i = g.AddItem(it.start, it.end, it.date.isValid() ? it.date : shownDate_, it.text, it.key);
-            ApplyItem(i, it);
+            ApplyDayItem(g, i, it);
         }
 
         if (const std::optional<QString> holiday = ReadHoliday(db, shownDate_)) {
@@ -513,12 +460,6 @@ void frmsched::LoadDayView() {
     loading_ = false;
 }
 
-bool frmsched::RetryFailedLoad() {
-    if (!loadFailed_) return false;
-    LoadDayView();
-    return true;
-}
-
 void frmsched::LoadWorkSchedule(const QDate& date) {
     ctMDay1->ClearShading();
     try {
@@ -534,10 +475,6 @@ void frmsched::LoadToDo() { todo->LoadToDo(); }
 
 // ---------------------------------------------------------------------------------------
 // Information pane
-
-bool frmsched::IsPatientItem(int index) const {
-    return IsPatientCode(static_cast<std::int32_t>(ctMDay1->ItemColor(index)));
-}
 
 void frmsched::displayapptinfo(int index) {
     BusyPointer busy;
@@ -631,16 +568,6 @@ void frmsched::getgroumembers(int index) {
 // ---------------------------------------------------------------------------------------
 // Grid events
 
-std::int32_t frmsched::KeyOf(int index) const {
-    return static_cast<std::int32_t>(ctMDay1->ItemKey(index).toLongLong());
-}
-
-bool frmsched::RefuseWithoutWrite() {
-    if (HasSchedulerRight(SchedulerRight::Write)) return false;
-    MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
-    return true;
-}
-
 void frmsched::ctMDay1_BeforeDrag(int& i) {
     vl::controls::ctMDay& g = *ctMDay1;
     const qint64 color = g.ItemColor(i);
@@ -658,553 +585,8 @@ void frmsched::ctMDay1_BeforeDrag(int& i) {
     g.SetItemNoMove(i, noMove);
 }
 
-void frmsched::ctMDay1_ItemMoved(int i, int newStart, int newEnd) {
-    if (RefuseWithoutWrite()) {
-        LoadDayView();
-        return;
-    }
-    SchedulerState& s = State();
-    const std::int32_t key = KeyOf(i);
-    s.GroupEventKey = IsGroupEvent(key);
-    if (s.GroupEventKey > 0) {
-        // An activity with attendees is moved in its own window, from its stored times.
-        OpenDayWindow(win::frmactsc);
-        s.GroupEventKey = 0;
-        LoadDayView();
-        return;
-    }
-    const int room = GetApptRoomId(key);
-    const QString text = ctMDay1->ItemText(i);
-    QString oldPlace;
-    bool failed = false;
-    try {
-        if (room > 0 && CheckRoomConflict(key, shownDate_, newStart, newEnd, room, key)) {
-            LoadDayView();
-            return;
-        }
-        vl::db::Connection& db = MainDb();
-        // The entry and its room booking move together or not at all. Messages wait until
-        // the transaction has ended, so no open box keeps the row locked.
-        vl::ui::MessageHold held;
-        vl::db::Transaction tx(db);
-        vl::db::Recordset rs = db.Query(
-            QStringLiteral("SELECT dapptdate, nStartTime FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key});
-        if (rs.Eof()) {
-            MsgBox(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "),
-                   vbExclamation, QStringLiteral("Error"));
-            ctMDay1->RemoveItem(i);
-            ItemEditPending = false;
-            displayapptinfo(0);
-            return;
-        }
-        oldPlace = ShortDateText(rs.Field(QStringLiteral("dapptdate")).toDate()) + QStringLiteral(" at ") +
-                   MinutesToTimeText(static_cast<std::int16_t>(rs.Int(QStringLiteral("nStartTime"))));
-        db.Execute(QStringLiteral("UPDATE appointments SET lastmodifieddate = ?, lastmodifieduid = ?, nStartTime = ?, "
-                                  "nEndTime = ? WHERE nkeyid = ?"),
-                   {Now(), s.UserId, newStart, newEnd, key});
-        if (room > 0 &&
-            !UpdateRoomSchedule(key, static_cast<std::int16_t>(newStart), static_cast<std::int16_t>(newEnd), shownDate_,
-                                QString()))
-            failed = true;  // reported by the booking; the entry keeps its old place too
-        else
-            tx.Commit();
-    } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error saving appointment. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
-        failed = true;
-    }
-    if (failed) {
-        // Rolled back by now: the reload shows what is stored.
-        LoadDayView();
-        return;
-    }
-    WriteAuditLog(s.UserId, QStringLiteral("Scheduler"), QStringLiteral("Modify Appointment"), QString(),
-                  QStringLiteral("Modified Appointment (") + oldPlace + QStringLiteral(") to ") + ShortDateText(shownDate_) +
-                      QStringLiteral(" at ") + MinutesToTimeText(static_cast<std::int16_t>(newStart)) +
-                      QStringLiteral(" for ") + text.left(kMaxItemText));
-    displayapptinfo(i);
-}
-
-void frmsched::ctMDay1_ItemClick(int i) {
-    ItemTextBeforeEdit = ctMDay1->ItemText(i);
-    if (GetApptType(KeyOf(i)) != kApptTypeBlock) {
-        const qint64 c = ctMDay1->ItemColor(i);
-        Enable(mnuFPrintA, c == kColorNoStatus || c == kColorPending || c == kColorTentative);
-    }
-}
-
-void frmsched::ctMDay1_TextChanged() {
-    ItemEditPending = true;
-}
-
-void frmsched::ctMDay1_TextEditDone(int i) {
-    if (!ItemEditPending) return;
-    saveappt(i, SaveWhat::Text);
-    ItemEditPending = false;
-}
-
-void frmsched::saveappt(int i, SaveWhat what) {
-    SchedulerState& s = State();
-    vl::controls::ctMDay& g = *ctMDay1;
-    const std::int32_t key = KeyOf(i);
-    if (what == SaveWhat::Text && g.ItemText(i).isEmpty()) {
-        g.SetItemText(i, ItemTextBeforeEdit);
-        return;
-    }
-    if (RefuseWithoutWrite()) {
-        if (what == SaveWhat::Text) g.SetItemText(i, ItemTextBeforeEdit);
-        return;
-    }
-    // Only what the user changed is written, so reminders, colours, owners and other
-    // users' changes to the row stay as stored.
-    try {
-        long long rows = 0;
-        if (what == SaveWhat::Text) {
-            rows = MainDb().Execute(
-                QStringLiteral("UPDATE appointments SET cappttext = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
-                {g.ItemText(i).left(kMaxItemText), Now(), s.UserId, key});
-        } else {
-            rows = MainDb().Execute(
-                QStringLiteral("UPDATE appointments SET ncolor = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
-                {kColorKept, Now(), s.UserId, key});
-        }
-        if (rows == 0) {
-            ReportNotFoundOnSave();
-            g.RemoveItem(i);
-            ItemEditPending = false;
-            displayapptinfo(0);
-            return;
-        }
-        if (what == SaveWhat::Kept) {
-            g.SetItemColor(i, kColorKept);
-            g.SetItemStatusIcon(i, 0);
-            SetStatusMenuChecks(false);
-            mnuAKept->setChecked(true);
-        }
-    } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error saving appointment. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
-    }
-}
-
-void frmsched::ctMDay1_DblClick() {
-    SchedulerState& s = State();
-    if (RetryFailedLoad() || Level() <= 1) return;
-    const vl::controls::ctMDay& g = *ctMDay1;
-    if (g.SelectedItem() == 0 && g.SelectedTime() >= 0) {
-        if (!HasDayWindow(win::frmnore)) return;
-        BusyPointer busy;
-        s.EditorEntryKind = 1;
-        s.NewApptMode = true;
-        HandOver h;
-        h.start = g.SelStart();
-        h.end = g.SelEnd();
-        h.date = shownDate_;
-        OpenDayWindow(win::frmnore, h);
-        ctMDay1->setFocus();
-        s.NewApptMode = false;
-        LoadDayView();
-    } else if (g.SelectedItem() >= 0) {
-        mnuAEdit_Click();
-    }
-}
-
-void frmsched::ctMDay1_MouseUp(int button) {
-    if (RetryFailedLoad()) return;
-    if (button == 2) {
-        if (Level() < 2) return;
-        if (ctMDay1->SelectedItem() < 1)
-            ShowPopupMenu(mnuANew);
-        else
-            ShowContextMenu();
-    } else if (button == 1) {
-        displayapptinfo(std::max(0, ctMDay1->SelectedItem()));
-    }
-}
-
-void frmsched::ShowContextMenu() {
-    if (Level() < 2) return;
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1 || !ctMDay1->ItemExists(i)) return;
-
-    QList<QAction*> hidden = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearchA->menuAction()};
-    QList<bool> wasVisible;
-    for (QAction* a : hidden) {
-        wasVisible.append(a->isVisible());
-        a->setVisible(false);
-    }
-
-    const qint64 color = ctMDay1->ItemColor(i);
-    struct Row {
-        bool status;
-        QAction* checked;
-        bool repeat, edit, slip, note;
-    };
-    Row r{false, nullptr, true, true, false, false};
-    if (color != kPaintHoliday && GetApptType(KeyOf(i)) == kApptTypeBlock)
-        r = {false, nullptr, true, true, false, false};
-    else if (color == kColorGroupSession)
-        r = {false, nullptr, false, true, false, false};
-    else if (color == kColorNoStatus || color == kColorPending)
-        r = {true, nullptr, true, true, true, false};
-    else if (color == kColorCheckedIn)
-        r = {true, mnuCheckediN, true, true, false, false};
-    else if (color == kColorTentative)
-        r = {false, nullptr, false, true, false, false};
-    else if (color == kPaintHoliday)
-        r = {false, nullptr, false, false, false, false};
-    else if (color == kColorKept)
-        r = {true, mnuAKept, true, true, false, true};
-    else if (color == kColorMissed)
-        r = {true, mnuAMissed, true, true, false, true};
-    else if (color == kColorPatientCancelled)
-        r = {true, mnuAPCancel, true, true, false, true};
-    else if (color == kColorTherapistCancelled)
-        r = {true, mnuATCancel, true, true, false, true};
-
-    ShowStatusMenus(r.status);
-    if (r.checked) r.checked->setChecked(true);
-    Enable(mnuARepeat, r.repeat);
-    Enable(mnuAEdit, r.edit);
-    Enable(mnuFPrintA, r.slip);
-    Enable(mnuANote, r.note);
-    DisableMissingEntryWindows(i);
-
-    contextMenuOpen_ = true;
-    ShowPopupMenu(mnuAppoint);
-    contextMenuOpen_ = false;
-
-    for (int k = 0; k < hidden.size(); ++k) hidden[k]->setVisible(wasVisible[k]);
-    ShowStatusMenus(false);
-    SetStatusMenuChecks(false);
-}
-
-void frmsched::DisableMissingEntryWindows(int i) {
-    // A command that would open a window no part has installed yet stays disabled, rather
-    // than being offered and then doing nothing.
-    if (i < 1 || !ctMDay1->ItemExists(i)) return;
-    const std::int32_t key = KeyOf(i);
-    if (key <= 0) return;
-    const qint64 color = ctMDay1->ItemColor(i);
-    const bool typeBlock = GetApptType(key) == kApptTypeBlock;
-    const bool activityWithAttendees = color == kColorActivity && IsGroupEvent(key) > 0;
-    auto need = [](QAction* a, bool there) {
-        if (!there) a->setEnabled(false);
-    };
-    if (color == kColorGroupSession && !typeBlock)
-        need(mnuAEdit, HasDayWindow(win::frmgrptx));
-    else if (activityWithAttendees)
-        need(mnuAEdit, HasDayWindow(win::frmactsc));
-    if (activityWithAttendees) {
-        need(mnuADelete, HasDayWindow(win::frmDeleteEvent));
-    } else if (!HasSeriesDatesDialog()) {
-        try {
-            need(mnuADelete, !IsSeriesMember(key));
-        } catch (const vl::db::DbError&) {
-            // The command reports the failure itself when chosen.
-        }
-    }
-    if (ctMDay1->ItemSessionIcon(i) == 2) {
-        const std::int16_t type = GetSessionType(GetApptNoteId(key));
-        if (type >= 6 && type <= 8) need(mnuANote, HasDayWindow(win::frmmsdApt));
-    } else if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
-        need(mnuANote, HasDayWindow(win::frmmsdApt));
-    } else if (color == kColorKept) {
-        need(mnuANote, HasDayWindow(win::frmSNoteType));
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// Opening entries
-
-void frmsched::editappt2(int i) {
-    SchedulerState& s = State();
-    const std::int32_t key = KeyOf(i);
-    s.EditApptKey = key;
-    const Lookup<bool> there = ApptExists(key);
-    if (there.Failed()) {
-        ReportDbError(QStringLiteral("Error opening appointment table. "), vl::db::DbError(there.error));
-        return;
-    }
-    if (!there.Found()) {
-        MsgBox(QStringLiteral("Appointment not found in database. It may have been deleted by another user."), vbExclamation);
-        LoadDayView();
-        return;
-    }
-    s.NewApptMode = false;
-    BusyPointer busy;
-
-    // The kind comes from the stored row, never from what an earlier command left.
-    std::int32_t ncolor = static_cast<std::int32_t>(ctMDay1->ItemColor(i));
-    vl::db::Value appttype;
-    QString clinician, patientId;
-    try {
-        vl::db::Recordset rs = MainDb().Query(
-            QStringLiteral("SELECT ncolor, appttype, clinicianid, patientid FROM appointments WHERE nkeyid = ?"), {key});
-        if (!rs.Eof()) {
-            ncolor = static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor")));
-            appttype = rs.Field(QStringLiteral("appttype"));
-            clinician = rs.Text(QStringLiteral("clinicianid"));
-            patientId = rs.Text(QStringLiteral("patientid"));
-        }
-    } catch (const vl::db::DbError& e) {
-        busy.Restore();
-        ReportDbError(QStringLiteral("Error opening appointment. "), e);
-        return;
-    }
-    EntryKind kind = ClassifyEntry(ncolor, appttype);
-    if (kind == EntryKind::None || kind == EntryKind::GroupSession) {
-        if (clinician.compare(QLatin1String(kActivityClinician), Qt::CaseInsensitive) == 0)
-            kind = EntryKind::Activity;
-        else if (!patientId.isEmpty())
-            kind = EntryKind::PatientAppointment;
-    }
-    switch (kind) {
-    case EntryKind::TypeBlock: s.EditorEntryKind = 4; break;
-    case EntryKind::Activity:
-        s.EditorEntryKind = 2;
-        s.GroupEventKey = IsGroupEvent(key);
-        if (s.GroupEventKey > 0) {
-            OpenDayWindow(win::frmactsc);
-            s.GroupEventKey = 0;
-            LoadDayView();
-            return;
-        }
-        break;
-    case EntryKind::Availability: s.EditorEntryKind = 3; break;
-    case EntryKind::PatientAppointment: s.EditorEntryKind = 1; break;
-    default:
-        busy.Restore();
-        MsgBox(QStringLiteral("This entry is of no known kind and cannot be opened."), vbExclamation);
-        return;
-    }
-    OpenDayWindow(win::frmnore);
-    LoadDayView();
-}
-
-void frmsched::editgroup(int i) {
-    SchedulerState& s = State();
-    BusyPointer busy;
-    s.NewApptMode = false;
-    const std::int32_t key = KeyOf(i);
-    HandOver h;
-    h.key = key;
-    h.groupName = ctMDay1->ItemText(i);
-    // The session's own group, not whichever group's name begins with the text.
-    try {
-        vl::db::Recordset rs = MainDb().Query(
-            QStringLiteral("SELECT GroupId FROM AppointmentsGroup WHERE nKeyId = ? AND GroupId IS NOT NULL LIMIT 1"), {key});
-        if (!rs.Eof()) h.groupId = static_cast<int>(rs.Int(QStringLiteral("GroupId")));
-    } catch (const vl::db::DbError& e) {
-        ReportDbError(QStringLiteral("Error returning Group Members. "), e);
-    }
-    h.location = ctMDay1->ItemLocation(i);
-    h.start = ctMDay1->ItemStart(i);
-    h.end = ctMDay1->ItemEnd(i);
-    h.date = shownDate_;
-    if (!ctMDay1->ItemData(i).isEmpty()) h.note = GetPipeField(ctMDay1->ItemData(i), 2);
-    h.roomId = GetScheduledRoomId(key);
-    OpenDayWindow(win::frmgrptx, h);
-    LoadDayView();
-}
-
-// ---------------------------------------------------------------------------------------
-// Appointments menu
-
-void frmsched::NewEntry(std::int16_t entryKind, bool group) {
-    SchedulerState& s = State();
-    if (Level() < 2) return;
-    // Nothing is booked into a day that could not be read; try it again first.
-    if (loadFailed_ && (RetryFailedLoad(), loadFailed_)) return;
-    s.EditorEntryKind = entryKind;
-    if (ctMDay1->SelectedTime() < 0) {
-        MsgBox(QStringLiteral("No Appointment Time is Currently Selected"), vbExclamation, QStringLiteral("Warning"));
-        s.NewApptMode = false;
-        return;
-    }
-    s.NewApptMode = true;
-    HandOver h;
-    h.start = ctMDay1->SelStart();
-    h.end = ctMDay1->SelEnd();
-    h.date = shownDate_;
-    {
-        BusyPointer busy;
-        OpenDayWindow(group ? win::frmgrptx : win::frmnore, h);
-    }
-    s.NewApptMode = false;
-    LoadDayView();
-}
-
-void frmsched::mnuAEdit_Click() {
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1) {
-        MsgBox(QStringLiteral("No Appointment Time is Currently Selected"), vbExclamation, QStringLiteral("Warning"));
-        return;
-    }
-    if (Level() < 2) return;
-    if (ctMDay1->ItemColor(i) == kColorGroupSession && GetApptType(KeyOf(i)) != kApptTypeBlock)
-        editgroup(i);
-    else
-        editappt2(i);
-}
-
-void frmsched::mnuADelete_Click() {
-    SchedulerState& s = State();
-    mnuADeleteTag.clear();
-    const int i = ctMDay1->SelectedItem();
-    const std::int32_t key = i >= 1 ? KeyOf(i) : 0;
-    s.GroupEventKey = key > 0 ? IsGroupEvent(key) : 0;
-    if (s.GroupEventKey < 1) {
-        DeleteSelectedAppt();
-        displayapptinfo(0);
-        return;
-    }
-    if (!HasDayWindow(win::frmDeleteEvent)) {
-        s.GroupEventKey = 0;
-        return;
-    }
-    mnuADeleteTag = OpenDayWindow(win::frmDeleteEvent);
-    if (mnuADeleteTag == QStringLiteral("Selected")) OpenDayWindow(win::frmactsc);
-    s.GroupEventKey = 0;
-    LoadDayView();
-}
-
-void frmsched::mnuAFind_Click() {
-    BusyPointer busy;
-    OpenDayWindow(win::frmfinda);
-    host_.cycledate(2);
-}
-
-void frmsched::mnuASearchbyApptType_Click() {
-    BusyPointer busy;
-    OpenDayWindow(win::frmfirstatype);
-    host_.cycledate(2);
-}
-
-void frmsched::mnuASearchbyOpening_Click() {
-    SchedulerState& s = State();
-    BusyPointer busy;
-    const QString before = s.ProviderId;
-    s.OpeningSearchResult.clear();
-    OpenDayWindow(win::frmsavail);
-    if (s.ProviderId != before) host_.ShowProviderCaptions();
-    // A cancelled search goes nowhere: the shown date stays.
-    const QDate found = ParseShortDate(s.OpeningSearchResult, s.DateOrder);
-    if (!s.OpeningSearchResult.isEmpty() && found.isValid()) host_.SetCurrentDate(found);
-    host_.cycledate(2);
-}
-
-void frmsched::mnuARepeat_Click() {
-    SchedulerState& s = State();
-    s.NewApptMode = false;
-    if (ctMDay1->SelectedItem() < 1) {
-        MsgBox(QStringLiteral("No appointment selected. First add or select an appointment and then perform Repeating function."),
-               vbExclamation, QStringLiteral("Warning"));
-        return;
-    }
-    if (Level() < 2) return;
-    BusyPointer busy;
-    OpenDayWindow(win::frmRecurAppt);
-}
-
-void frmsched::mnuAppoint_Opening() {
-    struct Finally {
-        frmsched* view;
-        ~Finally() { view->DisableMissingEntryWindows(view->ctMDay1->SelectedItem()); }
-    } finally{this};
-    const int i = ctMDay1->SelectedItem();
-    const bool write = Level() >= 2;
-    if (i >= 1 && ctMDay1->ItemExists(i)) {
-        const qint64 c = ctMDay1->ItemColor(i);
-        if (c == kPaintHoliday) {
-            mnuARepeat->setEnabled(false);
-            mnuAEdit->setEnabled(false);
-            return;
-        }
-        if (c == kColorGroupSession) {
-            Enable(mnuARepeat, write);
-            Enable(mnuAEdit, write);
-            return;
-        }
-        if (c == kColorActivity) {
-            SchedulerState& s = State();
-            s.GroupEventKey = IsGroupEvent(KeyOf(i));
-            Enable(mnuARepeat, write && s.GroupEventKey == 0);
-            s.GroupEventKey = 0;
-            Enable(mnuAEdit, write);
-            return;
-        }
-    }
-    // Read-only users never get Repeating or Edit back.
-    if (write) {
-        Enable(mnuARepeat, true);
-        Enable(mnuAEdit, true);
-    }
-}
-
-void frmsched::mnuFPrintA_Click() {
-    if (ctMDay1->SelectedItem() < 1) {
-        MsgBox(QStringLiteral("No Appointment Time is Currently Selected"), vbExclamation, QStringLiteral("Warning"));
-        return;
-    }
-    OpenDayWindow(win::frmpappt);
-}
-
 // ---------------------------------------------------------------------------------------
 // Status and note commands
-
-void frmsched::ShowStatusMenus(bool visible) {
-    for (QAction* a : {mnuasep4, mnuCheckediN, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setVisible(visible);
-}
-
-void frmsched::SetStatusMenuChecks(bool checked) {
-    mnuasep4->setChecked(checked);
-    for (QAction* a : {mnuCheckediN, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setChecked(checked);
-}
-
-void frmsched::mnuAKept_Click() {
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1) return;
-    saveappt(i, SaveWhat::Kept);
-}
-
-void frmsched::SetCancelStatus(std::int32_t code) {
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1) return;
-    if (RefuseWithoutWrite()) return;
-    const std::int32_t key = KeyOf(i);
-    const Lookup<bool> there = RowThere(key);
-    if (there.Failed()) return;
-    if (!there.value) {
-        ReportNotFoundOnSave();
-        ctMDay1->RemoveItem(i);
-        displayapptinfo(0);
-        return;
-    }
-    // The item shows the new status only once it is stored.
-    if (!SetApptColor(key, code)) return;
-    ctMDay1->SetItemColor(i, code);
-    ctMDay1->SetItemStatusIcon(i, 0);
-    SetStatusMenuChecks(false);
-    QAction* own = code == kColorMissed ? mnuAMissed : code == kColorPatientCancelled ? mnuAPCancel : mnuATCancel;
-    own->setChecked(true);
-    host_.RefreshCheckedInList();
-}
-
-void frmsched::mnuCheckediN_Click() {
-    SchedulerState& s = State();
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1 || !HasDayWindow(win::frmarrivalTime)) return;
-    if (RefuseWithoutWrite()) return;
-    s.CheckInApptKey = KeyOf(i);
-    OpenDayWindow(win::frmarrivalTime);
-    if (s.CheckInApptKey > 0) {
-        ctMDay1->SetItemColor(i, kColorCheckedIn);
-        ctMDay1->SetItemStatusIcon(i, 3);
-        SetStatusMenuChecks(false);
-        mnuCheckediN->setChecked(true);
-        host_.RefreshCheckedInList();
-        ShowPatientAlert(QString::fromLatin1(kAlertCheckIn), GetPipeField(ctMDay1->ItemData(i), 3));
-    }
-}
 
 void frmsched::mnuChecked_Click() {
     host_.ShowCheckedInList();
@@ -1265,29 +647,11 @@ void frmsched::mnuFSelect_Click() {
 }
 
 void frmsched::OpenList(const QString& window, std::int16_t listKind) {
-    BusyPointer busy;
-    if (listKind > 0) State().ListEditorKind = listKind;
-    HandOver h;
-    h.date = host_.CurrentDate();  // the holiday list starts on the main window's date
-    OpenDayWindow(window, h);
-}
-
-void frmsched::OpenReport(std::int16_t reportKind) {
-    BusyPointer busy;
-    State().ReportKind = reportKind;
-    OpenDayWindow(win::frmschrpt);
+    GridForm::OpenList(window, listKind, host_.CurrentDate());  // the main window's date
 }
 
 void frmsched::mnuVActivity_Click() {
-    BusyPointer busy;
-    HandOver h;
-    h.date = shownDate_;  // a new activity starts on the shown date
-    OpenDayWindow(win::frmactsc, h);
-    LoadDayView();
-}
-
-void frmsched::mnuVHideTP_Click() {
-    host_.ToggleTaskPane(!mnuVHideTP->isChecked());
+    OpenActivities(shownDate_);  // a new activity starts on the shown date
 }
 
 void frmsched::mnuHTopics_Click() {
@@ -1343,49 +707,5 @@ void frmsched::printS() {
 
 // ---------------------------------------------------------------------------------------
 // CurrentViewGrid
-
-int frmsched::SelectedItem() const {
-    return ctMDay1->SelectedItem();
-}
-
-QString frmsched::ItemKey(int index) const {
-    return ctMDay1->ItemKey(index);
-}
-
-std::int16_t frmsched::ItemStart(int index) const {
-    return static_cast<std::int16_t>(ctMDay1->ItemStart(index));
-}
-
-QString frmsched::ItemText(int index) const {
-    return ctMDay1->ItemText(index);
-}
-
-QDate frmsched::ItemDate(int) const {
-    return shownDate_;
-}
-
-std::int16_t frmsched::ItemEnd(int index) const {
-    return static_cast<std::int16_t>(ctMDay1->ItemEnd(index));
-}
-
-QString frmsched::ItemLocation(int index) const {
-    return ctMDay1->ItemLocation(index);
-}
-
-std::int32_t frmsched::ItemColor(int index) const {
-    return static_cast<std::int32_t>(ctMDay1->ItemColor(index));
-}
-
-QString frmsched::ItemData(int index) const {
-    return ctMDay1->ItemData(index);
-}
-
-void frmsched::RemoveItem(int index) {
-    ctMDay1->RemoveItem(index);
-}
-
-void frmsched::SetItemSessionIcon(int index, int image) {
-    ctMDay1->SetItemSessionIcon(index, image);
-}
 
 }  // namespace vl::views::day

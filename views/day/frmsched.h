@@ -4,8 +4,7 @@
 // It keeps no data of its own: LoadDayView reads the whole day again; drags and status
 // commands change the one item in place.
 
-#include "core/currentview.h"
-#include "views/common/ViewWindows.h"
+#include "views/common/GridForm.h"
 #include "views/day/frmtodo.h"
 
 #include <QDate>
@@ -36,7 +35,7 @@ namespace vl::views::day {
 
 struct DayItem;
 
-class frmsched : public QWidget, public vl::core::CurrentViewGrid {
+class frmsched : public vl::views::GridForm {
     Q_OBJECT
 
 public:
@@ -64,46 +63,27 @@ public:
 
     // Grid events.
     void ctMDay1_BeforeDrag(int& index);
-    void ctMDay1_ItemMoved(int index, int newStart, int newEnd);
-    void ctMDay1_ItemClick(int index);
-    void ctMDay1_TextChanged();
-    void ctMDay1_TextEditDone(int index);
-    void ctMDay1_DblClick();
-    void ctMDay1_MouseUp(int button);
-    void ShowContextMenu();
-
-    // Writes an item back: the in-place text, or the Kept status.
-    enum class SaveWhat { Text, Kept };
-    void saveappt(int index, SaveWhat what = SaveWhat::Text);
-
-    // Opening entries.
-    void editappt2(int index);
-    void editgroup(int index);
+    void ctMDay1_ItemMoved(int index, int newStart, int newEnd) { MoveItem(index, newStart, newEnd, 1); }
+    void ctMDay1_ItemClick(int index) { ClickItem(index); }
+    void ctMDay1_TextChanged() { TextChanged(); }
+    void ctMDay1_TextEditDone(int index) { TextEditDone(index); }
+    void ctMDay1_DblClick() { DblClick(); }
+    void ctMDay1_MouseUp(int button) { MouseUp(button); }
 
     // Commands of the Appointments menu.
-    void NewEntry(std::int16_t entryKind, bool group);
-    void mnuAEdit_Click();
-    void mnuADelete_Click();
-    void mnuAFind_Click();
-    void mnuASearchbyApptType_Click();
-    void mnuASearchbyOpening_Click();
-    void mnuARepeat_Click();
-    void mnuAppoint_Opening();
-    void mnuFPrintA_Click();
+    void mnuAEdit_Click() { EditSelected(); }
+    void mnuADelete_Click() { DeleteSelected(); }
+    void mnuARepeat_Click() { RepeatSelected(); }
+    void mnuAppoint_Opening() { AppointmentsOpening(); }
+    void mnuFPrintA_Click() { PrintSlip(); }
     // Status and note commands.
-    void mnuAKept_Click();
-    void SetCancelStatus(std::int32_t code);  // Missed, Patient Cancel, Therapist Cancel
-    void mnuCheckediN_Click();
+    void mnuCheckediN_Click() { CheckIn(); }
     void mnuChecked_Click();
     void mnuANote_Click();
-    void ShowStatusMenus(bool visible);
-    void SetStatusMenuChecks(bool checked);
     // File, View and Help commands.
     void mnuFSelect_Click();
     void OpenList(const QString& window, std::int16_t listKind);
-    void OpenReport(std::int16_t reportKind);
     void mnuVActivity_Click();
-    void mnuVHideTP_Click();
     void mnuHTopics_Click();
 
     // The date the day was loaded for: saves and moves use it, whatever the date box holds.
@@ -114,22 +94,10 @@ public:
     void FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view, QMenu* help);
 
     // CurrentViewGrid.
-    int SelectedItem() const override;
-    QString ItemKey(int index) const override;
-    std::int16_t ItemStart(int index) const override;
-    QString ItemText(int index) const override;
-    QDate ItemDate(int index) const override;
-    std::int16_t ItemEnd(int index) const override;
-    QString ItemLocation(int index) const override;
-    std::int32_t ItemColor(int index) const override;
-    QString ItemData(int index) const override;
-    void RemoveItem(int index) override;
-    void SetItemSessionIcon(int index, int image) override;
     void Reload() override { LoadDayView(); }
 
     // Controls (object names as the members).
     QSplitter* SSSplitter1 = nullptr;
-    vl::controls::ctMDay* ctMDay1 = nullptr;
     vl::controls::ctList* ctListInfo = nullptr;
     QPlainTextEdit* txtnote = nullptr;
     frmtodo* todo = nullptr;             // the shown provider's tasks
@@ -209,7 +177,6 @@ public:
     QAction* mnuvsep2 = nullptr;
     QAction* mnuVColor = nullptr;
     QAction* mnuVsep4 = nullptr;
-    QAction* mnuVHideTP = nullptr;
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuHTopics = nullptr;
@@ -217,35 +184,25 @@ public:
     QAction* mnuHAbout = nullptr;
 
     // The answer the activity delete leaves ("Selected": pick the attendees).
-    QString mnuADeleteTag;
-
-    // In-place edit state.
-    bool ItemEditPending = false;
-    QString ItemTextBeforeEdit;
+    QString& mnuADeleteTag = DeleteTag;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    QDate DateOfItem(int) const override { return shownDate_; }
+    QDate DateOfSelection() const override { return shownDate_; }
+    void ShowItemInfo(int index) override { displayapptinfo(index); }
 
 private:
     void BuildWindow();
     void BuildMenus();
-    void EnableWindowItems();
-    void ApplyItem(int index, const DayItem& item);
-    bool RefuseWithoutWrite();
     void ExtendShownRange(int earliestStart, int latestEnd);
-    std::int32_t KeyOf(int index) const;
-    bool IsPatientItem(int index) const;
-    // After a failed load any action on the grid first loads the day again; true when it did.
-    bool RetryFailedLoad();
-    // Disables the commands of the selected entry whose window is not installed.
-    void DisableMissingEntryWindows(int index);
 
-    vl::shell::ViewHost& host_;
     QDate shownDate_;
     bool loading_ = false;
-    bool loadFailed_ = false;
     int scrollOnLoad_ = -1;  // the minute the find dialog's Go To left for the first load
-    bool contextMenuOpen_ = false;
 };
+
+// Gives a grid item the colours and marks of its loaded entry.
+void ApplyDayItem(vl::controls::ctMDay& grid, int index, const DayItem& item);
 
 }  // namespace vl::views::day

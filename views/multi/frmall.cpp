@@ -43,12 +43,6 @@ namespace {
 
 constexpr qint64 kNormalDay = 0x80000018;
 
-QAction* Sep(QMenu* menu, const char* name = nullptr) {
-    QAction* a = menu->addSeparator();
-    if (name) a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 }  // namespace
 
 frmall::frmall(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Kind::AllProviders, host, parent) {
@@ -113,69 +107,56 @@ void frmall::BuildWindow() {
 }
 
 void frmall::BuildMenus() {
-    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
-        QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
-    mnuFile = submenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = Sep(mnuFile, "mnuFsep1");
-    mnuFLocList = item(mnuFile, "mnuFLocList", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
-    mnuFRoom = item(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
-    mnuFAct = item(mnuFile, "mnuFAct", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
-    mnuFAtypes = item(mnuFile, "mnuFAtypes", QStringLiteral("App&ointment Types List..."), [this] { OpenList(win::frmapttypes, 0); });
-    mnuFAvail = item(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
-    mnuFHoliday = item(mnuFile, "mnuFHoliday", QStringLiteral("&Holiday List..."), [this] { OpenList(win::frmholidays, 0); });
+    mnuFile = SubMenu(nullptr, "mnuFile", QStringLiteral("&File"));
+    mnuFSelect = MenuItem(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
+    mnuFsep1 = Separator(mnuFile, "mnuFsep1");
+    mnuFLocList = MenuItem(mnuFile, "mnuFLocList", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
+    mnuFRoom = MenuItem(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
+    mnuFAct = MenuItem(mnuFile, "mnuFAct", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
+    mnuFAtypes = MenuItem(mnuFile, "mnuFAtypes", QStringLiteral("App&ointment Types List..."), [this] { OpenList(win::frmapttypes, 0); });
+    mnuFAvail = MenuItem(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
+    mnuFHoliday = MenuItem(mnuFile, "mnuFHoliday", QStringLiteral("&Holiday List..."), [this] { OpenList(win::frmholidays, 0); });
     for (QAction* a : {mnuFLocList, mnuFRoom, mnuFAct, mnuFAvail}) NeedsWindow(a, win::frmlocs);
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHoliday, win::frmholidays);
-    Sep(mnuFile);
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::OpenDayWindow(win::frmaopts); });
+    Separator(mnuFile);
+    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::OpenDayWindow(win::frmaopts); });
     NeedsWindow(mnuFPrefs, win::frmaopts);
-    Sep(mnuFile);
-    mnuFPrint = item(mnuFile, "mnuFPrint", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [] { vl::views::OpenDayWindow(win::frmpopts); });
+    Separator(mnuFile);
+    mnuFPrint = MenuItem(mnuFile, "mnuFPrint", QStringLiteral("&Print Schedule"), [this] { printS(); });
+    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [] { vl::views::OpenDayWindow(win::frmpopts); });
     NeedsWindow(mnuFPOpts, win::frmpopts);
-    Sep(mnuFile);
-    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
+    Separator(mnuFile);
+    mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
     });
 
-    mnuAppointments = submenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
+    mnuAppointments = SubMenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
     connect(mnuAppointments, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
-    mnuNew = submenu(mnuAppointments, "mnuNew", QStringLiteral("&New Appointment"));
-    mnuPatient = item(mnuNew, "mnuPatient", QStringLiteral("&Schedule Patient"), [this] { NewEntry(1, false); });
-    mnuSGroup = item(mnuNew, "mnuSGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
-    mnuSEvent = item(mnuNew, "mnuSEvent", QStringLiteral("Schedule E&vent"), [this] { NewEntry(2, false); });
-    mnuSAType = item(mnuNew, "mnuSAType", QStringLiteral("Schedule &Appointment Type"), [this] { NewEntry(4, false); });
-    mnuSAvail = item(mnuNew, "mnuSAvail", QStringLiteral("Schedule A&vailability"), [this] { NewEntry(3, false); });
+    mnuNew = SubMenu(mnuAppointments, "mnuNew", QStringLiteral("&New Appointment"));
+    mnuPatient = MenuItem(mnuNew, "mnuPatient", QStringLiteral("&Schedule Patient"), [this] { NewEntry(1, false); });
+    mnuSGroup = MenuItem(mnuNew, "mnuSGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
+    mnuSEvent = MenuItem(mnuNew, "mnuSEvent", QStringLiteral("Schedule E&vent"), [this] { NewEntry(2, false); });
+    mnuSAType = MenuItem(mnuNew, "mnuSAType", QStringLiteral("Schedule &Appointment Type"), [this] { NewEntry(4, false); });
+    mnuSAvail = MenuItem(mnuNew, "mnuSAvail", QStringLiteral("Schedule A&vailability"), [this] { NewEntry(3, false); });
     for (QAction* a : {mnuPatient, mnuSEvent, mnuSAType, mnuSAvail}) NeedsWindow(a, win::frmnore);
     NeedsWindow(mnuSGroup, win::frmgrptx);
-    mnuEdit = item(mnuAppointments, "mnuEdit", QStringLiteral("&Edit Apppointment"), [this] { mnuEdit_Click(); });
+    mnuEdit = MenuItem(mnuAppointments, "mnuEdit", QStringLiteral("&Edit Apppointment"), [this] { mnuEdit_Click(); });
     NeedsWindow(mnuEdit, win::frmnore);
-    mnuDelete = item(mnuAppointments, "mnuDelete", QStringLiteral("&Delete"), [this] { mnuDelete_Click(); });
-    Sep(mnuAppointments);
-    mnuAptSlip = item(mnuAppointments, "mnuAptSlip", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
+    mnuDelete = MenuItem(mnuAppointments, "mnuDelete", QStringLiteral("&Delete"), [this] { mnuDelete_Click(); });
+    Separator(mnuAppointments);
+    mnuAptSlip = MenuItem(mnuAppointments, "mnuAptSlip", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
     NeedsWindow(mnuAptSlip, win::frmpappt);
-    mnuRepeating = item(mnuAppointments, "mnuRepeating", QStringLiteral("&Repeating..."), [this] { mnuRepeat_Click(); });
+    mnuRepeating = MenuItem(mnuAppointments, "mnuRepeating", QStringLiteral("&Repeating..."), [this] { mnuRepeat_Click(); });
     NeedsWindow(mnuRepeating, win::frmRecurAppt);
-    mnuasep4 = Sep(mnuAppointments, "mnuasep4");
-    mnuaCheckin = item(mnuAppointments, "mnuaCheckin", QStringLiteral("Check-In"), [this] { mnuCheckIn_Click(); });
+    mnuasep4 = Separator(mnuAppointments, "mnuasep4");
+    mnuaCheckin = MenuItem(mnuAppointments, "mnuaCheckin", QStringLiteral("Check-In"), [this] { mnuCheckIn_Click(); });
     NeedsWindow(mnuaCheckin, win::frmarrivalTime);
-    mnuAKept = item(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
-    mnuAMissed = item(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
-    mnuAPCancel = item(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancel"),
+    mnuAKept = MenuItem(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
+    mnuAMissed = MenuItem(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
+    mnuAPCancel = MenuItem(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancel"),
                        [this] { SetCancelStatus(kColorPatientCancelled); });
-    mnuTCancel = item(mnuAppointments, "mnuTCancel", QStringLiteral("Therapist Cancel"),
+    mnuTCancel = MenuItem(mnuAppointments, "mnuTCancel", QStringLiteral("Therapist Cancel"),
                       [this] { SetCancelStatus(kColorTherapistCancelled); });
     for (QAction* a : {mnuaCheckin, mnuAKept, mnuAMissed, mnuAPCancel, mnuTCancel}) a->setCheckable(true);
 
@@ -193,34 +174,34 @@ void frmall::BuildMenus() {
     hiddenInPopup = {mnuNew->menuAction()};
     ShowStatusMenus(false);
 
-    mnuView = submenu(nullptr, "mnuView", QStringLiteral("&View"));
-    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
-    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
-    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
-    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [] {});
+    mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
+    mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
+    mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
+    mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
+    mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [] {});
     mnuVAll->setCheckable(true);
     mnuVAll->setChecked(true);
-    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
-    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    Sep(mnuView);
-    mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
+    mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
+    mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
+    Separator(mnuView);
+    mnuVAct = MenuItem(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
     NeedsWindow(mnuVAct, win::frmactsc);
-    Sep(mnuView);
-    mnuVDisplay = item(mnuView, "mnuVDisplay", QStringLiteral("&Display Providers"), [this] { mnuVDisplay_Click(); });
+    Separator(mnuView);
+    mnuVDisplay = MenuItem(mnuView, "mnuVDisplay", QStringLiteral("&Display Providers"), [this] { mnuVDisplay_Click(); });
     mnuVDisplay->setCheckable(true);
     mnuVDisplay->setChecked(true);
-    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
+    mnuVColor = MenuItem(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
         vl::shell::frmcleg legend(this);
         ShowModal(&legend);
     });
-    Sep(mnuView);
-    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
+    Separator(mnuView);
+    mnuVHideTP = MenuItem(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
     mnuVHideTP->setCheckable(true);
 
-    mnuHelp = submenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
-    Sep(mnuHelp);
-    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
+    mnuHelp = SubMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    mnuHTopics = MenuItem(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
+    Separator(mnuHelp);
+    mnuHAbout = MenuItem(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
         vl::shell::AboutDialog about(this);
         ShowModal(&about);
     });
@@ -311,7 +292,7 @@ void frmall::setmenuaccess() {
     const SchedulerState& s = State();
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuNew->menuAction(), mnuEdit, mnuDelete}) a->setVisible(false);
-        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday}) a->setEnabled(false);
+        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFHoliday, mnuFAvail}) Enable(a, false);
         host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {

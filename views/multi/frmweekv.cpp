@@ -39,12 +39,6 @@ namespace {
 constexpr qint64 kNormalHeader = 0x80000018;
 constexpr int kWeekDays = 7;
 
-QAction* Sep(QMenu* menu, const char* name = nullptr) {
-    QAction* a = menu->addSeparator();
-    if (name) a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 }  // namespace
 
 frmweekv::frmweekv(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Kind::Week, host, parent) {
@@ -63,36 +57,23 @@ frmweekv::frmweekv(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Ki
 frmweekv::~frmweekv() = default;
 
 void frmweekv::BuildMenus() {
-    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
-        QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
-    mnuFile = submenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = Sep(mnuFile, "mnuFsep1");
-    mnuFLoc = item(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
-    mnuFRoomList = item(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
-    mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
-    mnuFAtypes = item(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
-    mnuFAvail = item(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
-    mnuFHolidays = item(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
+    mnuFile = SubMenu(nullptr, "mnuFile", QStringLiteral("&File"));
+    mnuFSelect = MenuItem(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
+    mnuFsep1 = Separator(mnuFile, "mnuFsep1");
+    mnuFLoc = MenuItem(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
+    mnuFRoomList = MenuItem(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
+    mnuFActList = MenuItem(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
+    mnuFAtypes = MenuItem(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
+    mnuFAvail = MenuItem(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
+    mnuFHolidays = MenuItem(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
     for (QAction* a : {mnuFLoc, mnuFRoomList, mnuFActList, mnuFAvail}) NeedsWindow(a, win::frmlocs);
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHolidays, win::frmholidays);
-    Sep(mnuFile);
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { vl::views::OpenDayWindow(win::frmaopts); });
+    Separator(mnuFile);
+    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { vl::views::OpenDayWindow(win::frmaopts); });
     NeedsWindow(mnuFPrefs, win::frmaopts);
-    Sep(mnuFile);
-    mnuFExport = submenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
+    Separator(mnuFile);
+    mnuFExport = SubMenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
     mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
     mnuFExportHTML->setObjectName(QStringLiteral("mnuFExportHTML"));
     mnuFExportiCal = mnuFExport->addAction(QStringLiteral("&iCalendar"));
@@ -112,53 +93,53 @@ void frmweekv::BuildMenus() {
     };
     connect(mnuFExportHTML, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmExportHTML); });
     connect(mnuFExportiCal, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmiCalExport); });
-    Sep(mnuFile);
-    mnuFPrintS = item(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = item(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::OpenDayWindow(win::frmpopts); });
+    Separator(mnuFile);
+    mnuFPrintS = MenuItem(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
+    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::OpenDayWindow(win::frmpopts); });
     NeedsWindow(mnuFPOpts, win::frmpopts);
-    Sep(mnuFile);
-    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
+    Separator(mnuFile);
+    mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
     });
 
-    mnuAppointments = submenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
+    mnuAppointments = SubMenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
     connect(mnuAppointments, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
-    mnuANew = submenu(mnuAppointments, "mnuANew", QStringLiteral("&New Appointment"));
-    mnuANewPat = item(mnuANew, "mnuANewPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
-    mnuASGroup = item(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
-    mnuANewEvent = item(mnuANew, "mnuANewEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
-    mnuASCat = item(mnuANew, "mnuASCat", QStringLiteral("Schedule Appt. &Type"), [this] { NewEntry(4, false); });
-    mnuANAvail = item(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
+    mnuANew = SubMenu(mnuAppointments, "mnuANew", QStringLiteral("&New Appointment"));
+    mnuANewPat = MenuItem(mnuANew, "mnuANewPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
+    mnuASGroup = MenuItem(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
+    mnuANewEvent = MenuItem(mnuANew, "mnuANewEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
+    mnuASCat = MenuItem(mnuANew, "mnuASCat", QStringLiteral("Schedule Appt. &Type"), [this] { NewEntry(4, false); });
+    mnuANAvail = MenuItem(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
     for (QAction* a : {mnuANewPat, mnuANewEvent, mnuASCat, mnuANAvail}) NeedsWindow(a, win::frmnore);
     NeedsWindow(mnuASGroup, win::frmgrptx);
-    mnuAEdit = item(mnuAppointments, "mnuAEdit", QStringLiteral("&Edit Appointment"), [this] { mnuEdit_Click(); });
+    mnuAEdit = MenuItem(mnuAppointments, "mnuAEdit", QStringLiteral("&Edit Appointment"), [this] { mnuEdit_Click(); });
     NeedsWindow(mnuAEdit, win::frmnore);
-    mnuADelete = item(mnuAppointments, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuDelete_Click(); });
-    mnuAsep1 = Sep(mnuAppointments, "mnuAsep1");
-    mnuFPAppoint = item(mnuAppointments, "mnuFPAppoint", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
+    mnuADelete = MenuItem(mnuAppointments, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuDelete_Click(); });
+    mnuAsep1 = Separator(mnuAppointments, "mnuAsep1");
+    mnuFPAppoint = MenuItem(mnuAppointments, "mnuFPAppoint", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
     NeedsWindow(mnuFPAppoint, win::frmpappt);
-    mnuAFind = item(mnuAppointments, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
+    mnuAFind = MenuItem(mnuAppointments, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
     NeedsWindow(mnuAFind, win::frmfinda);
-    mnuASearch = submenu(mnuAppointments, "mnuASearch", QStringLiteral("&Search Availability"));
-    mnuASearchbyOpening = item(mnuASearch, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
+    mnuASearch = SubMenu(mnuAppointments, "mnuASearch", QStringLiteral("&Search Availability"));
+    mnuASearchbyOpening = MenuItem(mnuASearch, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
                                [this] { mnuASearchbyOpening_Click(); });
     NeedsWindow(mnuASearchbyOpening, win::frmsavail);
-    mnuASearchbyApptType = item(mnuASearch, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
+    mnuASearchbyApptType = MenuItem(mnuASearch, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
                                 [this] { mnuASearchbyApptType_Click(); });
     NeedsWindow(mnuASearchbyApptType, win::frmfirstatype);
-    Sep(mnuAppointments);
-    mnuARepeat = item(mnuAppointments, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuRepeat_Click(); });
+    Separator(mnuAppointments);
+    mnuARepeat = MenuItem(mnuAppointments, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuRepeat_Click(); });
     NeedsWindow(mnuARepeat, win::frmRecurAppt);
-    Sep(mnuAppointments);
-    mnuANote = item(mnuAppointments, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
-    mnuasep4 = Sep(mnuAppointments, "mnuasep4");
-    mnuAcheckedin = item(mnuAppointments, "mnuAcheckedin", QStringLiteral("Checked-In"), [this] { mnuCheckIn_Click(); });
+    Separator(mnuAppointments);
+    mnuANote = MenuItem(mnuAppointments, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
+    mnuasep4 = Separator(mnuAppointments, "mnuasep4");
+    mnuAcheckedin = MenuItem(mnuAppointments, "mnuAcheckedin", QStringLiteral("Checked-In"), [this] { mnuCheckIn_Click(); });
     NeedsWindow(mnuAcheckedin, win::frmarrivalTime);
-    mnuAKept = item(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
-    mnuAMissed = item(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
-    mnuAPCancel = item(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancelled"),
+    mnuAKept = MenuItem(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
+    mnuAMissed = MenuItem(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
+    mnuAPCancel = MenuItem(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancelled"),
                        [this] { SetCancelStatus(kColorPatientCancelled); });
-    mnuATCancel = item(mnuAppointments, "mnuATCancel", QStringLiteral("Therapist Cancelled"),
+    mnuATCancel = MenuItem(mnuAppointments, "mnuATCancel", QStringLiteral("Therapist Cancelled"),
                        [this] { SetCancelStatus(kColorTherapistCancelled); });
     for (QAction* a : {mnuAcheckedin, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setCheckable(true);
 
@@ -177,39 +158,39 @@ void frmweekv::BuildMenus() {
     hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearch->menuAction()};
     ShowStatusMenus(false);
 
-    mnuReports = submenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
-    mnuRSchedule = item(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
-    mnuRCancel = item(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
-    mnuRCC = item(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
+    mnuReports = SubMenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
+    mnuRSchedule = MenuItem(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
+    mnuRCancel = MenuItem(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
+    mnuRCC = MenuItem(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
     for (QAction* a : {mnuRSchedule, mnuRCancel, mnuRCC}) NeedsWindow(a, win::frmschrpt);
 
-    mnuView = submenu(nullptr, "mnuView", QStringLiteral("&View"));
-    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
-    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [] {});
+    mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
+    mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
+    mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week"), [] {});
     mnuVWeek->setCheckable(true);
     mnuVWeek->setChecked(true);
-    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
-    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
-    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
-    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    Sep(mnuView);
-    mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
+    mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
+    mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
+    mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
+    mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
+    Separator(mnuView);
+    mnuVAct = MenuItem(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
     NeedsWindow(mnuVAct, win::frmactsc);
-    mnuCheckediN = item(mnuView, "mnuCheckediN", QStringLiteral("&Checked-In..."), [this] { host_.ShowCheckedInList(); });
+    mnuCheckediN = MenuItem(mnuView, "mnuCheckediN", QStringLiteral("&Checked-In..."), [this] { host_.ShowCheckedInList(); });
     mnuCheckediN->setEnabled(vl::shell::IsCheckedInListAvailable());
-    Sep(mnuView);
-    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
+    Separator(mnuView);
+    mnuVColor = MenuItem(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
         vl::shell::frmcleg legend(this);
         ShowModal(&legend);
     });
-    Sep(mnuView);
-    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
+    Separator(mnuView);
+    mnuVHideTP = MenuItem(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
     mnuVHideTP->setCheckable(true);
 
-    mnuHelp = submenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
-    Sep(mnuHelp);
-    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
+    mnuHelp = SubMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    mnuHTopics = MenuItem(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
+    Separator(mnuHelp);
+    mnuHAbout = MenuItem(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
         vl::shell::AboutDialog about(this);
         ShowModal(&about);
     });
@@ -298,8 +279,7 @@ void frmweekv::setmenuaccess() {
     // Ranges, not single values: level 0 reads no less safely than level 1.
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuANew->menuAction(), mnuAEdit, mnuADelete, mnuAsep1}) a->setVisible(false);
-        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail})
-            a->setEnabled(false);
+        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail}) Enable(a, false);
         host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {
@@ -427,14 +407,6 @@ QDate frmweekv::DateOfSelection() const {
     return ctMDay1->ShownDate().addDays(ctMDay1->SelColumn() - 1);
 }
 
-QString frmweekv::ProviderOfColumn(int) const {
-    return State().ProviderId;
-}
-
-QString frmweekv::ProviderNameOfColumn(int) const {
-    return State().ProviderName;
-}
-
 // ---------------------------------------------------------------------------------------
 // Commands of the week view
 
@@ -487,40 +459,9 @@ void frmweekv::mnuANote_Click() {
     }
 }
 
-void frmweekv::mnuAFind_Click() {
-    BusyPointer busy;
-    vl::views::OpenDayWindow(win::frmfinda);
-    host_.cycledate(2);
-}
-
-void frmweekv::mnuASearchbyApptType_Click() {
-    BusyPointer busy;
-    vl::views::OpenDayWindow(win::frmfirstatype);
-    host_.cycledate(2);
-}
-
-void frmweekv::mnuASearchbyOpening_Click() {
-    SchedulerState& s = State();
-    BusyPointer busy;
-    const QString before = s.ProviderId;
-    s.OpeningSearchResult.clear();
-    vl::views::OpenDayWindow(win::frmsavail);
-    if (s.ProviderId != before) host_.ShowProviderCaptions();
-    // A cancelled search goes nowhere: the shown date stays.
-    const QDate found = ParseShortDate(s.OpeningSearchResult, s.DateOrder);
-    if (!s.OpeningSearchResult.isEmpty() && found.isValid()) host_.SetCurrentDate(found);
-    host_.cycledate(2);
-}
-
 void frmweekv::mnuFSelect_Click() {
     // The picker writes the captions and shows the current date again for a new provider.
     host_.ChangeScheduleProvider();
-}
-
-void frmweekv::OpenReport(std::int16_t reportKind) {
-    BusyPointer busy;
-    State().ReportKind = reportKind;
-    vl::views::OpenDayWindow(win::frmschrpt);
 }
 
 // ---------------------------------------------------------------------------------------

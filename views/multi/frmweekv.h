@@ -41,11 +41,7 @@ public:
 
     // Commands of the week view alone.
     void mnuANote_Click();
-    void mnuAFind_Click();
-    void mnuASearchbyApptType_Click();
-    void mnuASearchbyOpening_Click();
     void mnuFSelect_Click();
-    void OpenReport(std::int16_t reportKind);
 
     // The menus, with their items placed into the main window's menus while shown.
     void FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help);
@@ -116,8 +112,6 @@ public:
 protected:
     QDate DateOfItem(int index) const override;
     QDate DateOfSelection() const override;
-    QString ProviderOfColumn(int column) const override;
-    QString ProviderNameOfColumn(int column) const override;
 
 private:
     void BuildMenus();

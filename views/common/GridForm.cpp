@@ -1,0 +1,824 @@
+#include "views/common/GridForm.h"
+
+#include "core/apptcodes.h"
+#include "core/appthelpers.h"
+#include "core/auditlog.h"
+#include "core/deleteappt.h"
+#include "core/dezazida.h"
+#include "core/doclink.h"
+#include "core/lookups.h"
+#include "core/rights.h"
+#include "core/utilities.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/ui/Ui.h"
+#include "shell/SchedulerView.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace vl::views {
+
+using namespace vl::core;
+using namespace vl::ui;
+
+namespace {
+
+constexpr int kMaxItemText = 100;
+
+const QString kNoTimeSelected = QStringLiteral("No Appointment Time is Currently Selected");
+
+void Warn(const QString& text) {
+    MsgBox(text, vbExclamation, QStringLiteral("Warning"));
+}
+
+void ReportNotFoundOnSave() {
+    MsgBox(QStringLiteral("Unable to save. Appointment not found. It may have been deleted by another user."), vbExclamation,
+           QStringLiteral("Appointment not found"));
+}
+
+// Whether a row of the key is there; Failed after a reported database error.
+Lookup<bool> RowThere(std::int32_t key) {
+    try {
+        vl::db::Recordset rs = MainDb().Query(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ?"), {key});
+        return Lookup<bool>::Hit(!rs.Eof());
+    } catch (const vl::db::DbError& e) {
+        ReportDbError(QStringLiteral("Error saving appointment. "), e);
+        return Lookup<bool>::Fail(e.Description());
+    }
+}
+
+bool WindowAvailable(const QAction* a) {
+    const QString w = a->property("vlWindow").toString();
+    return w.isEmpty() || HasDayWindow(w);
+}
+
+}  // namespace
+
+GridForm::GridForm(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    ctMDay1 = new vl::controls::ctMDay(this);
+    ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
+    SetCurrentViewGrid(this);
+    WhenDayWindowsChange(this, [this] { EnableWindowItems(); });
+}
+
+GridForm::~GridForm() {
+    ClearCurrentViewGrid(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+QAction* GridForm::MenuItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, std::move(handler));
+    return a;
+}
+
+QMenu* GridForm::SubMenu(QMenu* parent, const char* name, const QString& caption) {
+    QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+QAction* GridForm::Separator(QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    if (name) a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+void GridForm::NeedsWindow(QAction* a, const char* window) {
+    a->setProperty("vlWindow", QString::fromLatin1(window));
+}
+
+void GridForm::Enable(QAction* a, bool on) {
+    if (!a) return;
+    // The rule is kept, so that the item can follow its window being installed later.
+    a->setProperty("vlRule", on);
+    a->setEnabled(on && WindowAvailable(a));
+}
+
+void GridForm::EnableWindowItems() {
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->property("vlWindow").toString().isEmpty()) continue;
+        const QVariant rule = a->property("vlRule");
+        a->setEnabled((!rule.isValid() || rule.toBool()) && WindowAvailable(a));
+    }
+}
+
+void GridForm::UndoMenuToggle() {
+    // A checkable item turns its own mark over when chosen; the commands set the marks.
+    if (auto* a = qobject_cast<QAction*>(sender()); a && a->isCheckable()) a->setChecked(!a->isChecked());
+}
+
+int GridForm::Level() {
+    return State().SchedulerAccess;
+}
+
+std::int32_t GridForm::KeyOf(int index) const {
+    return static_cast<std::int32_t>(ctMDay1->ItemKey(index).toLongLong());
+}
+
+bool GridForm::IsPatientItem(int index) const {
+    return IsPatientCode(static_cast<std::int32_t>(ctMDay1->ItemColor(index)));
+}
+
+bool GridForm::IsTypeBlock(int index) const {
+    const std::int32_t key = KeyOf(index);
+    return key > 0 && ctMDay1->ItemColor(index) != kPaintHoliday && GetApptType(key) == kApptTypeBlock;
+}
+
+bool GridForm::RefuseWithoutWrite() {
+    if (HasSchedulerRight(SchedulerRight::Write)) return false;
+    MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
+    return true;
+}
+
+QString GridForm::ProviderOfColumn(int) const {
+    return State().ProviderId;
+}
+
+QString GridForm::ProviderNameOfColumn(int) const {
+    return State().ProviderName;
+}
+
+bool GridForm::RetryFailedLoad() {
+    if (!loadFailed_) return false;
+    Reload();
+    return true;
+}
+
+void GridForm::BeginLoad() {
+    loadFailed_ = false;
+    ctMDay1->ClearSelection();
+    ctMDay1->SetNotice(QString());
+    ctMDay1->SetReadOnly(Level() < 2);
+}
+
+void GridForm::ShowLoadFailure(const QString& notice) {
+    // A period that could not be read must not look free: nothing of it stays on the grid,
+    // nothing can be booked into it, and a click on it tries again.
+    loadFailed_ = true;
+    ctMDay1->ClearItems();
+    ctMDay1->ClearShading();
+    ctMDay1->ClearSelection();
+    ctMDay1->SetReadOnly(true);
+    ctMDay1->SetNotice(notice);
+}
+
+// ---------------------------------------------------------------------------------------
+// Moves and resizes
+
+void GridForm::MoveItem(int i, int newStart, int newEnd, int newColumn) {
+    SchedulerState& s = State();
+    if (RefuseWithoutWrite()) {
+        Reload();
+        return;
+    }
+    const std::int32_t key = KeyOf(i);
+    s.GroupEventKey = IsGroupEvent(key);
+    if (s.GroupEventKey > 0) {
+        // An activity with attendees is moved in its own window, from its stored place.
+        OpenDayWindow(win::frmactsc, BaseHandOver());
+        s.GroupEventKey = 0;
+        Reload();
+        return;
+    }
+    const QDate date = DateOfItem(i);
+    const bool newProvider = rules_.moveWritesProvider;
+    const QString target = newProvider ? ProviderOfColumn(newColumn) : QString();
+    const QString text = ctMDay1->ItemText(i);
+    const int room = GetApptRoomId(key);
+    QString oldPlace;
+    bool failed = false;
+    try {
+        if (room > 0 && CheckRoomConflict(key, date, newStart, newEnd, room, key)) {
+            Reload();
+            return;
+        }
+        vl::db::Connection& db = MainDb();
+        // The entry and its room booking move together or not at all. Messages wait until
+        // the transaction has ended, so no open box keeps the row locked.
+        vl::ui::MessageHold held;
+        vl::db::Transaction tx(db);
+        vl::db::Recordset rs = db.Query(
+            QStringLiteral("SELECT dapptdate, nStartTime, clinicianid FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key});
+        if (rs.Eof()) {
+            MsgBox(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "), vbExclamation,
+                   QStringLiteral("Error"));
+            ctMDay1->RemoveItem(i);
+            ItemEditPending = false;
+            ShowItemInfo(0);
+            return;
+        }
+        oldPlace = ShortDateText(rs.Field(QStringLiteral("dapptdate")).toDate()) + QStringLiteral(" at ") +
+                   MinutesToTimeText(static_cast<std::int16_t>(rs.Int(QStringLiteral("nStartTime"))));
+        const QString oldProvider = rs.Text(QStringLiteral("clinicianid"));
+        if (newProvider && oldProvider.compare(target, Qt::CaseInsensitive) != 0)
+            oldPlace += QStringLiteral(" with ") + GetProviderLastName(oldProvider).value;
+        QString sql = QStringLiteral("UPDATE appointments SET lastmodifieddate = ?, lastmodifieduid = ?, nStartTime = ?, nEndTime = ?");
+        std::vector<vl::db::Value> params{Now(), s.UserId, newStart, newEnd};
+        if (rules_.moveWritesDate) {
+            sql += QStringLiteral(", dapptdate = ?");
+            params.emplace_back(date);
+        }
+        if (newProvider) {
+            sql += QStringLiteral(", clinicianid = ?");
+            params.emplace_back(target);
+        }
+        sql += QStringLiteral(" WHERE nkeyid = ?");
+        params.emplace_back(key);
+        db.Execute(sql, params);
+        const QString bookingText = newProvider && IsPatientItem(i) ? ProviderNameOfColumn(newColumn) : QString();
+        if (room > 0 && !UpdateRoomSchedule(key, static_cast<std::int16_t>(newStart), static_cast<std::int16_t>(newEnd), date,
+                                            bookingText))
+            failed = true;  // reported by the booking; the entry keeps its old place too
+        else
+            tx.Commit();
+    } catch (const vl::db::DbError& e) {
+        MsgBox(QStringLiteral("Error saving appointment. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        failed = true;
+    }
+    if (failed) {
+        // Rolled back by now: the reload shows what is stored.
+        Reload();
+        return;
+    }
+    // After the commit: a failing audit insert must not undo the move.
+    const QString newDate = rules_.movedDateFormat.isEmpty() ? ShortDateText(date) : date.toString(rules_.movedDateFormat);
+    QString notes = QStringLiteral("Modified Appointment (") + oldPlace + QStringLiteral(") to ") + newDate +
+                    QStringLiteral(" at ") + MinutesToTimeText(static_cast<std::int16_t>(newStart)) + QStringLiteral(" for ") +
+                    text.left(kMaxItemText);
+    if (newProvider) notes += QStringLiteral(" with ") + GetProviderLastName(target).value;
+    WriteAuditLog(s.UserId, QStringLiteral("Scheduler"), QStringLiteral("Modify Appointment"), QString(), notes);
+    if (newProvider) FollowColumn(newColumn);
+    ShowItemInfo(i);
+}
+
+// ---------------------------------------------------------------------------------------
+// Changes in place
+
+void GridForm::TextChanged() {
+    ItemEditPending = true;
+}
+
+void GridForm::TextEditDone(int i) {
+    if (!ItemEditPending) return;
+    ItemEditPending = false;
+    saveappt(i, SaveWhat::Text);
+}
+
+void GridForm::saveappt(int i, SaveWhat what) {
+    SchedulerState& s = State();
+    vl::controls::ctMDay& g = *ctMDay1;
+    if (!g.ItemExists(i)) return;
+    const std::int32_t key = KeyOf(i);
+    if (what == SaveWhat::Text && g.ItemText(i).isEmpty()) {
+        g.SetItemText(i, ItemTextBeforeEdit);
+        return;
+    }
+    if (RefuseWithoutWrite()) {
+        if (what == SaveWhat::Text) g.SetItemText(i, ItemTextBeforeEdit);
+        return;
+    }
+    // Only what the user changed is written: the row keeps its provider (an activity its
+    // attendee marker), tag fields, reminders and other users' changes.
+    try {
+        long long rows = 0;
+        if (what == SaveWhat::Text) {
+            rows = MainDb().Execute(
+                QStringLiteral("UPDATE appointments SET cappttext = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
+                {g.ItemText(i).left(kMaxItemText), Now(), s.UserId, key});
+        } else if (rules_.keptWritesTentative) {
+            rows = MainDb().Execute(QStringLiteral("UPDATE appointments SET ncolor = ?, BTentIco = ?, lastmodifieddate = ?, "
+                                                   "lastmodifieduid = ? WHERE nkeyid = ?"),
+                                    {kColorKept, g.ItemTentativeIcon(i) ? 1 : 0, Now(), s.UserId, key});
+        } else {
+            rows = MainDb().Execute(
+                QStringLiteral("UPDATE appointments SET ncolor = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
+                {kColorKept, Now(), s.UserId, key});
+        }
+        if (rows == 0) {
+            ReportNotFoundOnSave();
+            g.RemoveItem(i);
+            ItemEditPending = false;
+            ShowItemInfo(0);
+            return;
+        }
+        if (what == SaveWhat::Kept) {
+            g.SetItemColor(i, kColorKept);
+            g.SetItemStatusIcon(i, 0);
+            SetStatusMenuChecks(false);
+            actKept->setChecked(true);
+        }
+    } catch (const vl::db::DbError& e) {
+        MsgBox(rules_.saveError + e.Description(), vbExclamation, QStringLiteral("Error"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Clicks and popups
+
+void GridForm::ClickItem(int i) {
+    vl::controls::ctMDay& g = *ctMDay1;
+    if (!g.ItemExists(i)) return;
+    ItemTextBeforeEdit = g.ItemText(i);
+    FollowColumn(g.ItemColumn(i));
+    if (!IsTypeBlock(i)) {
+        const qint64 c = g.ItemColor(i);
+        Enable(actSlip, c == kColorNoStatus || c == kColorPending || c == kColorTentative);
+    }
+}
+
+void GridForm::DblClick() {
+    SchedulerState& s = State();
+    if (RetryFailedLoad() || Level() < 2) return;
+    const vl::controls::ctMDay& g = *ctMDay1;
+    if (g.SelectedItem() == 0 && g.SelectedTime() >= 0) {
+        if (!HasDayWindow(win::frmnore)) return;
+        BusyPointer busy;
+        s.EditorEntryKind = 1;
+        s.NewApptMode = true;
+        HandOver h = BaseHandOver();
+        h.start = g.SelStart();
+        h.end = g.SelEnd();
+        h.date = DateOfSelection();
+        OpenDayWindow(win::frmnore, h);
+        ctMDay1->setFocus();
+        s.NewApptMode = false;
+        Reload();
+    } else if (g.SelectedItem() >= rules_.dblClickEditFrom) {
+        EditSelected();
+    }
+}
+
+void GridForm::MouseUp(int button) {
+    if (RetryFailedLoad()) return;
+    if (button == 2) {
+        if (Level() < 2) return;
+        if (ctMDay1->SelectedItem() >= 1)
+            ShowContextMenu();
+        else if (!rules_.newPopupNeedsTime || ctMDay1->SelectedTime() > -1)
+            ShowPopupMenu(mnuNewMenu);
+    } else if (button == 1) {
+        ShowItemInfo(std::max(0, ctMDay1->SelectedItem()));
+    }
+}
+
+void GridForm::AdjustPopup(int, PopupRow&) {}
+
+void GridForm::ShowContextMenu() {
+    if (Level() < 2) return;
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i)) return;
+
+    QList<bool> wasVisible;
+    for (QAction* a : hiddenInPopup) {
+        wasVisible.append(a->isVisible());
+        a->setVisible(false);
+    }
+
+    const qint64 color = ctMDay1->ItemColor(i);
+    PopupRow r{false, nullptr, true, true, false, false};
+    if (IsTypeBlock(i) || color == kPaintTypeBlock)
+        r = {false, nullptr, true, true, false, false};
+    else if (color == kColorGroupSession)
+        r = {false, nullptr, false, true, false, false};
+    else if (color == kColorNoStatus || color == kColorPending)
+        r = {true, nullptr, true, true, true, false};
+    else if (color == kColorCheckedIn)
+        r = {true, actCheckIn, true, true, false, false};
+    else if (color == kColorTentative)
+        r = {false, nullptr, false, true, false, false};
+    else if (color == kPaintHoliday)
+        r = {false, nullptr, false, false, false, false};
+    else if (color == kColorKept)
+        r = {true, actKept, true, true, false, true};
+    else if (color == kColorMissed)
+        r = {true, actMissed, true, true, false, true};
+    else if (color == kColorPatientCancelled)
+        r = {true, actPCancel, true, true, false, true};
+    else if (color == kColorTherapistCancelled)
+        r = {true, actTCancel, true, true, false, true};
+    AdjustPopup(i, r);
+
+    ShowStatusMenus(r.status);
+    SetStatusMenuChecks(false);
+    if (r.checked) r.checked->setChecked(true);
+    Enable(actRepeat, r.repeat);
+    Enable(actEdit, r.edit);
+    if (rules_.popupSetsSlip) Enable(actSlip, r.slip);
+    if (actNote) Enable(actNote, r.note);
+    DisableMissingEntryWindows(i);
+
+    contextMenuOpen_ = true;
+    ShowPopupMenu(mnuAppointments);
+    contextMenuOpen_ = false;
+
+    for (int k = 0; k < hiddenInPopup.size(); ++k) hiddenInPopup[k]->setVisible(wasVisible[k]);
+    ShowStatusMenus(false);
+    SetStatusMenuChecks(false);
+}
+
+void GridForm::DisableMissingEntryWindows(int i) {
+    // A command that would open a window no part has installed yet stays disabled, rather
+    // than being offered and then doing nothing.
+    if (i < 1 || !ctMDay1->ItemExists(i)) return;
+    const std::int32_t key = KeyOf(i);
+    if (key <= 0) return;
+    const qint64 color = ctMDay1->ItemColor(i);
+    const bool typeBlock = GetApptType(key) == kApptTypeBlock;
+    const bool activityWithAttendees = color == kColorActivity && IsGroupEvent(key) > 0;
+    auto need = [](QAction* a, bool there) {
+        if (a && !there) a->setEnabled(false);
+    };
+    if (color == kColorGroupSession && !typeBlock)
+        need(actEdit, HasDayWindow(win::frmgrptx));
+    else if (activityWithAttendees)
+        need(actEdit, HasDayWindow(win::frmactsc));
+    if (activityWithAttendees) {
+        need(actDelete, HasDayWindow(win::frmDeleteEvent));
+    } else if (!HasSeriesDatesDialog()) {
+        try {
+            need(actDelete, !IsSeriesMember(key));
+        } catch (const vl::db::DbError&) {
+            // The command reports the failure itself when chosen.
+        }
+    }
+    if (ctMDay1->ItemSessionIcon(i) == 2) {
+        const std::int16_t type = GetSessionType(GetApptNoteId(key));
+        if (type >= 6 && type <= 8) need(actNote, HasDayWindow(win::frmmsdApt));
+    } else if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
+        need(actNote, HasDayWindow(win::frmmsdApt));
+    } else if (color == kColorKept) {
+        need(actNote, HasDayWindow(win::frmSNoteType));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening entries
+
+void GridForm::editappt2(int i) {
+    SchedulerState& s = State();
+    const std::int32_t key = KeyOf(i);
+    s.EditApptKey = key;
+    const Lookup<bool> there = ApptExists(key);
+    if (there.Failed()) {
+        ReportDbError(QStringLiteral("Error opening appointment table. "), vl::db::DbError(there.error));
+        return;
+    }
+    if (!there.Found()) {
+        MsgBox(QStringLiteral("Appointment not found in database. It may have been deleted by another user."), vbExclamation);
+        Reload();
+        return;
+    }
+    s.NewApptMode = false;
+    BusyPointer busy;
+
+    // The kind comes from the stored row, never from what an earlier command left.
+    std::int32_t ncolor = static_cast<std::int32_t>(ctMDay1->ItemColor(i));
+    vl::db::Value appttype;
+    QString clinician, patientId;
+    try {
+        vl::db::Recordset rs = MainDb().Query(
+            QStringLiteral("SELECT ncolor, appttype, clinicianid, patientid FROM appointments WHERE nkeyid = ?"), {key});
+        if (!rs.Eof()) {
+            ncolor = static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor")));
+            appttype = rs.Field(QStringLiteral("appttype"));
+            clinician = rs.Text(QStringLiteral("clinicianid"));
+            patientId = rs.Text(QStringLiteral("patientid"));
+        }
+    } catch (const vl::db::DbError& e) {
+        busy.Restore();
+        ReportDbError(QStringLiteral("Error opening appointment. "), e);
+        return;
+    }
+    EntryKind kind = ClassifyEntry(ncolor, appttype);
+    if (kind == EntryKind::None || kind == EntryKind::GroupSession) {
+        if (clinician.compare(QLatin1String(kActivityClinician), Qt::CaseInsensitive) == 0)
+            kind = EntryKind::Activity;
+        else if (rules_.otherColoursKind == 0 && !patientId.isEmpty())
+            kind = EntryKind::PatientAppointment;
+    }
+    switch (kind) {
+    case EntryKind::TypeBlock: s.EditorEntryKind = 4; break;
+    case EntryKind::Activity:
+        s.EditorEntryKind = 2;
+        s.GroupEventKey = IsGroupEvent(key);
+        if (s.GroupEventKey > 0) {
+            OpenDayWindow(win::frmactsc, BaseHandOver());
+            s.GroupEventKey = 0;
+            Reload();
+            return;
+        }
+        break;
+    case EntryKind::Availability: s.EditorEntryKind = 3; break;
+    case EntryKind::PatientAppointment: s.EditorEntryKind = 1; break;
+    default:
+        if (rules_.otherColoursKind > 0) {
+            s.EditorEntryKind = rules_.otherColoursKind;
+            break;
+        }
+        busy.Restore();
+        MsgBox(QStringLiteral("This entry is of no known kind and cannot be opened."), vbExclamation);
+        return;
+    }
+    OpenDayWindow(win::frmnore, BaseHandOver());
+    Reload();
+}
+
+void GridForm::editgroup(int i) {
+    SchedulerState& s = State();
+    BusyPointer busy;
+    s.NewApptMode = false;
+    const std::int32_t key = KeyOf(i);
+    HandOver h = BaseHandOver();
+    h.key = key;
+    h.groupName = ctMDay1->ItemText(i);
+    // The session's own group, not whichever group's name begins with the text.
+    try {
+        vl::db::Recordset rs = MainDb().Query(
+            QStringLiteral("SELECT GroupId FROM AppointmentsGroup WHERE nKeyId = ? AND GroupId IS NOT NULL LIMIT 1"), {key});
+        if (!rs.Eof()) h.groupId = static_cast<int>(rs.Int(QStringLiteral("GroupId")));
+    } catch (const vl::db::DbError& e) {
+        ReportDbError(QStringLiteral("Error returning Group Members. "), e);
+    }
+    h.date = DateOfItem(i);
+    h.location = ctMDay1->ItemLocation(i);
+    h.start = ctMDay1->ItemStart(i);
+    h.end = ctMDay1->ItemEnd(i);
+    if (!ctMDay1->ItemData(i).isEmpty()) h.note = GetPipeField(ctMDay1->ItemData(i), 2);
+    h.roomId = GetScheduledRoomId(key);
+    OpenDayWindow(win::frmgrptx, h);
+    Reload();
+}
+
+// ---------------------------------------------------------------------------------------
+// Appointments menu
+
+void GridForm::NewEntry(std::int16_t entryKind, bool group) {
+    SchedulerState& s = State();
+    if (Level() < 2) return;
+    // Nothing is booked into a period that could not be read; try it again first.
+    if (loadFailed_ && (RetryFailedLoad(), loadFailed_)) return;
+    if (entryKind > 0) s.EditorEntryKind = entryKind;
+    if (ctMDay1->SelectedTime() < 0) {
+        Warn(kNoTimeSelected);
+        s.NewApptMode = false;
+        return;
+    }
+    s.NewApptMode = true;
+    HandOver h = BaseHandOver();
+    h.start = ctMDay1->SelStart();
+    h.end = ctMDay1->SelEnd();
+    h.date = DateOfSelection();
+    {
+        BusyPointer busy;
+        OpenDayWindow(group ? win::frmgrptx : win::frmnore, h);
+    }
+    s.NewApptMode = false;
+    Reload();
+}
+
+void GridForm::EditSelected() {
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i)) {
+        Warn(kNoTimeSelected);
+        return;
+    }
+    if (Level() < 2) return;
+    if (ctMDay1->ItemColor(i) == kColorGroupSession && GetApptType(KeyOf(i)) != kApptTypeBlock)
+        editgroup(i);
+    else
+        editappt2(i);
+}
+
+void GridForm::DeleteSelected() {
+    SchedulerState& s = State();
+    DeleteTag.clear();
+    const int i = ctMDay1->SelectedItem();
+    const bool there = i >= 1 && ctMDay1->ItemExists(i);
+    s.GroupEventKey = there ? IsGroupEvent(KeyOf(i)) : 0;
+    if (s.GroupEventKey < 1) {
+        if (there) DeleteSelectedAppt();
+        ShowItemInfo(0);
+        return;
+    }
+    if (!HasDayWindow(win::frmDeleteEvent)) {
+        s.GroupEventKey = 0;
+        return;
+    }
+    DeleteTag = OpenDayWindow(win::frmDeleteEvent, BaseHandOver());
+    if (DeleteTag == QStringLiteral("Selected")) OpenDayWindow(win::frmactsc, BaseHandOver());
+    s.GroupEventKey = 0;
+    Reload();
+}
+
+void GridForm::RepeatSelected() {
+    State().NewApptMode = false;
+    if (ctMDay1->SelectedItem() < 1) {
+        Warn(QStringLiteral("No appointment selected. First add or select an appointment and then perform Repeating function."));
+        return;
+    }
+    if (Level() < 2) return;
+    BusyPointer busy;
+    OpenDayWindow(win::frmRecurAppt, BaseHandOver());
+    if (rules_.repeatReloads) Reload();
+}
+
+void GridForm::PrintSlip() {
+    if (ctMDay1->SelectedItem() < 1) {
+        Warn(kNoTimeSelected);
+        return;
+    }
+    OpenDayWindow(win::frmpappt, BaseHandOver());
+}
+
+void GridForm::AppointmentsOpening() {
+    if (contextMenuOpen_) return;  // the popup has set its items itself
+    const int i = ctMDay1->SelectedItem();
+    const bool write = Level() >= 2;
+    bool repeat = true, edit = true;
+    if (i >= 1 && ctMDay1->ItemExists(i)) {
+        const qint64 c = ctMDay1->ItemColor(i);
+        if (c == kPaintHoliday) {
+            repeat = edit = false;
+        } else if (c == kColorActivity) {
+            SchedulerState& s = State();
+            s.GroupEventKey = IsGroupEvent(KeyOf(i));
+            repeat = s.GroupEventKey == 0;
+            s.GroupEventKey = 0;
+        }
+    }
+    // Read-only users never get Repeating or Edit back.
+    Enable(actRepeat, write && repeat);
+    Enable(actEdit, write && edit);
+    DisableMissingEntryWindows(i);
+}
+
+void GridForm::mnuAFind_Click() {
+    BusyPointer busy;
+    OpenDayWindow(win::frmfinda);
+    host_.cycledate(2);
+}
+
+void GridForm::mnuASearchbyApptType_Click() {
+    BusyPointer busy;
+    OpenDayWindow(win::frmfirstatype);
+    host_.cycledate(2);
+}
+
+void GridForm::mnuASearchbyOpening_Click() {
+    SchedulerState& s = State();
+    BusyPointer busy;
+    const QString before = s.ProviderId;
+    s.OpeningSearchResult.clear();
+    OpenDayWindow(win::frmsavail);
+    if (s.ProviderId != before) host_.ShowProviderCaptions();
+    // A cancelled search goes nowhere: the shown date stays.
+    const QDate found = ParseShortDate(s.OpeningSearchResult, s.DateOrder);
+    if (!s.OpeningSearchResult.isEmpty() && found.isValid()) host_.SetCurrentDate(found);
+    host_.cycledate(2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Status commands
+
+void GridForm::ShowStatusMenus(bool visible) {
+    for (QAction* a : {actStatusSep, actCheckIn, actKept, actMissed, actPCancel, actTCancel}) a->setVisible(visible);
+}
+
+void GridForm::SetStatusMenuChecks(bool checked) {
+    for (QAction* a : {actCheckIn, actKept, actMissed, actPCancel, actTCancel}) a->setChecked(checked);
+}
+
+void GridForm::CheckIn() {
+    UndoMenuToggle();
+    SchedulerState& s = State();
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i) || !HasDayWindow(win::frmarrivalTime)) return;
+    if (RefuseWithoutWrite()) return;
+    s.CheckInApptKey = KeyOf(i);
+    OpenDayWindow(win::frmarrivalTime, BaseHandOver());
+    if (s.CheckInApptKey > 0) {
+        ctMDay1->SetItemColor(i, kColorCheckedIn);
+        ctMDay1->SetItemStatusIcon(i, 3);
+        SetStatusMenuChecks(false);
+        actCheckIn->setChecked(true);
+        host_.RefreshCheckedInList();
+        ShowPatientAlert(QString::fromLatin1(kAlertCheckIn), GetPipeField(ctMDay1->ItemData(i), 3));
+    }
+}
+
+void GridForm::mnuAKept_Click() {
+    UndoMenuToggle();
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i)) return;
+    saveappt(i, SaveWhat::Kept);
+}
+
+void GridForm::SetCancelStatus(std::int32_t code) {
+    UndoMenuToggle();
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i)) return;
+    if (RefuseWithoutWrite()) return;
+    const std::int32_t key = KeyOf(i);
+    const Lookup<bool> there = RowThere(key);
+    if (there.Failed()) return;
+    if (!there.value) {
+        ReportNotFoundOnSave();
+        ctMDay1->RemoveItem(i);
+        ShowItemInfo(0);
+        return;
+    }
+    // The item shows the new status only once it is stored.
+    if (!SetApptColor(key, code)) return;
+    ctMDay1->SetItemColor(i, code);
+    ctMDay1->SetItemStatusIcon(i, 0);
+    SetStatusMenuChecks(false);
+    QAction* own = code == kColorMissed ? actMissed : code == kColorPatientCancelled ? actPCancel : actTCancel;
+    own->setChecked(true);
+    host_.RefreshCheckedInList();
+}
+
+// ---------------------------------------------------------------------------------------
+// File, View and Help
+
+void GridForm::OpenList(const QString& window, std::int16_t listKind, const QDate& date) {
+    BusyPointer busy;
+    if (listKind > 0) State().ListEditorKind = listKind;
+    HandOver h = BaseHandOver();
+    h.date = date;  // the holiday list starts there
+    OpenDayWindow(window, h);
+}
+
+void GridForm::OpenReport(std::int16_t reportKind) {
+    BusyPointer busy;
+    State().ReportKind = reportKind;
+    OpenDayWindow(win::frmschrpt);
+}
+
+void GridForm::OpenActivities(const QDate& date) {
+    BusyPointer busy;
+    State().GroupEventKey = 0;
+    HandOver h = BaseHandOver();
+    h.date = date;  // a new activity starts there
+    OpenDayWindow(win::frmactsc, h);
+    Reload();
+}
+
+void GridForm::mnuVHideTP_Click() {
+    host_.ToggleTaskPane(!mnuVHideTP->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------
+// CurrentViewGrid
+
+int GridForm::SelectedItem() const {
+    return ctMDay1->SelectedItem();
+}
+
+QString GridForm::ItemKey(int index) const {
+    return ctMDay1->ItemKey(index);
+}
+
+std::int16_t GridForm::ItemStart(int index) const {
+    return static_cast<std::int16_t>(ctMDay1->ItemStart(index));
+}
+
+QString GridForm::ItemText(int index) const {
+    return ctMDay1->ItemText(index);
+}
+
+QDate GridForm::ItemDate(int index) const {
+    return DateOfItem(index);
+}
+
+std::int16_t GridForm::ItemEnd(int index) const {
+    return ctMDay1->ItemExists(index) ? static_cast<std::int16_t>(ctMDay1->ItemEnd(index)) : -1;
+}
+
+QString GridForm::ItemLocation(int index) const {
+    return ctMDay1->ItemLocation(index);
+}
+
+std::int32_t GridForm::ItemColor(int index) const {
+    return ctMDay1->ItemExists(index) ? static_cast<std::int32_t>(ctMDay1->ItemColor(index)) : 0;
+}
+
+QString GridForm::ItemData(int index) const {
+    return ctMDay1->ItemData(index);
+}
+
+void GridForm::RemoveItem(int index) {
+    ctMDay1->RemoveItem(index);
+}
+
+void GridForm::SetItemSessionIcon(int index, int image) {
+    ctMDay1->SetItemSessionIcon(index, image);
+}
+
+}  // namespace vl::views
