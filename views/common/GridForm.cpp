@@ -49,18 +49,12 @@ Lookup<bool> RowThere(std::int32_t key) {
     }
 }
 
-bool WindowAvailable(const QAction* a) {
-    const QString w = a->property("vlWindow").toString();
-    return w.isEmpty() || HasDayWindow(w);
-}
-
 }  // namespace
 
 GridForm::GridForm(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     ctMDay1 = new vl::controls::ctMDay(this);
     ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
     SetCurrentViewGrid(this);
-    WhenDayWindowsChange(this, [this] { EnableWindowItems(); });
 }
 
 GridForm::~GridForm() {
@@ -88,25 +82,6 @@ QAction* GridForm::Separator(QMenu* menu, const char* name) {
     QAction* a = menu->addSeparator();
     if (name) a->setObjectName(QString::fromLatin1(name));
     return a;
-}
-
-void GridForm::NeedsWindow(QAction* a, const char* window) {
-    a->setProperty("vlWindow", QString::fromLatin1(window));
-}
-
-void GridForm::Enable(QAction* a, bool on) {
-    if (!a) return;
-    // The rule is kept, so that the item can follow its window being installed later.
-    a->setProperty("vlRule", on);
-    a->setEnabled(on && WindowAvailable(a));
-}
-
-void GridForm::EnableWindowItems() {
-    for (QAction* a : findChildren<QAction*>()) {
-        if (a->property("vlWindow").toString().isEmpty()) continue;
-        const QVariant rule = a->property("vlRule");
-        a->setEnabled((!rule.isValid() || rule.toBool()) && WindowAvailable(a));
-    }
 }
 
 void GridForm::UndoMenuToggle() {
@@ -329,7 +304,7 @@ void GridForm::ClickItem(int i) {
     FollowColumn(g.ItemColumn(i));
     if (!IsTypeBlock(i)) {
         const qint64 c = g.ItemColor(i);
-        Enable(actSlip, c == kColorNoStatus || c == kColorPending || c == kColorTentative);
+        EnableItem(actSlip, c == kColorNoStatus || c == kColorPending || c == kColorTentative);
     }
 }
 
@@ -408,10 +383,10 @@ void GridForm::ShowContextMenu() {
     ShowStatusMenus(r.status);
     SetStatusMenuChecks(false);
     if (r.checked) r.checked->setChecked(true);
-    Enable(actRepeat, r.repeat);
-    Enable(actEdit, r.edit);
-    if (rules_.popupSetsSlip) Enable(actSlip, r.slip);
-    if (actNote) Enable(actNote, r.note);
+    EnableItem(actRepeat, r.repeat);
+    EnableItem(actEdit, r.edit);
+    if (rules_.popupSetsSlip) EnableItem(actSlip, r.slip);
+    if (actNote) EnableItem(actNote, r.note);
     DisableMissingEntryWindows(i);
 
     contextMenuOpen_ = true;
@@ -654,8 +629,8 @@ void GridForm::AppointmentsOpening() {
         }
     }
     // Read-only users never get Repeating or Edit back.
-    Enable(actRepeat, write && repeat);
-    Enable(actEdit, write && edit);
+    EnableItem(actRepeat, write && repeat);
+    EnableItem(actEdit, write && edit);
     DisableMissingEntryWindows(i);
 }
 

@@ -165,12 +165,6 @@ protected:
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler);
     QMenu* SubMenu(QMenu* parent, const char* name, const QString& caption);
     static QAction* Separator(QMenu* menu, const char* name = nullptr);
-    // An item that opens a window stays disabled while the window is not installed; the
-    // items follow the window table as windows are installed or removed later.
-    static void NeedsWindow(QAction* a, const char* window);
-    // Enables an item when the rule allows it and its window is there.
-    static void Enable(QAction* a, bool on);
-    void EnableWindowItems();
     // Disables the commands of the selected entry whose window is not installed.
     void DisableMissingEntryWindows(int index);
     void UndoMenuToggle();

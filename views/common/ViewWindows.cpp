@@ -1,5 +1,6 @@
 #include "views/common/ViewWindows.h"
 
+#include <QAction>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,36 @@ void SetDayWindow(const QString& name, WindowOpener opener) {
 
 void WhenDayWindowsChange(QObject* context, std::function<void()> changed) {
     if (context && changed) Watchers().emplace_back(context, std::move(changed));
+}
+
+void NeedsWindow(QAction* item, const char* window) {
+    item->setProperty("vlWindow", QString::fromLatin1(window));
+}
+
+namespace {
+bool WindowThere(const QAction* item) {
+    const QString w = item->property("vlWindow").toString();
+    return w.isEmpty() || HasDayWindow(w);
+}
+
+void SetWindowItems(QObject* owner) {
+    for (QAction* a : owner->findChildren<QAction*>()) {
+        if (a->property("vlWindow").toString().isEmpty()) continue;
+        const QVariant rule = a->property("vlRule");
+        a->setEnabled((!rule.isValid() || rule.toBool()) && WindowThere(a));
+    }
+}
+}  // namespace
+
+void EnableItem(QAction* item, bool on) {
+    if (!item) return;
+    item->setProperty("vlRule", on);
+    item->setEnabled(on && WindowThere(item));
+}
+
+void FollowWindowTable(QObject* owner) {
+    SetWindowItems(owner);
+    WhenDayWindowsChange(owner, [owner] { SetWindowItems(owner); });
 }
 
 bool HasDayWindow(const QString& name) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QObject;
 
 namespace vl::print {
@@ -79,5 +80,14 @@ QString OpenDayWindow(const QString& name, const HandOver& handOver = {});
 // Calls `changed` after every install or removal for as long as `context` lives, so that
 // menu items follow windows installed after the view was built.
 void WhenDayWindowsChange(QObject* context, std::function<void()> changed);
+
+// A menu item that opens a window stays disabled while the window is not installed.
+void NeedsWindow(QAction* item, const char* window);
+// Enables an item when its rule allows it and its window is there; the rule is kept for
+// FollowWindowTable.
+void EnableItem(QAction* item, bool on);
+// Sets every window item among the owner's children by its rule and window, now and after
+// every later install or removal.
+void FollowWindowTable(QObject* owner);
 
 }  // namespace vl::views

@@ -253,7 +253,7 @@ void frmsched::BuildMenus() {
         ShowModal(&about);
     });
 
-    EnableWindowItems();
+    FollowWindowTable(this);
 }
 
 void frmsched::resizeEvent(QResizeEvent* event) {
@@ -321,7 +321,7 @@ void frmsched::setmenuaccess() {
             a->setVisible(false);
         // The availability list is a list editor like the others: read-only users keep out.
         for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuVActivity, mnuFHolidays, mnuFAvail})
-            Enable(a, false);
+            EnableItem(a, false);
         host_.SetAddButtonVisible(false);
     } else if (s.SchedulerAccess == 2) {
         mnuADelete->setVisible(false);

@@ -205,7 +205,7 @@ void frmall::BuildMenus() {
         vl::shell::AboutDialog about(this);
         ShowModal(&about);
     });
-    EnableWindowItems();
+    FollowWindowTable(this);
 }
 
 void frmall::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
@@ -292,7 +292,7 @@ void frmall::setmenuaccess() {
     const SchedulerState& s = State();
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuNew->menuAction(), mnuEdit, mnuDelete}) a->setVisible(false);
-        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFHoliday, mnuFAvail}) Enable(a, false);
+        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFHoliday, mnuFAvail}) EnableItem(a, false);
         host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {

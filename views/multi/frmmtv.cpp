@@ -119,14 +119,11 @@ void frmmtv::BuildMenus() {
         ShowModal(&about);
     });
 
-    // Windows that are not installed keep their items disabled.
-    for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) a->setProperty("vlWindow", QString::fromLatin1(win::frmlocs));
-    mnuFPrefs->setProperty("vlWindow", QString::fromLatin1(win::frmaopts));
-    mnuVAct->setProperty("vlWindow", QString::fromLatin1(win::frmactsc));
-    for (QAction* a : findChildren<QAction*>()) {
-        const QString w = a->property("vlWindow").toString();
-        if (!w.isEmpty() && !vl::views::HasDayWindow(w)) a->setEnabled(false);
-    }
+    // Windows that are not installed keep their items disabled, also when installed later.
+    for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) vl::views::NeedsWindow(a, win::frmlocs);
+    vl::views::NeedsWindow(mnuFPrefs, win::frmaopts);
+    vl::views::NeedsWindow(mnuVAct, win::frmactsc);
+    vl::views::FollowWindowTable(this);
 }
 
 void frmmtv::FillHostMenus(QMenu* file, QMenu* view, QMenu* help) {
@@ -178,7 +175,7 @@ void frmmtv::Load() {
 void frmmtv::setmenuaccess() {
     const SchedulerState& s = State();
     if (s.SchedulerAccess < 2) {
-        for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) a->setEnabled(false);
+        for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) vl::views::EnableItem(a, false);
         host_.SetAddButtonVisible(false);
     }
     if (s.AllProvidersAccess != 1) {

@@ -195,7 +195,7 @@ void frmweekv::BuildMenus() {
         ShowModal(&about);
     });
 
-    EnableWindowItems();
+    FollowWindowTable(this);
 }
 
 void frmweekv::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
@@ -279,7 +279,7 @@ void frmweekv::setmenuaccess() {
     // Ranges, not single values: level 0 reads no less safely than level 1.
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuANew->menuAction(), mnuAEdit, mnuADelete, mnuAsep1}) a->setVisible(false);
-        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail}) Enable(a, false);
+        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail}) EnableItem(a, false);
         host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {
