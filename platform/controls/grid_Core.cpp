@@ -31,6 +31,29 @@ int ClampMinute(int m) { return std::clamp(m, 0, 1440); }
 // Weekday counted 1 (Sunday) to 7 (Saturday).
 int Weekday(const QDate& d) { return d.dayOfWeek() % 7 + 1; }
 
+// True when the painter maps whole pixels to whole device pixels and draws opaque: then a
+// shape drawn once into an image, or a one-pixel outline drawn as four fills, gives the
+// same pixels as drawing it in place.
+bool WholePixels(const QPainter& p) {
+    const QTransform& t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+           p.device() && p.device()->devicePixelRatioF() == 1.0 && p.opacity() == 1.0 &&
+           !(p.renderHints() & QPainter::Antialiasing) && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The outline drawRect(r.adjusted(0, 0, -1, -1)) draws with a one-pixel pen: r's edge pixels.
+void OutlineRect(QPainter& p, const QRect& r, const QColor& color) {
+    if (!WholePixels(p) || r.width() < 2 || r.height() < 2) {
+        p.setPen(QPen(color, 1));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), color);
+    p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), color);
+}
+
 }  // namespace
 
 GridCore::GridCore(QWidget* parent) : QWidget(parent) {
@@ -753,6 +776,9 @@ void GridCore::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         metricsValid_ = false;
+        text_.Clear();
+        markFrames_.clear();
+        markFonts_.clear();
         UpdateScrollBars();
     }
 }
@@ -771,6 +797,7 @@ QString GridCore::TimeText(int minute, bool shortForm) const {
 void GridCore::paintEvent(QPaintEvent* e) {
     EnsureLayout();
     QPainter p(this);
+    text_.Prepare(p);
     const QPalette& pal = palette();
     const QRect body = BodyRect();
     const QRect clip = e->rect();
@@ -880,8 +907,8 @@ void GridCore::paintEvent(QPaintEvent* e) {
             p.fillRect(QRect(hr.left() + 1, hr.bottom() - 2, hr.width() - 2, 3), pal.color(QPalette::Highlight));
         }
         p.setPen(PaintColor(foreColor_, pal));
-        const QString cap = fontMetrics().elidedText(CaptionOfColumn(c), Qt::ElideRight, hr.width() - 6);
-        p.drawText(hr.adjusted(3, 0, -3, 0), Qt::AlignCenter, cap);
+        const QFontMetrics fm = fontMetrics();
+        text_.Draw(p, hr.adjusted(3, 0, -3, 0), Qt::AlignCenter, CaptionOfColumn(c), &fm);
     }
     // Time axis.
     const QRect axis(0, body.top(), body.left(), body.height());
@@ -901,11 +928,11 @@ void GridCore::paintEvent(QPaintEvent* e) {
             p.setPen(pal.color(QPalette::ButtonText));
             if (m % 60 == 0) {
                 p.setFont(font());
-                p.drawText(QRect(2, y + 1, axis.width() - 6, SlotHeight()), Qt::AlignRight | Qt::AlignTop,
+                text_.Draw(p, QRect(2, y + 1, axis.width() - 6, SlotHeight()), Qt::AlignRight | Qt::AlignTop,
                            TimeText(m, true));
             } else if (slot >= 15 || m % 15 == 0) {
                 p.setFont(small);
-                p.drawText(QRect(2, y + 1, axis.width() - 6, SlotHeight()), Qt::AlignRight | Qt::AlignTop,
+                text_.Draw(p, QRect(2, y + 1, axis.width() - 6, SlotHeight()), Qt::AlignRight | Qt::AlignTop,
                            QStringLiteral(":%1").arg(m % 60, 2, 10, QLatin1Char('0')));
             }
         }
@@ -938,21 +965,57 @@ void GridCore::PaintMarks(QPainter& p, const GridItem& it, QRect& textRect) {
     if (marks.isEmpty()) return;
     const int sz = std::min(12, std::max(8, textRect.height() - 2));
     int x = textRect.right() - sz;
-    QFont f = p.font();
-    f.setPixelSize(sz - 2);
-    f.setBold(true);
-    p.save();
-    p.setFont(f);
+    const QFont oldFont = p.font();
+    const QPen oldPen = p.pen();
+    p.setFont(MarkFont(sz));
     for (int k = marks.size() - 1; k >= 0 && x > textRect.left() + sz; --k) {
         const QRect box(x, textRect.top() + 1, sz, sz);
+        DrawMarkFrame(p, box, marks[k].color);
         p.setPen(marks[k].color);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(box, 2, 2);
-        p.drawText(box, Qt::AlignCenter, marks[k].glyph);
+        text_.Draw(p, box, Qt::AlignCenter, marks[k].glyph);
         x -= sz + 2;
     }
-    p.restore();
+    p.setFont(oldFont);
+    p.setPen(oldPen);
     textRect.setRight(std::min(textRect.right(), x + sz - 2));
+}
+
+// The marks' bold face at a pixel size, made once.
+const QFont& GridCore::MarkFont(int pixels) {
+    for (const auto& [size, f] : markFonts_)
+        if (size == pixels) return f;
+    QFont f = font();
+    f.setPixelSize(pixels - 2);
+    f.setBold(true);
+    markFonts_.emplace_back(pixels, f);
+    return markFonts_.back().second;
+}
+
+// A mark's white rounded box in its colour: a path to fill and stroke, the dearest thing an
+// item draws, so it is drawn once per size and colour and copied after.
+void GridCore::DrawMarkFrame(QPainter& p, const QRect& box, const QColor& color) {
+    if (!WholePixels(p)) {
+        p.save();
+        p.setPen(color);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(box, 2, 2);
+        p.restore();
+        return;
+    }
+    constexpr int kMargin = 2;  // the outline reaches a pixel past the box
+    const quint64 key = (quint64(quint16(box.width())) << 48) | (quint64(quint16(box.height())) << 32) | color.rgba();
+    auto found = markFrames_.constFind(key);
+    if (found == markFrames_.constEnd()) {
+        QImage img(box.width() + 2 * kMargin, box.height() + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter q(&img);
+        q.setPen(color);
+        q.setBrush(Qt::white);
+        q.drawRoundedRect(QRect(QPoint(kMargin, kMargin), box.size()), 2, 2);
+        q.end();
+        found = markFrames_.insert(key, img);
+    }
+    p.drawImage(box.topLeft() - QPoint(kMargin, kMargin), *found);
 }
 
 void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool selected) {
@@ -988,8 +1051,7 @@ void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool s
         p.setPen(QPen(Qt::white, 1));
         p.drawRect(r.adjusted(3, 3, -4, -4));
     } else {
-        p.setPen(QPen(border, 1));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        OutlineRect(p, r, border);
     }
     if (it.locked) {
         p.setPen(QPen(statusColor.darker(170), 1, Qt::DotLine));
@@ -1005,12 +1067,11 @@ void GridCore::PaintItem(QPainter& p, const GridItem& it, const QRect& r, bool s
     // not drawn, as it would show on the tinted body.
     if (it.textColor == itemBackColor_) return;
     p.setPen(PaintColor(it.textColor == -1 ? foreColor_ : it.textColor, pal));
-    const QFontMetrics fm = fontMetrics();
     if (textRect.height() < 2 * lineHeight_) {
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
-                   fm.elidedText(text, Qt::ElideRight, textRect.width()));
+        const QFontMetrics fm = fontMetrics();
+        text_.Draw(p, textRect, Qt::AlignLeft | Qt::AlignTop, text, &fm);
     } else {
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        text_.Draw(p, textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     }
 }
 

@@ -14,8 +14,12 @@
 // Every event is a plain signal raised synchronously while the user acts; a handler's
 // changes (locks, CancelDrag, RemoveItem) take effect for the action in progress.
 
+#include "platform/controls/grid_Text.h"
+
 #include <QDate>
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -346,11 +350,17 @@ private:
     QString TimeText(int minute, bool shortForm) const;
     void PaintItem(class QPainter& p, const GridItem& it, const QRect& r, bool selected);
     void PaintMarks(class QPainter& p, const GridItem& it, QRect& textRect);
+    void DrawMarkFrame(class QPainter& p, const QRect& box, const QColor& color);
+    const QFont& MarkFont(int pixels);
 
     static int ShiftState(Qt::KeyboardModifiers m);
     static int ClampPrintMinute(int v) { return v < 0 ? 0 : (v > 1440 ? 1440 : v); }
 
     mutable bool metricsValid_ = false;
+    // Drawing kept between paints and reloads; forgotten when the font changes.
+    GridTextCache text_;
+    QHash<quint64, QImage> markFrames_;  // by size and colour
+    std::vector<std::pair<int, QFont>> markFonts_;  // by pixel size
     mutable int slotHeight_ = 18, headerHeight_ = 20, axisWidth_ = 60, lineHeight_ = 14;
 
     std::vector<GridItem> items_;

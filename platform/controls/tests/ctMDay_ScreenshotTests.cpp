@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QSet>
 
+#include <functional>
+#include <memory>
+
 using namespace vl::controls;
 using vl::controls::test::GridFixture;
 
@@ -113,6 +116,88 @@ TEST_F(GridPicture, StatusTintBarAndBorder) {
     const QRect w = grid->ItemRect(white);
     const QColor edge(img.pixel(w.center().x(), w.top()));
     EXPECT_LT(edge.lightness(), 160) << "the border of a white item shows";
+}
+
+}  // namespace
+
+namespace {
+
+// The grid keeps the layouts of its texts and the boxes of its marks between paints: a
+// grid painted again, or painted after a change, shows what a grid set up afresh shows.
+class KeptDrawing : public ::testing::Test {
+protected:
+    struct Entry {
+        int start, end;
+        const char* text;
+        qint64 color;
+        bool marks;
+    };
+    static std::unique_ptr<ctMDay> MakeGrid(const QFont& font, const QString& changedText) {
+        auto g = std::make_unique<ctMDay>();
+        g->setFont(font);
+        g->resize(520, 620);
+        g->SetTimeInterval(2);
+        g->SetViewStart(480);
+        g->SetViewEnd(1079);
+        g->SetShownDate(QDate(2026, 12, 14));
+        const Entry rows[] = {
+            {480, 510, "Smith, Anna - intake with a long description", 16711680, true},
+            {495, 525, "Brown, Carl", 49152, false},
+            {540, 555, "Short slot with a text that is elided", 192, true},
+            {600, 690, "Line one\nline two", 16777215, true},
+            {720, 780, "Staff meeting", 16777088, false},
+        };
+        for (const Entry& r : rows) {
+            const int i = g->AddItem(r.start, r.end, QDate(), QString::fromLatin1(r.text), "1");
+            g->SetItemColor(i, r.color);
+            if (r.marks) {
+                g->SetItemTentativeIcon(i, true);
+                g->SetItemNoteIcon(i, 1);
+                g->SetItemStatusIcon(i, 3);
+            }
+        }
+        if (!changedText.isEmpty()) g->SetItemText(1, changedText);
+        g->SetTopTime(480);
+        return g;
+    }
+    static QImage Picture(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+};
+
+TEST_F(KeptDrawing, RepaintsTextFontAndPlaceChangesLikeAFreshGrid) {
+    const QFont base(QStringLiteral("Arial"), 9), large(QStringLiteral("Arial"), 12);
+    auto grid = MakeGrid(base, QString());
+    const QImage first = Picture(*grid);
+    // The second paint keeps the layouts, the third draws from them.
+    EXPECT_EQ(Picture(*grid), first);
+    EXPECT_EQ(Picture(*grid), first);
+
+    struct Change {
+        const char* what;
+        std::function<void(ctMDay&)> apply;
+        QFont font;
+        QString text;
+        int moveTo;  // a new start of the first entry, or -1
+    } changes[] = {
+        {"a changed text", [](ctMDay& g) { g.SetItemText(1, QStringLiteral("Jones, Bea - follow-up")); }, base,
+         QStringLiteral("Jones, Bea - follow-up"), -1},
+        {"another font", [&](ctMDay& g) { g.setFont(large); }, large, QString(), -1},
+        {"a moved entry", [](ctMDay& g) { g.SetItemStart(1, 840); g.SetItemEnd(1, 870); }, base, QString(), 840},
+    };
+    for (const Change& c : changes) {
+        auto kept = MakeGrid(base, QString());
+        (void)Picture(*kept);
+        (void)Picture(*kept);
+        c.apply(*kept);
+        auto fresh = MakeGrid(c.font, c.text);
+        if (c.moveTo >= 0) {
+            fresh->SetItemStart(1, c.moveTo);
+            fresh->SetItemEnd(1, c.moveTo + 30);
+        }
+        const QImage want = Picture(*fresh);
+        EXPECT_NE(want, first) << c.what << ": the change shows";
+        EXPECT_EQ(Picture(*kept), want) << c.what;
+        EXPECT_EQ(Picture(*kept), want) << c.what << ", painted again";
+    }
 }
 
 }  // namespace
