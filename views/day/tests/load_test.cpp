@@ -142,6 +142,58 @@ TEST_F(LoadTest, MarksTagAndNullSwitches) {
     EXPECT_EQ(g.ItemNoteIcon(i3), 0);  // service without a note
 }
 
+// The row's columns are found once per result: a database without the later columns still
+// loads its entries, one whose result lacks a needed column fails with that column's name.
+TEST_F(LoadTest, ColumnsOfTheResultFoundOnce) {
+    CallCodesOnly(QStringLiteral("('CP', '106', 'Confirmed', 3)"));
+    Entry first;
+    first.ncolor = static_cast<long long>(kColorPending);
+    first.call = QStringLiteral("106");
+    first.category = 4227327;
+    first.noteId = 3;
+    AddAppt(first);
+    Entry second;
+    second.start = 600;
+    second.end = 660;
+    second.text = QStringLiteral("Second");
+    second.capptNote = QStringLiteral("90834|note");
+    AddAppt(second);
+    const QString older = QStringLiteral(
+        "SELECT nkeyid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, patientid, PatientAcct, "
+        "CapptNote, BTentIco, BLOCATEICO, CLOCATION, NoteID, NULL AS vl_callcategory FROM appointments ORDER BY nStartTime");
+    vl::db::Recordset rs = db().Query(older);
+    const DayItemColumns columns(rs);
+    EXPECT_EQ(columns.call, -1);
+    EXPECT_EQ(columns.category, -1);
+    std::vector<DayItem> items;
+    for (; !rs.Eof(); rs.MoveNext()) items.push_back(DayItemOfRow(rs, columns));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].start, 540);
+    EXPECT_EQ(items[0].statusIcon, 0) << "no call status column, no call picture";
+    EXPECT_EQ(items[0].category, -1) << "no category column";
+    EXPECT_EQ(items[0].sessionIcon, 2);
+    EXPECT_EQ(items[1].text, QStringLiteral("Second"));
+    EXPECT_EQ(items[1].end, 660);
+    EXPECT_EQ(items[1].noteIcon, 1);
+    // The full query's row gives the same item by its found columns as by names.
+    vl::db::Recordset full = db().Query(EntryQuerySql(), EntryQueryParams(QStringLiteral("P1"), Day()));
+    ASSERT_FALSE(full.Eof());
+    const DayItem byColumns = DayItemOfRow(full, DayItemColumns(full)), byNames = DayItemOfRow(full);
+    EXPECT_EQ(byColumns.statusIcon, 5);
+    EXPECT_EQ(byColumns.category, 4227327);
+    EXPECT_EQ(byNames.statusIcon, byColumns.statusIcon);
+    EXPECT_EQ(byNames.category, byColumns.category);
+    EXPECT_EQ(byNames.data, byColumns.data);
+
+    vl::db::Recordset lacking = db().Query(QStringLiteral("SELECT nkeyid, nStartTime FROM appointments"));
+    try {
+        DayItemOfRow(lacking, DayItemColumns(lacking));
+        ADD_FAILURE() << "a result without nEndTime was read";
+    } catch (const vl::db::DbError& e) {
+        EXPECT_TRUE(e.Description().contains(QStringLiteral("nEndTime"))) << e.Description().toStdString();
+    }
+}
+
 TEST_F(LoadTest, ActivityOfTheProviderWithAttendeesShowsOnce) {
     Entry own;
     own.ncolor = static_cast<long long>(kColorActivity);
