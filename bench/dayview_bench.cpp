@@ -1,9 +1,11 @@
 // One provider's day of 200 entries in a database of 100,000 appointments: the day view's
 // load and first paint (entries, holiday, work hours, items into the grid, the grid drawn)
 // against the raw libpq run of the same three statements, and a click on an entry filling
-// the information pane, counted in round trips to the server. Rounds alternate between
-// the sides; the verdict is on medians: the painted day under 16 ms (one frame), the
-// click in at most two round trips and under 5 ms.
+// the information pane, counted in round trips to the server. The day is loaded again and
+// again (as after every change) and, apart, days the view has not shown before (other
+// Tuesdays with texts of their own), whose paint cannot draw on layouts the grid keeps.
+// Rounds alternate between the sides; the verdict is on medians: both painted days under
+// 16 ms (one frame), the click in at most two round trips and under 5 ms.
 #include "core/dezazida.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int kAppointments = 100000;
 constexpr int kDayEntries = 200;
+constexpr int kNewDays = 10;
 const QDate kDay(2024, 3, 12);
 
 class Host : public vl::shell::ViewHost {
@@ -45,7 +48,7 @@ public:
     void ToggleTaskPane(bool) override {}
     bool TaskPaneVisible() const override { return true; }
     vl::controls::ctDEdit* DateBox() override { return box.get(); }
-    QDate CurrentDate() const override { return kDay; }
+    QDate CurrentDate() const override { return day; }
     void SetCurrentDate(const QDate&) override {}
     QToolButton* AddButton() override { return &add; }
     void ChangeScheduleProvider() override {}
@@ -55,6 +58,7 @@ public:
     void RefreshCheckedInList() override {}
     std::unique_ptr<vl::controls::ctDEdit> box;
     QToolButton add;
+    QDate day = kDay;
 };
 
 // A message or dialog would wait for a person: it is printed and answered, and the run fails.
@@ -94,7 +98,7 @@ void Prepare(vl::db::Connection& c) {
               "patientid, CapptNote, BTentIco, BLOCATEICO, NoteID, CourtesyCallStatus) "
               "SELECT 'P' || (2 + g % 40), DATE '2023-01-01' + (g % 700), 480 + (g % 40) * 15, 510 + (g % 40) * 15, "
               "'Patient ' || g, 16711681, 0, 'PT' || g, '90834|', 0, 0, 0, NULL FROM generate_series(1, ?) g",
-              {kAppointments - kDayEntries});
+              {kAppointments - kDayEntries * (1 + kNewDays)});
     c.Execute("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, "
               "patientid, CapptNote, BTentIco, BLOCATEICO, NoteID, CourtesyCallStatus) "
               "SELECT CASE WHEN g % 20 = 0 THEN '~EVT' ELSE 'P1' END, ?, 420 + (g * 3) % 720, 450 + (g * 3) % 720, "
@@ -102,6 +106,14 @@ void Prepare(vl::db::Connection& c) {
               "WHEN 3 THEN 192 ELSE 16777088 END, 0, 'PT' || g, '90834|note ' || g, g % 2, 0, g % 3, "
               "CASE WHEN g % 4 = 1 THEN '106' END FROM generate_series(1, ?) g",
               {kDay, kDayEntries});
+    // Other Tuesdays of P1 with entries of the same shapes and texts of their own.
+    c.Execute("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, appttype, "
+              "patientid, CapptNote, BTentIco, BLOCATEICO, NoteID, CourtesyCallStatus) "
+              "SELECT 'P1', CAST(? AS date) + 7 * w, 420 + (g * 3) % 720, 450 + (g * 3) % 720, "
+              "'Visit ' || w || '-' || g, CASE g % 5 WHEN 0 THEN 49152 WHEN 1 THEN 16711681 WHEN 2 THEN 16777215 "
+              "WHEN 3 THEN 192 ELSE 16777088 END, 0, 'PT' || g, '90834|note ' || g, g % 2, 0, g % 3, "
+              "CASE WHEN g % 4 = 1 THEN '106' END FROM generate_series(1, ?) w, generate_series(1, ?) g",
+              {kDay, kNewDays, kDayEntries});
     c.Execute("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) SELECT nkeyid, 'P1' FROM appointments "
               "WHERE clinicianid = '~EVT'");
     c.Execute("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) SELECT nkeyid, 'P7' FROM appointments "
@@ -143,7 +155,10 @@ QImage* g_canvas = nullptr;
 
 double g_paintShare = 0;
 
-double ViewLoad() {
+Host* g_host = nullptr;
+
+double ViewLoad(const QDate& day = kDay) {
+    g_host->day = day;
     const auto t0 = std::chrono::steady_clock::now();
     g_view->LoadDayView();
     const auto t1 = std::chrono::steady_clock::now();
@@ -215,6 +230,7 @@ int main(int argc, char** argv) {
     s.DayStart = 8;
     s.DayEnd = 18;
     Host host;
+    g_host = &host;
     vl::views::day::frmsched view(host);
     view.resize(1000, 800);
     view.Load();
@@ -250,12 +266,21 @@ int main(int argc, char** argv) {
         click.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         mostTrips = std::max(mostTrips, trips.Count());
     }
-    const double loadMs = Median(load), rawMs = Median(raw), clickMs = Median(click);
-    const bool ok = loadMs < 16.0 && clickMs < 5.0 && mostTrips <= 2 && unattended.shown == 0;
+    // Days not shown before, each once, between loads of the day.
+    std::vector<double> fresh, freshPaint;
+    for (int w = 1; w <= kNewDays; ++w) {
+        fresh.push_back(ViewLoad(kDay.addDays(7 * w)) * 1000);
+        freshPaint.push_back(g_paintShare);
+        ViewLoad();
+    }
+    const double loadMs = Median(load), rawMs = Median(raw), clickMs = Median(click), freshMs = Median(fresh);
+    const bool ok = loadMs < 16.0 && freshMs < 16.0 && clickMs < 5.0 && mostTrips <= 2 && unattended.shown == 0;
     std::printf("day of %d items among %d appointments, %d rounds (medians): load and first paint %.2f ms (of it the "
-                "paint %.2f ms), raw statements %.2f ms (ratio %.2f); a click fills the information pane in %.2f ms with at most %d round "
-                "trips (target: paint < 16 ms, click < 5 ms and <= 2 round trips) %s\n",
-                items, kAppointments, kRounds, loadMs, Median(paint), rawMs, loadMs / rawMs, clickMs, mostTrips, ok ? "OK" : "OVER TARGET");
+                "paint %.2f ms), raw statements %.2f ms (ratio %.2f); a day not shown before (%d days) %.2f ms (paint %.2f ms); "
+                "a click fills the information pane in %.2f ms with at most %d round "
+                "trips (target: both paints < 16 ms, click < 5 ms and <= 2 round trips) %s\n",
+                items, kAppointments, kRounds, loadMs, Median(paint), rawMs, loadMs / rawMs, kNewDays, freshMs,
+                Median(freshPaint), clickMs, mostTrips, ok ? "OK" : "OVER TARGET");
     vl::core::CloseMainConnection();
     vl::ui::SetUiScript(nullptr);
     return ok ? 0 : 1;
