@@ -125,9 +125,11 @@ DayItem DayItemOfRow(const vl::db::Recordset& rs, const DayItemColumns& c) {
 
 QString EntryQuerySql() {
     // Ids compare without regard to case; the date is a day's range so that a stored time
-    // of day does not hide an entry.
+    // of day does not hide an entry. Only the columns an item is made of are read.
     return QStringLiteral(
-        "SELECT a.*, (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
+        "SELECT a.nkeyid, a.dapptdate, a.nStartTime, a.nEndTime, a.cappttext, a.CapptNote, a.CLOCATION, "
+        "a.BLOCATEICO, a.BTentIco, a.ncolor, a.appttype, a.patientid, a.PatientAcct, a.NoteID, "
+        "a.CourtesyCallStatus, a.appointment_type, (SELECT cc.CallCategory FROM CourtesyCallCodes cc WHERE cc.CallService = 'CP' "
         "AND lower(cc.CallCode) = lower(a.CourtesyCallStatus) LIMIT 1) AS vl_callcategory "
         "FROM appointments a "
         "WHERE a.dapptdate >= ? AND a.dapptdate < ? "
