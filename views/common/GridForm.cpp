@@ -9,9 +9,11 @@
 #include "core/lookups.h"
 #include "core/rights.h"
 #include "core/utilities.h"
+#include "platform/controls/WindowHelpers.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/ui/Ui.h"
 #include "shell/SchedulerView.h"
+#include "views/common/PrintLayout.h"
 
 #include <QAction>
 #include <QMenu>
@@ -69,6 +71,66 @@ QAction* GridForm::MenuItem(QMenu* menu, const char* name, const QString& captio
     a->setObjectName(QString::fromLatin1(name));
     connect(a, &QAction::triggered, this, std::move(handler));
     return a;
+}
+
+void GridForm::ApplyInterfaceSettings(QAction* newPatientItem) {
+    const SchedulerState& s = State();
+    {
+        QString fontName;
+        std::int16_t fontSize = 0;
+        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
+    }
+    if (!s.WordUsage.isEmpty()) {
+        QString caption = newPatientItem->text();
+        caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
+        newPatientItem->setText(caption);
+    }
+}
+
+void GridForm::ApplyTimeUnit() {
+    const SchedulerState& s = State();
+    switch (s.TimeUnit) {
+    case 5: ctMDay1->SetTimeInterval(0); break;
+    case 10: ctMDay1->SetTimeInterval(1); break;
+    case 15: ctMDay1->SetTimeInterval(2); break;
+    case 30: ctMDay1->SetTimeInterval(3); break;
+    case 60: ctMDay1->SetTimeInterval(4); break;
+    default: break;
+    }
+}
+
+void GridForm::ResetTimeRange() {
+    const SchedulerState& s = State();
+    ctMDay1->SetWorkStart(s.DayStart * 60);
+    ctMDay1->SetViewStart(s.DayStart * 60);
+    ctMDay1->SetWorkEnd(s.DayEnd * 60);
+    ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
+}
+
+void GridForm::PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* appts, QMenu* view,
+                                const QList<QAction*>& viewItems, QMenu* help, const QList<QAction*>& helpItems) {
+    if (file) {
+        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
+        for (QAction* a : fileItems) file->insertAction(before, a);
+        file->insertSeparator(before);
+    }
+    if (appts) {
+        appts->addActions(mnuAppointments->actions());
+        connect(appts, &QMenu::aboutToShow, this, [this] { AppointmentsOpening(); });
+    }
+    if (view) {
+        QAction* before = nullptr;
+        for (QAction* a : view->actions())
+            if (a->isSeparator()) {
+                before = a;
+                break;
+            }
+        for (QAction* a : viewItems) view->insertAction(before, a);
+    }
+    if (help) {
+        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
+        for (QAction* a : helpItems) help->insertAction(before, a);
+    }
 }
 
 QMenu* GridForm::SubMenu(QMenu* parent, const char* name, const QString& caption) {
@@ -719,6 +781,59 @@ void GridForm::SetCancelStatus(std::int32_t code) {
     host_.RefreshCheckedInList();
 }
 
+void GridForm::SessionNote() {
+    SchedulerState& s = State();
+    const int i = ctMDay1->SelectedItem();
+    if (i < 1 || !ctMDay1->ItemExists(i)) {
+        if (rules_.noteWarnsWithoutItem)
+            Warn(QStringLiteral("No appointment selected. First select a Kept or Missed appointment."));
+        return;
+    }
+    BusyPointer busy;
+    const std::int32_t key = KeyOf(i);
+    if (ctMDay1->ItemSessionIcon(i) == 2) {
+        const std::int32_t noteId = GetApptNoteId(key);
+        const QString patientId = GetApptPatientId(key);
+        const bool own = GetSessionProviderId(noteId).compare(s.UserId, Qt::CaseInsensitive) == 0;
+        if (!own && !CanUserSeePatient(patientId)) {
+            busy.Restore();
+            MsgBox(QStringLiteral("You do not have access rights to open the selected note associated with this appointment."),
+                   vbExclamation, QStringLiteral("Access Denied"));
+            return;
+        }
+        const std::int16_t type = GetSessionType(noteId);
+        if (type >= 6 && type <= 8) {
+            s.MissedNoteId = noteId;
+            OpenDayWindow(win::frmmsdApt);
+        } else if (type == 1 || type == 2 || (rules_.otherNoteTypesOpen && type != 9)) {
+            OpenApptNote(noteId, key);
+        }
+        return;
+    }
+    if (s.ProviderId != s.UserId) {
+        busy.Restore();
+        MsgBox(QStringLiteral("In order to create a note or view an existing associated note, you must be logged on as the "
+                              "rendering provider for this appointment."),
+               vbExclamation, QStringLiteral("Veltrane"));
+        return;
+    }
+    // Creating a note needs the right to write notes.
+    if (rules_.noteNeedsNoteLevel && s.NoteAccess < 2) {
+        busy.Restore();
+        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
+        return;
+    }
+    const qint64 color = ctMDay1->ItemColor(i);
+    if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
+        s.MissedNoteId = 0;
+        OpenDayWindow(win::frmmsdApt);
+    } else if (color == kColorKept) {
+        s.ChosenNoteType = 0;
+        OpenDayWindow(win::frmSNoteType);
+        if (s.ChosenNoteType >= 1) CreateNoteFromAppt(key, s.ChosenNoteType);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // File, View and Help
 
@@ -747,6 +862,15 @@ void GridForm::OpenActivities(const QDate& date) {
 
 void GridForm::mnuVHideTP_Click() {
     host_.ToggleTaskPane(!mnuVHideTP->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void GridForm::WithPatientNamesBlanked(const std::function<void()>& work) {
+    // Patient names stay off the paper while they are hidden on screen, and come back on
+    // screen however the printout ends.
+    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, work);
 }
 
 // ---------------------------------------------------------------------------------------

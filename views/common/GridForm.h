@@ -64,6 +64,8 @@ public:
     void mnuAFind_Click();
     void mnuASearchbyApptType_Click();
     void mnuASearchbyOpening_Click();
+    // Opens the selected entry's session note, or creates one for a Kept or missed entry.
+    void SessionNote();
     // Status commands (no audit row of their own).
     void CheckIn();
     void mnuAKept_Click();
@@ -76,6 +78,10 @@ public:
     void OpenReport(std::int16_t reportKind);
     void OpenActivities(const QDate& date);
     void mnuVHideTP_Click();
+
+    // Runs work (a printout) with the patients' texts blank while names are hidden; the
+    // texts are back afterwards, also when work throws.
+    void WithPatientNamesBlanked(const std::function<void()>& work);
 
     // CurrentViewGrid.
     int SelectedItem() const override;
@@ -128,6 +134,9 @@ protected:
         int dblClickEditFrom = 1;         // the lowest selected item a double click edits
         int otherColoursKind = 0;         // the editor kind of an entry of no known colour
                                           // (0: a patient's entry by its patient, else refused)
+        bool noteWarnsWithoutItem = false;  // Session Note without a selection says so
+        bool otherNoteTypesOpen = false;   // notes of types other than 1 and 2 open too (not 9)
+        bool noteNeedsNoteLevel = true;    // creating a note needs note level 2 or more
         QString saveError = QStringLiteral("Error saving appointment. ");
         QString movedDateFormat;          // the audit row's new date; "" the short date
     };
@@ -160,6 +169,19 @@ protected:
     // a failed load empties the grid, makes it read-only and shows the notice.
     void BeginLoad();
     void ShowLoadFailure(const QString& notice);
+
+    // At opening: the interface font, and the settings' word for "Patient" in the item that
+    // schedules a patient.
+    void ApplyInterfaceSettings(QAction* newPatientItem);
+    // The grid's time interval by the settings' time unit.
+    void ApplyTimeUnit();
+    // The working day of the settings, shown from its start to its end.
+    void ResetTimeRange();
+    // Places the view's items into the main window's menus while it is shown: file items
+    // before the File menu's own, the Appointments menu's items, view items before the View
+    // menu's first separator, help items before the Help menu's own.
+    void PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* appts, QMenu* view,
+                          const QList<QAction*>& viewItems, QMenu* help, const QList<QAction*>& helpItems);
 
     // Menu building: an item and a submenu named as their members, a named separator.
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler);

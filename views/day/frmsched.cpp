@@ -66,6 +66,9 @@ frmsched::frmsched(vl::shell::ViewHost& host, QWidget* parent) : GridForm(host, 
     setObjectName(QStringLiteral("frmsched"));
     rules_.popupSetsSlip = true;
     rules_.dblClickEditFrom = 0;
+    rules_.noteWarnsWithoutItem = true;
+    rules_.otherNoteTypesOpen = true;
+    rules_.noteNeedsNoteLevel = false;
     BuildWindow();
     BuildMenus();
 }
@@ -263,25 +266,13 @@ void frmsched::resizeEvent(QResizeEvent* event) {
 
 void frmsched::Load() {
     SchedulerState& s = State();
-    {
-        QString fontName;
-        std::int16_t fontSize = 0;
-        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
-    }
     mnuFExport->menuAction()->setVisible(false);
     mnuFsep4->setVisible(false);
     mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
     mnuVAll->setVisible(s.AllProvidersAccess == 1);
-    if (!s.WordUsage.isEmpty()) {
-        QString caption = mnuANPat->text();
-        caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
-        mnuANPat->setText(caption);
-    }
+    ApplyInterfaceSettings(mnuANPat);
 
-    ctMDay1->SetWorkStart(s.DayStart * 60);
-    ctMDay1->SetViewStart(s.DayStart * 60);
-    ctMDay1->SetWorkEnd(s.DayEnd * 60);
-    ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
+    ResetTimeRange();
 
     vl::controls::ctDEdit* box = host_.DateBox();
     bool topFromTag = false;
@@ -294,14 +285,7 @@ void frmsched::Load() {
     }
     if (!topFromTag) ctMDay1->SetTopTime(ctMDay1->WorkStart());
 
-    switch (s.TimeUnit) {
-    case 5: ctMDay1->SetTimeInterval(0); break;
-    case 10: ctMDay1->SetTimeInterval(1); break;
-    case 15: ctMDay1->SetTimeInterval(2); break;
-    case 30: ctMDay1->SetTimeInterval(3); break;
-    case 60: ctMDay1->SetTimeInterval(4); break;
-    default: break;
-    }
+    ApplyTimeUnit();
     ctMDay1->SetDisplayMode(1);
     ctMDay1->SetUse24Hour(s.MilitaryTime);
     // Read-only users change nothing in the grid: no drag, no in-place edit.
@@ -335,33 +319,13 @@ void frmsched::setmenuaccess() {
 void frmsched::FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view, QMenu* help) {
     // The main window keeps its own preferences, print options, exit, view switching, task
     // pane, colour legend and About items; the day view adds the rest of its menus.
-    if (file) {
-        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
-        for (QAction* a : {mnuFSelect, mnuFsep1, mnuAbook, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail,
-                           mnuFHolidays, mnuFsep5, mnuFPrintS})
-            file->insertAction(before, a);
-        file->insertSeparator(before);
-    }
-    if (appts) {
-        appts->addActions(mnuAppoint->actions());
-        connect(appts, &QMenu::aboutToShow, this, [this] { mnuAppoint_Opening(); });
-    }
+    PlaceInHostMenus(file,
+                     {mnuFSelect, mnuFsep1, mnuAbook, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays,
+                      mnuFsep5, mnuFPrintS},
+                     appts, view, {mnuVsep1, mnuVActivity, mnuChecked}, help, {mnuHTopics, mnuHsep1});
     if (toDo) {
         todo->FillMenu(toDo);
         if (Level() <= 1) toDo->menuAction()->setVisible(false);
-    }
-    if (view) {
-        QAction* before = nullptr;
-        for (QAction* a : view->actions())
-            if (a->isSeparator()) { before = a; break; }
-        view->insertAction(before, mnuVsep1);
-        view->insertAction(before, mnuVActivity);
-        view->insertAction(before, mnuChecked);
-    }
-    if (help) {
-        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
-        help->insertAction(before, mnuHTopics);
-        help->insertAction(before, mnuHsep1);
     }
 }
 
@@ -408,10 +372,7 @@ void frmsched::LoadDayView() {
     g.SetDayColor(kToolTipBack);
     g.SetDayHeaderColor(kToolTipBack);
     g.SetHolidayFlag(false);
-    g.SetWorkStart(s.DayStart * 60);
-    g.SetViewStart(s.DayStart * 60);
-    g.SetWorkEnd(s.DayEnd * 60);
-    g.SetViewEnd(s.DayEnd * 60 - 1);
+    ResetTimeRange();
 
     try {
         vl::db::Connection& db = MainDb();
@@ -592,53 +553,6 @@ void frmsched::mnuChecked_Click() {
     host_.ShowCheckedInList();
 }
 
-void frmsched::mnuANote_Click() {
-    SchedulerState& s = State();
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1) {
-        MsgBox(QStringLiteral("No appointment selected. First select a Kept or Missed appointment."), vbExclamation,
-               QStringLiteral("Warning"));
-        return;
-    }
-    BusyPointer busy;
-    const std::int32_t key = KeyOf(i);
-    if (ctMDay1->ItemSessionIcon(i) == 2) {
-        const std::int32_t noteId = GetApptNoteId(key);
-        const QString patientId = GetApptPatientId(key);
-        const bool own = GetSessionProviderId(noteId).compare(s.UserId, Qt::CaseInsensitive) == 0;
-        if (!own && !CanUserSeePatient(patientId)) {
-            busy.Restore();
-            MsgBox(QStringLiteral("You do not have access rights to open the selected note associated with this appointment."),
-                   vbExclamation, QStringLiteral("Access Denied"));
-            return;
-        }
-        const std::int16_t type = GetSessionType(noteId);
-        if (type >= 6 && type <= 8) {
-            s.MissedNoteId = noteId;
-            OpenDayWindow(win::frmmsdApt);
-        } else if (type != 9) {
-            OpenApptNote(noteId, key);
-        }
-        return;
-    }
-    if (s.ProviderId != s.UserId) {
-        busy.Restore();
-        MsgBox(QStringLiteral("In order to create a note or view an existing associated note, you must be logged on as the "
-                              "rendering provider for this appointment."),
-               vbExclamation, QStringLiteral("Veltrane"));
-        return;
-    }
-    const qint64 color = ctMDay1->ItemColor(i);
-    if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
-        s.MissedNoteId = 0;
-        OpenDayWindow(win::frmmsdApt);
-    } else if (color == kColorKept) {
-        s.ChosenNoteType = 0;
-        OpenDayWindow(win::frmSNoteType);
-        if (s.ChosenNoteType >= 1) CreateNoteFromAppt(key, s.ChosenNoteType);
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // File, View and Help
 
@@ -684,12 +598,6 @@ void frmsched::SetUpPrint() {
     g.SetPrintSubtitle(s.ProviderName);
     g.SetPrintTimeUnits(layout.timeUnits);
     g.SetPrintFlag(false);
-}
-
-void frmsched::WithPatientNamesBlanked(const std::function<void()>& work) {
-    // Patient names stay off the paper while they are hidden on screen, and come back on
-    // screen however the printout ends.
-    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, work);
 }
 
 void frmsched::BuildPrintout(vl::print::VSPrinter& vp) {

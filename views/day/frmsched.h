@@ -57,9 +57,6 @@ public:
     void SetUpPrint();
     // The printout printS sends, into a document of the print engine.
     void BuildPrintout(vl::print::VSPrinter& vp);
-    // Runs work (a printout) with the patients' texts blank while names are hidden; the
-    // texts are back afterwards, also when work throws.
-    void WithPatientNamesBlanked(const std::function<void()>& work);
 
     // Grid events.
     void ctMDay1_BeforeDrag(int& index);
@@ -79,7 +76,7 @@ public:
     // Status and note commands.
     void mnuCheckediN_Click() { CheckIn(); }
     void mnuChecked_Click();
-    void mnuANote_Click();
+    void mnuANote_Click() { SessionNote(); }
     // File, View and Help commands.
     void mnuFSelect_Click();
     void OpenList(const QString& window, std::int16_t listKind);

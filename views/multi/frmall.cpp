@@ -209,30 +209,8 @@ void frmall::BuildMenus() {
 }
 
 void frmall::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
-    if (file) {
-        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
-        for (QAction* a : {mnuFSelect, mnuFsep1, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday, mnuFPrint})
-            file->insertAction(before, a);
-        file->insertSeparator(before);
-    }
-    if (appts) {
-        appts->addActions(mnuAppointments->actions());
-        connect(appts, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
-    }
-    if (view) {
-        QAction* before = nullptr;
-        for (QAction* a : view->actions())
-            if (a->isSeparator()) {
-                before = a;
-                break;
-            }
-        view->insertAction(before, mnuVAct);
-        view->insertAction(before, mnuVDisplay);
-    }
-    if (help) {
-        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
-        help->insertAction(before, mnuHTopics);
-    }
+    PlaceInHostMenus(file, {mnuFSelect, mnuFsep1, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday, mnuFPrint},
+                     appts, view, {mnuVAct, mnuVDisplay}, help, {mnuHTopics});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -241,11 +219,6 @@ void frmall::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) 
 bool frmall::Load() {
     SchedulerState& s = State();
     loading_ = true;
-    {
-        QString fontName;
-        std::int16_t fontSize = 0;
-        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
-    }
     mnuVHideTP->setChecked(!host_.TaskPaneVisible());
     // The view checks the right itself, whoever opened it.
     if (s.AllProvidersAccess != 1) {
@@ -254,29 +227,15 @@ bool frmall::Load() {
         setmenuaccess();
         return false;
     }
-    ctMDay1->SetWorkStart(s.DayStart * 60);
-    ctMDay1->SetViewStart(s.DayStart * 60);
-    ctMDay1->SetWorkEnd(s.DayEnd * 60);
-    ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
+    ResetTimeRange();
     const QString pref = GetPreference(QString(), QStringLiteral("Scheduler"), QStringLiteral("AllCols"),
                                        QString::fromLatin1(kAllUsersId), QString());
     bool ok = false;
     const double cols = pref.trimmed().toDouble(&ok);
     const long n = ok && std::isfinite(cols) ? std::lround(cols) : 0;
     ctMDay1->SetColumns(n < 5 || n > 10 ? 5 : static_cast<int>(n));
-    if (!s.WordUsage.isEmpty()) {
-        QString caption = mnuPatient->text();
-        caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
-        mnuPatient->setText(caption);
-    }
-    switch (s.TimeUnit) {
-    case 5: ctMDay1->SetTimeInterval(0); break;
-    case 10: ctMDay1->SetTimeInterval(1); break;
-    case 15: ctMDay1->SetTimeInterval(2); break;
-    case 30: ctMDay1->SetTimeInterval(3); break;
-    case 60: ctMDay1->SetTimeInterval(4); break;
-    default: break;
-    }
+    ApplyInterfaceSettings(mnuPatient);
+    ApplyTimeUnit();
     ctMDay1->SetGridStyle(1);
     ctMDay1->SetUse24Hour(s.MilitaryTime);
     mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
@@ -457,7 +416,6 @@ void frmall::LayOut() {
 // Loading
 
 void frmall::loadmdayview() {
-    const SchedulerState& s = State();
     vl::controls::ctMDay& g = *ctMDay1;
     shownDate_ = host_.CurrentDate();
     g.SetShownDate(shownDate_);
@@ -465,10 +423,7 @@ void frmall::loadmdayview() {
     g.SetDayColor(kNormalDay);
     g.SetDayHeaderColor(kNormalDay);
     g.SetHolidayFlag(false);
-    g.SetWorkStart(s.DayStart * 60);
-    g.SetViewStart(s.DayStart * 60);
-    g.SetWorkEnd(s.DayEnd * 60);
-    g.SetViewEnd(s.DayEnd * 60 - 1);
+    ResetTimeRange();
     ItemChangePending = false;
     BeginLoad();
     try {
@@ -617,14 +572,14 @@ void frmall::SetUpPrint() {
 
 void frmall::BuildPrintout(vl::print::VSPrinter& vp) {
     SetUpPrint();
-    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->BuildPrintout(vp); });
+    WithPatientNamesBlanked([&] { ctMDay1->BuildPrintout(vp); });
     ctMDay1->SetPrintTaskbar(true);
 }
 
 void frmall::printS() {
     BusyPointer busy;
     SetUpPrint();
-    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->PrintSchedule(); });
+    WithPatientNamesBlanked([&] { ctMDay1->PrintSchedule(); });
     ctMDay1->SetPrintTaskbar(true);
 }
 

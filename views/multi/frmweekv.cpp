@@ -201,65 +201,19 @@ void frmweekv::BuildMenus() {
 void frmweekv::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
     // The main window keeps its own preferences, print options, exit, view switching, task
     // pane, colour legend and About items; the week view adds the rest of its menus.
-    if (file) {
-        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
-        for (QAction* a : {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays,
-                           mnuFPrintS})
-            file->insertAction(before, a);
-        file->insertSeparator(before);
-    }
-    if (appts) {
-        appts->addActions(mnuAppointments->actions());
-        connect(appts, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
-    }
-    if (view) {
-        QAction* before = nullptr;
-        for (QAction* a : view->actions())
-            if (a->isSeparator()) {
-                before = a;
-                break;
-            }
-        view->insertAction(before, mnuVAct);
-        view->insertAction(before, mnuCheckediN);
-    }
-    if (help) {
-        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
-        help->insertAction(before, mnuHTopics);
-    }
+    PlaceInHostMenus(file,
+                     {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays, mnuFPrintS},
+                     appts, view, {mnuVAct, mnuCheckediN}, help, {mnuHTopics});
 }
 
 // ---------------------------------------------------------------------------------------
 // Opening and loading
 
-void frmweekv::ResetTimeRange() {
-    const SchedulerState& s = State();
-    ctMDay1->SetWorkStart(s.DayStart * 60);
-    ctMDay1->SetViewStart(s.DayStart * 60);
-    ctMDay1->SetWorkEnd(s.DayEnd * 60);
-    ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
-}
-
 void frmweekv::Load() {
     SchedulerState& s = State();
-    {
-        QString fontName;
-        std::int16_t fontSize = 0;
-        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
-    }
+    ApplyInterfaceSettings(mnuANewPat);
     ResetTimeRange();
-    if (!s.WordUsage.isEmpty()) {
-        QString caption = mnuANewPat->text();
-        caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
-        mnuANewPat->setText(caption);
-    }
-    switch (s.TimeUnit) {
-    case 5: ctMDay1->SetTimeInterval(0); break;
-    case 10: ctMDay1->SetTimeInterval(1); break;
-    case 15: ctMDay1->SetTimeInterval(2); break;
-    case 30: ctMDay1->SetTimeInterval(3); break;
-    case 60: ctMDay1->SetTimeInterval(4); break;
-    default: break;
-    }
+    ApplyTimeUnit();
     mnuVAll->setVisible(s.AllProvidersAccess == 1);
     mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
     ctMDay1->SetGridStyle(1);
@@ -410,55 +364,6 @@ QDate frmweekv::DateOfSelection() const {
 // ---------------------------------------------------------------------------------------
 // Commands of the week view
 
-void frmweekv::mnuANote_Click() {
-    SchedulerState& s = State();
-    const int i = ctMDay1->SelectedItem();
-    if (i < 1 || !ctMDay1->ItemExists(i)) return;
-    BusyPointer busy;
-    const std::int32_t key = KeyOf(i);
-    if (ctMDay1->ItemSessionIcon(i) == 2) {
-        const std::int32_t noteId = GetApptNoteId(key);
-        const QString patientId = GetApptPatientId(key);
-        const bool own = GetSessionProviderId(noteId).compare(s.UserId, Qt::CaseInsensitive) == 0;
-        if (!own && !CanUserSeePatient(patientId)) {
-            busy.Restore();
-            MsgBox(QStringLiteral("You do not have access rights to open the selected note associated with this appointment."),
-                   vbExclamation, QStringLiteral("Access Denied"));
-            return;
-        }
-        const std::int16_t type = GetSessionType(noteId);
-        if (type == 1 || type == 2) {
-            OpenApptNote(noteId, key);
-        } else if (type >= 6 && type <= 8) {
-            s.MissedNoteId = noteId;
-            vl::views::OpenDayWindow(win::frmmsdApt);
-        }
-        return;
-    }
-    if (s.UserId != s.ProviderId) {
-        busy.Restore();
-        MsgBox(QStringLiteral("In order to create a note or view an existing associated note, you must be logged on as the "
-                              "rendering provider for this appointment."),
-               vbExclamation, QStringLiteral("Veltrane"));
-        return;
-    }
-    // Creating a note needs the right to write notes.
-    if (s.NoteAccess < 2) {
-        busy.Restore();
-        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
-        return;
-    }
-    const qint64 color = ctMDay1->ItemColor(i);
-    if (IsMissedOrCancelled(static_cast<std::int32_t>(color))) {
-        s.MissedNoteId = 0;
-        vl::views::OpenDayWindow(win::frmmsdApt);
-    } else if (color == kColorKept) {
-        s.ChosenNoteType = 0;
-        vl::views::OpenDayWindow(win::frmSNoteType);
-        if (s.ChosenNoteType >= 1) CreateNoteFromAppt(key, s.ChosenNoteType);
-    }
-}
-
 void frmweekv::mnuFSelect_Click() {
     // The picker writes the captions and shows the current date again for a new provider.
     host_.ChangeScheduleProvider();
@@ -497,7 +402,7 @@ void frmweekv::RestoreAfterPrint() {
 
 void frmweekv::BuildPrintout(vl::print::VSPrinter& vp) {
     SetUpPrint();
-    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->BuildPrintout(vp); });
+    WithPatientNamesBlanked([&] { ctMDay1->BuildPrintout(vp); });
     RestoreAfterPrint();
 }
 
@@ -507,7 +412,7 @@ void frmweekv::printS() {
     busy.Restore();
     MsgBox(QStringLiteral("To print in Landscape mode, select Printer Properties from Print dialog window."), vbInformation,
            QStringLiteral("Veltrane"));
-    vl::views::WithPatientNamesBlanked(*ctMDay1, [this](int i) { return IsPatientItem(i); }, [&] { ctMDay1->PrintSchedule(); });
+    WithPatientNamesBlanked([&] { ctMDay1->PrintSchedule(); });
     RestoreAfterPrint();
 }
 

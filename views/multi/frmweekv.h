@@ -40,7 +40,7 @@ public:
     void AddCPTCode(const QString& tableFormat, const QString& note, bool shade);
 
     // Commands of the week view alone.
-    void mnuANote_Click();
+    void mnuANote_Click() { SessionNote(); }
     void mnuFSelect_Click();
 
     // The menus, with their items placed into the main window's menus while shown.
@@ -115,7 +115,6 @@ protected:
 
 private:
     void BuildMenus();
-    void ResetTimeRange();
     void ExtendShownRange(int earliestStart, int latestEnd);
 };
 
