@@ -365,10 +365,7 @@ void frmsched::LoadDayView() {
     vl::controls::ctMDay& g = *ctMDay1;
     g.SetShownDate(shownDate_);
     g.ClearItems();
-    g.ClearSelection();
-    g.SetNotice(QString());
-    g.SetReadOnly(s.SchedulerAccess < 2);
-    loadFailed_ = false;
+    BeginLoad();
     g.SetDayColor(kToolTipBack);
     g.SetDayHeaderColor(kToolTipBack);
     g.SetHolidayFlag(false);
@@ -404,15 +401,8 @@ void frmsched::LoadDayView() {
         g.SetScrollToTime(scrollOnLoad_ >= 0 ? scrollOnLoad_ : g.ViewStart());
         scrollOnLoad_ = -1;
     } catch (const vl::db::DbError& e) {
-        // A day that could not be read must not look free: nothing of it stays on the grid,
-        // nothing can be booked into it, and a click on it tries again.
-        loadFailed_ = true;
-        g.ClearItems();
-        g.ClearShading();
-        g.ClearSelection();
-        g.SetReadOnly(true);
-        g.SetNotice(QStringLiteral("The appointments of this day could not be read from the database.\n"
-                                   "Click here to try again."));
+        ShowLoadFailure(QStringLiteral("The appointments of this day could not be read from the database.\n"
+                                       "Click here to try again."));
         displayapptinfo(0);
         loading_ = false;
         MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
