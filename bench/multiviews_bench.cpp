@@ -1,5 +1,5 @@
-// The week, month and all-providers views against the raw libpq run of the same queries, in
-// one run: the all-providers day with 10 providers x 30 entries, the week of one provider
+// The week, month and all-providers views against the raw libpq run of the same queries
+// (prepared once, as the layer prepares a statement it repeats), in one run: the all-providers day with 10 providers x 30 entries, the week of one provider
 // with 200 entries and the month of one provider with 400 entries. Each view's load, and its
 // load with the first paint, are measured at 100,000 and again at 1,000,000 appointments (ten
 // years of a large practice). Targets: load at most 1.5 x the raw queries, load with the
@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,13 +73,36 @@ Timing Measure(const std::function<void()>& raw, const std::function<void()>& lo
     return {median(r), median(l), median(p), median(rc), median(lc)};
 }
 
+// The same statement through libpq alone, prepared on its first use and then executed as
+// prepared, as the layer does with a statement it runs repeatedly.
+// The layer forgets its prepared statements on the shared connection after a statement
+// that may change the schema (the fill's ANALYZE): MeasureAll starts afresh.
+std::map<QString, std::string> g_prepared;
+
 void Raw(const QString& sql, const std::vector<std::string>& values) {
-    QString text;
-    vl::db::TranslateMarkers(sql, &text);
-    const QByteArray utf8 = text.toUtf8();
+    std::map<QString, std::string>& prepared = g_prepared;
+    auto it = prepared.find(sql);
+    if (it == prepared.end()) {
+        QString text;
+        vl::db::TranslateMarkers(sql, &text);
+        static int count = 0;
+        const std::string name = "bench_raw_" + std::to_string(++count);
+        PGresult* prep = PQprepare(g_raw, name.c_str(), text.toUtf8().constData(), static_cast<int>(values.size()), nullptr);
+        const bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
+        PQclear(prep);
+        if (!ok) {
+            std::fprintf(stderr, "raw prepare failed: %s\n", PQerrorMessage(g_raw));
+            std::exit(2);
+        }
+        it = prepared.emplace(sql, name).first;
+    }
     std::vector<const char*> p;
     for (const std::string& v : values) p.push_back(v.c_str());
-    PGresult* r = PQexecParams(g_raw, utf8.constData(), static_cast<int>(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+    PGresult* r = PQexecPrepared(g_raw, it->second.c_str(), static_cast<int>(p.size()), p.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "raw query failed: %s\n", PQerrorMessage(g_raw));
+        std::exit(2);
+    }
     // Read every value, as the views do.
     long long n = 0;
     for (int row = 0; row < PQntuples(r); ++row)
@@ -134,6 +159,7 @@ struct Line {
 
 std::vector<Line> MeasureAll(vl::views::multi::frmall& all, vl::views::multi::frmweekv& week, vl::views::multi::frmmtv& month) {
     using namespace vl::views::multi;
+    g_prepared.clear();
     std::vector<Line> out;
     out.push_back({"all providers, 10 x 30", Measure(
         [] {

@@ -102,9 +102,9 @@ std::vector<HolidayRow> ReadHolidays(vl::db::Connection& db, const QDate& from, 
                        "WHERE (HolidayDate >= ? AND HolidayDate < ?) OR HolidayRepeat = 1 ORDER BY HolidayID"),
         {from, toExclusive});
     std::vector<HolidayRow> rows;
-    for (; !rs.Eof(); rs.MoveNext())
-        rows.push_back({rs.Text(QStringLiteral("Holiday")), rs.Field(QStringLiteral("HolidayDate")).toDate(),
-                        rs.Int(QStringLiteral("HolidayRepeat")) == 1});
+    rows.reserve(static_cast<std::size_t>(rs.RecordCount()));
+    // The columns are those of the statement, in its order.
+    for (; !rs.Eof(); rs.MoveNext()) rows.push_back({rs.Field(0).toText(), rs.Field(1).toDate(), rs.Field(2).toInt() == 1});
     return rows;
 }
 
@@ -128,15 +128,16 @@ WorkSchedules ReadWorkSchedules(vl::db::Connection& db, const QString& providerI
         : weekday > 0           ? db.Query(columns + QStringLiteral("workdayvalue = ?"), {weekday})
                                 : db.Query(columns + QStringLiteral("true"));
     WorkSchedules out;
+    // The columns are those of the statement, in its order.
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QString id = rs.Text(QStringLiteral("providerid")).toLower();
-        const int day = static_cast<int>(rs.Int(QStringLiteral("workdayvalue")));
+        const QString id = rs.Field(0).toText().toLower();
+        const int day = static_cast<int>(rs.Field(1).toInt());
         QHash<int, vl::views::day::WorkHours>& days = out[id];
         if (days.contains(day)) continue;  // the first row counts
         vl::views::day::WorkHours h;
         h.found = true;
-        h.start = static_cast<int>(rs.Int(QStringLiteral("starttime")));
-        const vl::db::Value end = rs.Field(QStringLiteral("endtime"));
+        h.start = static_cast<int>(rs.Field(2).toInt());
+        const vl::db::Value& end = rs.Field(3);
         if (!end.isNull() && !end.toText().isEmpty()) h.end = static_cast<int>(end.toInt());
         days.insert(day, h);
     }
