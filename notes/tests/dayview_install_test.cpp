@@ -14,10 +14,7 @@
 
 namespace vl::views::day::test {
 
-class InstalledWindowsTest : public DayTest {
-protected:
-    QString TemplateName() const override { return QStringLiteral("vl_current"); }
-};
+class InstalledWindowsTest : public DayTest {};
 
 TEST_F(InstalledWindowsTest, ReportsAndSlipAreEnabledAndExportStaysHidden) {
     vl::notes::InstallOutputAndNotesForDayView();
