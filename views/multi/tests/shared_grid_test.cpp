@@ -1,11 +1,13 @@
 // What the calendar grids share and each view used to do its own way: window items that
 // follow windows installed after the view was built, a status command on a row another user
-// deleted, and entry commands whose window is missing kept disabled in the popup.
+// deleted, entry commands whose window is missing kept disabled in the popup, and a failed
+// move told only once its transaction has ended.
 
 #include "views/multi/tests/MultiTest.h"
 
 #include "core/apptcodes.h"
 #include "core/dezazida.h"
+#include "platform/db/Connection.h"
 #include "platform/controls/ctMDay.h"
 #include "views/day/frmsched.h"
 
@@ -113,6 +115,39 @@ TEST_F(SharedGridTest, PopupKeepsCommandsOfMissingWindowsDisabled) {
             EXPECT_EQ(del, c.del) << view << c.what;
         }
     }
+}
+
+TEST_F(SharedGridTest, FailedBookingOfAMoveIsToldWithNoLockHeld) {
+    const std::int32_t room = AddRoom(QStringLiteral("Room A"));
+    for (bool allView : {false, true}) {
+        const std::int32_t key = AddAppt(Entry{});
+        AddBooking(room, key, 540, 600);
+        MultiDayForm& v = allView ? static_cast<MultiDayForm&>(All()) : static_cast<MultiDayForm&>(Week());
+        v.loadmdayview();
+        vl::controls::ctMDay& g = *v.ctMDay1;
+        const int i = ItemOf(g, key);
+        ASSERT_GT(i, 0);
+        vl::db::FailNextStatement(QStringLiteral("UPDATE roomschedule"));
+        // While the message is up, another workstation can change the entry.
+        bool changedMeanwhile = false;
+        ui().ExpectMessage(QStringLiteral("Error saving room booking. injected failure"), QStringLiteral("Error"), vl::ui::vbOK,
+                           [&] {
+                               EXPECT_FALSE(MainDb().InTransaction());
+                               vl::db::Transaction tx(other());
+                               other().Query(QStringLiteral("SELECT 1 FROM appointments WHERE nkeyid = ? FOR UPDATE NOWAIT"), {key});
+                               tx.Commit();
+                               changedMeanwhile = true;
+                           });
+        g.SetItemStart(i, 630);
+        g.SetItemEnd(i, 690);
+        v.ctMDay1_ItemMoved(i, 630, 690, g.ItemColumn(i));
+        const char* view = allView ? "all providers" : "week";
+        EXPECT_TRUE(changedMeanwhile) << view;
+        EXPECT_EQ(Row(key).Int("nStartTime"), 540) << view;
+        EXPECT_EQ(Count("SELECT count(*) FROM roomschedule WHERE apptid = ? AND nStartTime = 540", {key}), 1) << view;
+        EXPECT_EQ(g.ItemStart(ItemOf(g, key)), 540) << view;
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM AuditLog"), 0);
 }
 
 }  // namespace vl::views::multi::test
