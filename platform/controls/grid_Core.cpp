@@ -69,11 +69,11 @@ GridCore::GridCore(QWidget* parent) : QWidget(parent) {
                 GridFirstMinute() + static_cast<int>(std::lround(v / PixelsPerMinute())), 0, 1439);
         }
         if (editIndex_ > 0) EndEdit(false);
-        update();
+        RequestRepaint();
     });
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int) {
         if (editIndex_ > 0) EndEdit(false);
-        update();
+        RequestRepaint();
     });
     editTimer_.setSingleShot(true);
     connect(&editTimer_, &QTimer::timeout, this, [this] {
@@ -92,7 +92,7 @@ GridCore::~GridCore() {
 void GridCore::SetNotice(const QString& text) {
     if (notice_ == text) return;
     notice_ = text;
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetTimeInterval(int v) {
@@ -108,17 +108,17 @@ void GridCore::SetUse24Hour(bool v) {
     use24_ = v;
     metricsValid_ = false;
     UpdateScrollBars();
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetWorkStart(int v) {
     workStart_ = ClampMinute(v);
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetWorkEnd(int v) {
     workEnd_ = ClampMinute(v);
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetViewStart(int v) {
@@ -136,7 +136,7 @@ void GridCore::SetViewEnd(int v) {
 void GridCore::SetTopTime(int minute) {
     topMinute_ = std::clamp(minute, 0, 1439);
     ApplyTopMinute();
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetReadOnly(bool v) {
@@ -215,7 +215,7 @@ int GridCore::ColumnCount() const {
 
 void GridCore::SetDayHeaderFormat(const QString& f) {
     dayHeaderFormat_ = f;
-    update();
+    RequestRepaint();
 }
 
 // Day heading pattern: D weekday name, M month name, m month number, n day number,
@@ -239,22 +239,22 @@ QString GridCore::FormatDayHeader(const QDate& d, const QString& pattern) const 
 
 void GridCore::SetDayColor(qint64 v) {
     dayColor_ = v;
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetDayHeaderColor(qint64 v) {
     dayHeaderColor_ = v;
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetForeColor(qint64 v) {
     foreColor_ = v;
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetHolidayFlag(bool v) {
     holiday_ = v;
-    update();
+    RequestRepaint();
 }
 
 // ---------------------------------------------------------------- items
@@ -315,7 +315,7 @@ void GridCore::RemoveItem(int index) {
         GridItem* it = Item(i);                     \
         if (!it) return;                            \
         it->field = v;                              \
-        if (relayout) Invalidate(); else update();  \
+        if (relayout) Invalidate(); else RequestRepaint();  \
     }
 
 VL_ITEM_GET(int, ItemStart, start, 0)
@@ -381,14 +381,14 @@ void GridCore::SetItemText(int i, const QString& t) {
         const QSignalBlocker block(editor_);
         editor_->setText(t);
     }
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetItemStatusIcon(int i, int image) {
     if (GridItem* it = Item(i)) {
         it->statusIcon = image;
         it->statusIconSet = true;
-        update();
+        RequestRepaint();
     }
 }
 
@@ -426,7 +426,7 @@ void GridCore::SetSelectedItem(int index) {
         selEnd_ = it->end;
         selColumn_ = ItemColumn(selItem_);
     }
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetSelectedTime(int minute) {
@@ -441,31 +441,31 @@ void GridCore::SetSelectedTime(int minute) {
         }
         selItem_ = 0;
     }
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetSelStart(int v) {
     selStart_ = ClampMinute(v);
     selTime_ = selStart_;
     if (selEnd_ < selStart_) selEnd_ = std::min(1440, selStart_ + SlotMinutes());
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetSelEnd(int v) {
     selEnd_ = ClampMinute(v);
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SetSelColumn(int column) {
     selColumn_ = std::clamp(column, 1, std::max(1, ColumnCount()));
-    update();
+    RequestRepaint();
 }
 
 void GridCore::ClearSelection(bool repaint) {
     selItem_ = 0;
     selTime_ = -1;
     selStart_ = selEnd_ = -1;
-    if (repaint) update();
+    if (repaint) RequestRepaint();
 }
 
 void GridCore::ShadeRange(int from, int to, const QDate& date, int column, qint64 color) {
@@ -476,19 +476,19 @@ void GridCore::ShadeRange(int from, int to, const QDate& date, int column, qint6
     s.column = column;
     s.color = color;
     shades_.push_back(s);
-    update();
+    RequestRepaint();
 }
 
 void GridCore::ClearShading() {
     shades_.clear();
-    update();
+    RequestRepaint();
 }
 
 void GridCore::CancelDrag() {
     cancelRequested_ = true;
     if (drag_.active || drag_.pending) {
         drag_ = Drag{};
-        update();
+        RequestRepaint();
     }
 }
 
@@ -540,9 +540,17 @@ bool GridCore::ShadeApplies(const GridShade& s, int vcol) const {
     return !s.date.isValid() || !shown_.isValid() || s.date == shown_;
 }
 
+// One request until the next paint: a load sets a dozen members of each of hundreds of items
+// in a row, and each plain request costs a look at the window's dirty region.
+void GridCore::RequestRepaint() {
+    if (repaintRequested_) return;
+    repaintRequested_ = true;
+    update();
+}
+
 void GridCore::Invalidate() {
     layoutDirty_ = true;
-    update();
+    RequestRepaint();
 }
 
 // Per column, items by start; overlapping items share the width in lanes. Done once
@@ -795,6 +803,7 @@ QString GridCore::TimeText(int minute, bool shortForm) const {
 }
 
 void GridCore::paintEvent(QPaintEvent* e) {
+    repaintRequested_ = false;
     EnsureLayout();
     QPainter p(this);
     text_.Prepare(p);
@@ -1101,7 +1110,7 @@ void GridCore::SelectItem(int index) {
     selTime_ = -1;
     selStart_ = it->start;
     selEnd_ = it->end;
-    update();
+    RequestRepaint();
 }
 
 void GridCore::SelectRange(int vcol, int from, int to) {
@@ -1110,7 +1119,7 @@ void GridCore::SelectRange(int vcol, int from, int to) {
     selEnd_ = std::max(from, to);
     selTime_ = selStart_;
     selColumn_ = vcol + 1;
-    update();
+    RequestRepaint();
 }
 
 void GridCore::mousePressEvent(QMouseEvent* e) {
@@ -1125,7 +1134,7 @@ void GridCore::mousePressEvent(QMouseEvent* e) {
     keepRangeOnRelease_ = false;
     if (h.area == Hit::Area::Header) {
         selColumn_ = h.vcol + 1;
-        update();
+        RequestRepaint();
         emit ColumnClick(ButtonCode(e->button()), shift, selColumn_);
         return;
     }
@@ -1253,14 +1262,14 @@ void GridCore::UpdateDrag(const QPoint& pos, Qt::KeyboardModifiers) {
         drag_.newEnd = std::clamp(drag_.origEnd + delta, std::min(1440, drag_.origStart + slot), 1440);
         break;
     }
-    update();
+    RequestRepaint();
 }
 
 void GridCore::FinishDrag(Qt::KeyboardModifiers mods) {
     const Drag d = drag_;
     drag_ = Drag{};
     unsetCursor();
-    update();
+    RequestRepaint();
     if (d.newStart == d.origStart && d.newEnd == d.origEnd && d.newCol == d.origCol) return;
     // A copy gesture is reported with the flag; the callers refuse it.
     const int flag = (mods & Qt::ControlModifier) ? 1 : 0;
@@ -1392,7 +1401,7 @@ bool GridCore::BeginEdit(int index, const QString& initialText, bool replace) {
             GridItem* item = Item(editIndex_);
             if (!item) return;
             item->text = t;
-            update();
+            RequestRepaint();
             emit TextChanged(editIndex_);
         });
         connect(editor_, &QLineEdit::returnPressed, this, [this] { setFocus(Qt::OtherFocusReason); });
@@ -1438,7 +1447,7 @@ void GridCore::EndEdit(bool restore) {
         }
     }
     if (editor_) editor_->hide();
-    update();
+    RequestRepaint();
     int i = index;
     emit TextEditDone(i);
 }

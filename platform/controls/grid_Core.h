@@ -337,6 +337,7 @@ private:
     Hit HitTest(const QPoint& p);
 
     void Invalidate();  // items changed: layout again before the next paint
+    void RequestRepaint();
     void EnsureLayout();
     void UpdateScrollBars();
     void ApplyTopMinute();
@@ -357,6 +358,7 @@ private:
     static int ClampPrintMinute(int v) { return v < 0 ? 0 : (v > 1440 ? 1440 : v); }
 
     mutable bool metricsValid_ = false;
+    bool repaintRequested_ = false;  // update() called since the last paint began
     // Drawing kept between paints and reloads; forgotten when the font changes.
     GridTextCache text_;
     QHash<quint64, QImage> markFrames_;  // by size and colour

@@ -5,6 +5,10 @@
 #include "platform/controls/tests/ctMDay_Fixture.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
+
+#include <functional>
+#include <utility>
 
 using namespace vl::controls;
 using vl::controls::test::GridFixture;
@@ -275,6 +279,71 @@ TEST_F(GridContract, PaintingNeverChangesTheStatusCodeInAnItem) {
     EXPECT_EQ(grid->ItemColor(i), 126322256);
     EXPECT_EQ(grid->ItemCategory(i), 0x80FFFF);
     EXPECT_EQ(grid->ItemTextColor(i), grid->ItemBackColor());
+}
+
+}  // namespace
+
+namespace {
+
+// Paint events of a widget, with the area of the last one.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            last = static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+    int paints = 0;
+    QRegion last;
+};
+
+// A load sets many members of many items in a row: they ask for one repaint, and every
+// change after a paint asks for the next one.
+TEST_F(GridContract, ChangesBetweenPaintsRepaintOnceAndNoneIsLost) {
+    ShowActive();
+    PaintCounter counter;
+    grid->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    const QDate d = grid->ShownDate();
+    counter.paints = 0;
+    for (int k = 0; k < 40; ++k) {
+        const int i = grid->AddItem(480 + k * 15, 495 + k * 15, d, QStringLiteral("Entry %1").arg(k), "1");
+        grid->SetItemColor(i, 49152);
+        grid->SetItemNoteIcon(i, 1);
+        grid->SetItemData(i, "90834|");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_TRUE(counter.last.contains(grid->ItemRect(1)));
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"colour", [&] { grid->SetItemColor(1, 192); }},
+        {"text", [&] { grid->SetItemText(2, QStringLiteral("Changed")); }},
+        {"times", [&] { grid->SetItemEnd(3, 600); }},
+        {"selection", [&] { grid->SetSelectedItem(4); }},
+        {"shading", [&] { grid->ShadeRange(480, 540, d, 0, 8421504); }},
+        {"removal", [&] { grid->RemoveItem(5); }},
+    };
+    for (const auto& [what, change] : changes) {
+        counter.paints = 0;
+        change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, 1) << what;
+    }
+    // A change while hidden is shown with the grid.
+    grid->hide();
+    grid->SetItemColor(1, 49152);
+    counter.paints = 0;
+    ShowActive();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    counter.paints = 0;
+    grid->SetItemColor(1, 192);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1) << "after showing again";
+    grid->removeEventFilter(&counter);
 }
 
 }  // namespace
