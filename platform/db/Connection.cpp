@@ -3,8 +3,12 @@
 #include <libpq-fe.h>
 
 #include <QMutex>
+#include <QAnyStringView>
+#include <QUtf8StringView>
+#include <QVarLengthArray>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -19,18 +23,21 @@ struct Fault {
 };
 
 QMutex faultMutex;
+std::atomic<int> faultCount{0};  // spares every statement the lock while no fault is queued
 std::vector<Fault>& Faults() {
     static std::vector<Fault> faults;
     return faults;
 }
 
 void CheckFault(const QString& sql) {
+    if (faultCount.load(std::memory_order_acquire) == 0) return;
     QMutexLocker lock(&faultMutex);
     auto& faults = Faults();
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (sql.contains(it->pattern, Qt::CaseInsensitive)) {
             Fault f = *it;
             faults.erase(it);
+            faultCount.store(static_cast<int>(faults.size()), std::memory_order_release);
             throw DbError(f.message, f.sqlstate);
         }
     }
@@ -49,8 +56,9 @@ bool IsPlainIdentifier(const QString& s) {
     return re.match(s).hasMatch();
 }
 
-// Fast reader of the server's text form of date and timestamp values.
-QDateTime ParseTimestamp(const char* s, int len) {
+// Fast reader of the server's text form of date and timestamp values. The fields are kept
+// as the server wrote them: no zone is applied while rows are read.
+Timestamp ParseTimestamp(const char* s, int len) {
     auto num = [&](int from, int n) {
         int v = 0;
         for (int i = from; i < from + n; ++i) {
@@ -59,22 +67,24 @@ QDateTime ParseTimestamp(const char* s, int len) {
         }
         return v;
     };
-    if (len < 10) return QDateTime();
-    int y = num(0, 4), mo = num(5, 2), d = num(8, 2);
-    if (y < 0 || mo < 0 || d < 0) return QDateTime();
-    QDate date(y, mo, d);
-    QTime time(0, 0);
+    if (len < 10 || s[4] != '-' || s[7] != '-') return Timestamp();
+    if (len >= 13 && std::memcmp(s + len - 3, " BC", 3) == 0) return Timestamp();  // stays text
+    const int y = num(0, 4), mo = num(5, 2), d = num(8, 2);
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return Timestamp();
+    int ms = 0;
     if (len >= 19) {
-        int h = num(11, 2), mi = num(14, 2), sec = num(17, 2), ms = 0;
+        const int h = num(11, 2), mi = num(14, 2), sec = num(17, 2);
+        int frac = 0;
         if (len > 20 && s[19] == '.') {
             int digits = 0;
             for (int i = 20; i < len && digits < 3 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
-                ms = ms * 10 + (s[i] - '0');
-            for (; digits < 3; ++digits) ms *= 10;
+                frac = frac * 10 + (s[i] - '0');
+            for (; digits < 3; ++digits) frac *= 10;
         }
-        time = QTime(h, mi, sec, ms);
+        if (!QTime::isValid(h, mi, sec, frac)) return Timestamp();
+        ms = ((h * 60 + mi) * 60 + sec) * 1000 + frac;
     }
-    return QDateTime(date, time);
+    return Timestamp{QDate(y, mo, d).toJulianDay(), ms};
 }
 
 Value ReadValue(const PGresult* res, int row, int col, Oid type) {
@@ -89,8 +99,8 @@ Value ReadValue(const PGresult* res, int row, int col, Oid type) {
     case 700: case 701: case 1700:  // float4, float8, numeric
         return Value(std::strtod(s, nullptr));
     case 1082: case 1114: case 1184: {  // date, timestamp, timestamptz
-        QDateTime dt = ParseTimestamp(s, len);
-        if (dt.isValid()) return Value(dt);
+        const Timestamp t = ParseTimestamp(s, len);
+        if (t.isValid()) return Value(t);
         return Value(QString::fromUtf8(s, len));  // infinity and the like stay readable
     }
     case 17: {  // bytea
@@ -315,6 +325,7 @@ void Connection::Close() {
         conn_ = nullptr;
     }
     statements_.clear();
+    current_ = nullptr;
     inTransaction_ = false;
     savepoints_ = 0;
 }
@@ -362,6 +373,7 @@ void Connection::ThrowFromConnection(const QString& context) const {
 }
 
 void* Connection::Exec(const QString& sql, const Params& params) {
+    current_ = nullptr;
     if (params.empty()) return PQexec(conn_, sql.toUtf8().constData());
     // Callers repeat the same fixed statements: translate each text once, and prepare it on
     // the server when it runs a second time.
@@ -381,11 +393,13 @@ void* Connection::Exec(const QString& sql, const Params& params) {
     if (st.markers != static_cast<int>(params.size()))
         throw DbError(QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
                           .arg(st.markers).arg(params.size()), "07001");
-    std::vector<QByteArray> buffers(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
+    const int n = static_cast<int>(params.size());
+    QVarLengthArray<QByteArray, 8> buffers(n);
+    QVarLengthArray<const char*, 8> values(n);
+    QVarLengthArray<int, 8> lengths(n), formats(n);
+    for (int i = 0; i < n; ++i) {
         const Value& v = params[i];
+        lengths[i] = formats[i] = 0;
         if (v.isNull()) {
             values[i] = nullptr;
             continue;
@@ -395,7 +409,6 @@ void* Connection::Exec(const QString& sql, const Params& params) {
         lengths[i] = static_cast<int>(buffers[i].size());
         formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
     }
-    const int n = static_cast<int>(params.size());
     if (st.prepared.isEmpty() && ++st.uses >= 2 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
         const QByteArray name = "vl_" + QByteArray::number(++preparedCount_);
         PGresult* prep = PQprepare(conn_, name.constData(), st.text.constData(), n, nullptr);
@@ -403,6 +416,7 @@ void* Connection::Exec(const QString& sql, const Params& params) {
         PQclear(prep);
         st.prepared = name;
     }
+    current_ = &st;
     if (!st.prepared.isEmpty())
         return PQexecPrepared(conn_, st.prepared.constData(), n, values.data(), lengths.data(), formats.data(), 0);
     return PQexecParams(conn_, st.text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
@@ -454,25 +468,45 @@ long long Connection::Execute(const QString& sql, const Params& params) {
     return (n && *n) ? std::strtoll(n, nullptr, 10) : 0;
 }
 
+namespace {
+
+// The result's columns are those of the statement's last result when names and types agree.
+bool SameColumns(const PGresult* res, const RecordsetColumns& columns, const std::vector<Oid>& types,
+                 const std::vector<Oid>& knownTypes) {
+    const int cols = PQnfields(res);
+    if (cols != columns.Count() || types != knownTypes) return false;
+    for (int c = 0; c < cols; ++c)
+        if (QAnyStringView::compare(columns.Names().at(c), QUtf8StringView(PQfname(res, c))) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
 Recordset Connection::Query(const QString& sql, const Params& params) {
     PgResult res(static_cast<PGresult*>(Run(sql, params, !inTransaction_)));
+    Statement* st = current_;
     Recordset rs;
     const int cols = PQnfields(res.r);
     const int rows = PQntuples(res.r);
-    QStringList names;
-    names.reserve(cols);
     std::vector<Oid> types(cols);
-    for (int c = 0; c < cols; ++c) {
-        names << QString::fromUtf8(PQfname(res.r, c));
-        types[c] = PQftype(res.r, c);
+    for (int c = 0; c < cols; ++c) types[c] = PQftype(res.r, c);
+    if (st && st->columns && SameColumns(res.r, *st->columns, types, st->columnTypes)) {
+        rs.SetColumns(st->columns);
+    } else {
+        QStringList names;
+        names.reserve(cols);
+        for (int c = 0; c < cols; ++c) names << QString::fromUtf8(PQfname(res.r, c));
+        auto columns = std::make_shared<const RecordsetColumns>(std::move(names));
+        if (st) {
+            st->columns = columns;
+            st->columnTypes = types;
+        }
+        rs.SetColumns(std::move(columns));
     }
-    rs.SetColumns(std::move(names));
     rs.Reserve(rows);
     for (int r = 0; r < rows; ++r) {
-        std::vector<Value> row;
-        row.reserve(cols);
-        for (int c = 0; c < cols; ++c) row.push_back(ReadValue(res.r, r, c, types[c]));
-        rs.AddRow(std::move(row));
+        for (int c = 0; c < cols; ++c) rs.AddValue(ReadValue(res.r, r, c, types[c]));
+        rs.EndRow();
     }
     return rs;
 }
@@ -680,11 +714,13 @@ bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbE
 void FailNextStatement(const QString& pattern, const QString& sqlstate, const QString& message) {
     QMutexLocker lock(&faultMutex);
     Faults().push_back({pattern, sqlstate, message});
+    faultCount.store(static_cast<int>(Faults().size()), std::memory_order_release);
 }
 
 void ClearStatementFaults() {
     QMutexLocker lock(&faultMutex);
     Faults().clear();
+    faultCount.store(0, std::memory_order_release);
 }
 
 }  // namespace vl::db

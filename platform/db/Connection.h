@@ -116,6 +116,8 @@ private:
         int markers = 0;
         int uses = 0;
         QByteArray prepared;  // server-side name once prepared on this session
+        std::shared_ptr<const RecordsetColumns> columns;  // of its last result, shared by its recordsets
+        std::vector<unsigned> columnTypes;
     };
     void CheckOpen() const;
     [[noreturn]] void ThrowFromConnection(const QString& context) const;
@@ -129,6 +131,7 @@ private:
     pg_conn* conn_ = nullptr;
     QString connectionString_;
     QHash<QString, Statement> statements_;
+    Statement* current_ = nullptr;  // the statement of the last Exec; none for text sent as it stands
     int preparedCount_ = 0;
     bool inTransaction_ = false;  // BeginTrans until CommitTrans/RollbackTrans
     int savepoints_ = 0;

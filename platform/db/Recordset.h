@@ -4,7 +4,6 @@
 
 #include "platform/db/Value.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,20 +11,36 @@
 
 namespace vl::db {
 
+// The column names of a result and their look-up table. One set is shared by every
+// recordset a repeated statement returns.
+class RecordsetColumns {
+public:
+    explicit RecordsetColumns(QStringList names);
+    int Count() const { return static_cast<int>(names_.size()); }
+    const QStringList& Names() const { return names_; }
+    // The first column of this name in any letter case, or -1.
+    int Find(QStringView name) const;
+
+private:
+    QStringList names_;
+    std::vector<int> slots_;  // open addressing: column + 1, 0 for an empty slot
+    std::vector<unsigned> hashes_;
+};
+
 class Recordset {
 public:
     Recordset() = default;
 
-    bool Eof() const { return pos_ >= rows_.size(); }
-    bool Bof() const { return rows_.empty(); }
-    void MoveNext() { if (pos_ < rows_.size()) ++pos_; }
+    bool Eof() const { return pos_ >= rows_; }
+    bool Bof() const { return rows_ == 0; }
+    void MoveNext() { if (pos_ < rows_) ++pos_; }
     void MoveFirst() { pos_ = 0; }
-    long RecordCount() const { return static_cast<long>(rows_.size()); }
+    long RecordCount() const { return static_cast<long>(rows_); }
     long AbsolutePosition() const { return static_cast<long>(pos_); }
 
-    int FieldCount() const { return static_cast<int>(names_.size()); }
-    const QString& FieldName(int i) const { return names_.at(i); }
-    bool HasField(const QString& name) const;
+    int FieldCount() const { return cols_; }
+    const QString& FieldName(int i) const { return columns_->Names().at(i); }
+    bool HasField(const QString& name) const { return columns_ && columns_->Find(name) >= 0; }
 
     // The current row's field. Throws DbError for an unknown name or when at end of rows.
     const Value& Field(const QString& name) const;
@@ -35,15 +50,19 @@ public:
     long long Int(const QString& name) const { return Field(name).toInt(); }
     bool Switch(const QString& name) const { return Field(name).toSwitch(); }
 
-    // Built by the connection.
+    // Built by the connection: the columns first, then each row's values in column order.
     void SetColumns(QStringList names);
-    void AddRow(std::vector<Value> row) { rows_.push_back(std::move(row)); }
-    void Reserve(std::size_t n) { rows_.reserve(n); }
+    void SetColumns(std::shared_ptr<const RecordsetColumns> columns);
+    void Reserve(std::size_t rows) { cells_.reserve(rows * static_cast<std::size_t>(cols_)); }
+    void AddRow(std::vector<Value> row);
+    void AddValue(Value v) { cells_.push_back(std::move(v)); }
+    void EndRow() { ++rows_; }
 
 private:
-    QStringList names_;
-    QHash<QString, int> index_;  // lower-case name -> column
-    std::vector<std::vector<Value>> rows_;
+    std::shared_ptr<const RecordsetColumns> columns_;
+    int cols_ = 0;
+    std::vector<Value> cells_;  // row after row
+    std::size_t rows_ = 0;
     std::size_t pos_ = 0;
 };
 

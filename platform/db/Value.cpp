@@ -4,6 +4,50 @@
 
 namespace vl::db {
 
+namespace {
+
+Timestamp FromDateTime(const QDateTime& dt) {
+    if (!dt.isValid()) return Timestamp();
+    return Timestamp{dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay()};
+}
+
+// "yyyy" + sep + "MM" + sep + "dd" written by hand for the years every row holds;
+// other years go through QDate's own formatting.
+template <typename Out>
+bool PutDate(Out* out, QDate d, char sep) {
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) return false;
+    const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10), sep, char('0' + m / 10), char('0' + m % 10), sep,
+                           char('0' + day / 10), char('0' + day % 10)};
+    out->append(text, 10);
+    return true;
+}
+
+template <typename Out>
+void PutTime(Out* out, int ms, bool withMs) {
+    const int h = ms / 3600000, mi = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
+    const char text[12] = {' ', char('0' + h / 10), char('0' + h % 10), ':', char('0' + mi / 10),
+                           char('0' + mi % 10), ':', char('0' + s / 10), char('0' + s % 10), '.',
+                           char('0' + z / 100), char('0' + z / 10 % 10)};
+    out->append(text, withMs ? 12 : 9);
+    if (withMs) out->append(char('0' + z % 10));
+}
+
+struct Latin1Out {
+    char buf[32];
+    int n = 0;
+    void append(const char* s, int len) { for (int i = 0; i < len; ++i) buf[n++] = s[i]; }
+    void append(char c) { buf[n++] = c; }
+};
+
+}  // namespace
+
+Value::Value(const QDateTime& v) : data_(FromDateTime(v)) {}
+
+Value::Value(const QDate& v) : data_(v.isValid() ? Timestamp{v.toJulianDay(), 0} : Timestamp()) {}
+
 QString Value::toText() const {
     switch (type()) {
     case Type::Null: return QString();
@@ -14,9 +58,17 @@ QString Value::toText() const {
     }
     case Type::Text: return std::get<QString>(data_);
     case Type::DateTime: {
-        const QDateTime& dt = std::get<QDateTime>(data_);
-        if (dt.time() == QTime(0, 0)) return dt.date().toString("yyyy/MM/dd");
-        return dt.toString("yyyy/MM/dd HH:mm:ss");
+        const Timestamp& t = std::get<Timestamp>(data_);
+        if (!t.isValid()) return QString();
+        const QDate d = QDate::fromJulianDay(t.day);
+        Latin1Out out;
+        if (!PutDate(&out, d, '/')) {
+            if (t.ms == 0) return d.toString(QStringLiteral("yyyy/MM/dd"));
+            return d.toString(QStringLiteral("yyyy/MM/dd")) +
+                   QTime::fromMSecsSinceStartOfDay(t.ms).toString(QStringLiteral(" HH:mm:ss"));
+        }
+        if (t.ms != 0) PutTime(&out, t.ms, false);
+        return QString::fromLatin1(out.buf, out.n);
     }
     case Type::Bytes: return QString::fromUtf8(std::get<QByteArray>(data_));
     }
@@ -61,20 +113,72 @@ bool Value::toSwitch() const {
     }
 }
 
+namespace {
+
+// The workstation's local time showing this date and time.
+QDateTime LocalAt(QDate d, QTime time) {
+    QDateTime local(d, time);
+    if (local.isValid()) return local;
+    // A time the clocks skip when they go forward: the moment it names on the clock before
+    // the change, as a clock that was not put forward would have shown it.
+    const int before = QDateTime(d.addDays(-1), time).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(QDateTime(d, time, Qt::UTC).toMSecsSinceEpoch() - before * 1000LL);
+}
+
+// "yyyy/mm/dd" or "yyyy-mm-dd", with "HH:mm", "HH:mm:ss" or "HH:mm:ss.zzz" after a space
+// (or "THH:mm:ss"). False for anything else.
+bool ParseText(QString t, QDate* date, QTime* time) {
+    t = t.trimmed();
+    t.replace('/', '-');
+    *date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date->isValid()) return false;
+    if (t.size() == 10) {
+        *time = QTime(0, 0);
+        return true;
+    }
+    const QString rest = t.mid(11);
+    if (t.at(10) == QLatin1Char('T')) {
+        *time = QTime::fromString(rest, QStringLiteral("HH:mm:ss"));
+        return time->isValid();
+    }
+    if (t.at(10) != QLatin1Char(' ')) return false;
+    for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+        *time = QTime::fromString(rest, QLatin1String(f));
+        if (time->isValid()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QDateTime Value::toDateTime() const {
     switch (type()) {
-    case Type::DateTime: return std::get<QDateTime>(data_);
+    case Type::DateTime: {
+        const Timestamp& t = std::get<Timestamp>(data_);
+        if (!t.isValid()) return QDateTime();
+        return LocalAt(QDate::fromJulianDay(t.day), QTime::fromMSecsSinceStartOfDay(t.ms));
+    }
     case Type::Text: {
-        QString t = std::get<QString>(data_).trimmed();
-        t.replace('/', '-');
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                              "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
-            QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-            if (dt.isValid()) return dt;
-        }
-        return QDateTime();
+        QDate d;
+        QTime time;
+        return ParseText(std::get<QString>(data_), &d, &time) ? LocalAt(d, time) : QDateTime();
     }
     default: return QDateTime();
+    }
+}
+
+QDate Value::toDate() const {
+    switch (type()) {
+    case Type::DateTime: {
+        const Timestamp& t = std::get<Timestamp>(data_);
+        return t.isValid() ? QDate::fromJulianDay(t.day) : QDate();
+    }
+    case Type::Text: {
+        QDate d;
+        QTime time;
+        return ParseText(std::get<QString>(data_), &d, &time) ? d : QDate();
+    }
+    default: return QDate();
     }
 }
 
@@ -91,8 +195,16 @@ QByteArray Value::toParameterText() const {
     case Type::Number: return QByteArray::number(std::get<double>(data_), 'g', 17);
     case Type::Text: return std::get<QString>(data_).toUtf8();
     case Type::DateTime: {
-        const QDateTime& dt = std::get<QDateTime>(data_);
-        return dt.toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
+        const Timestamp& t = std::get<Timestamp>(data_);
+        if (!t.isValid()) return QByteArray();
+        const QDate d = QDate::fromJulianDay(t.day);
+        Latin1Out out;
+        if (!PutDate(&out, d, '-'))
+            return (d.toString(QStringLiteral("yyyy-MM-dd")) +
+                    QTime::fromMSecsSinceStartOfDay(t.ms).toString(QStringLiteral(" HH:mm:ss.zzz")))
+                .toUtf8();
+        PutTime(&out, t.ms, true);
+        return QByteArray(out.buf, out.n);
     }
     case Type::Bytes: return std::get<QByteArray>(data_);
     }
