@@ -1,9 +1,9 @@
 // The look-up the programs make most, a text key compared with lower(col) = lower(?), through
 // the database layer against raw libpq prepared statements (PQprepare once, then
 // PQexecPrepared) reading the same fields. Rounds alternate between the two sides; the
-// verdict is on the median of the rounds' ratios (target: at most 1.10). The same look-up
-// without its date column is measured too: a timestamp field costs the client a local-time
-// conversion that the raw side never makes.
+// verdict is on the median of the rounds' ratios (target: at most 1.10), for the look-up with
+// its date column and without it. The client's own processor time per look-up is printed
+// beside the times: it is what the layer adds, free of the server's and the machine's noise.
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
 
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kRows = 20000;
 constexpr int kLookups = 2000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 constexpr double kTarget = 1.10;
 
 const char* kWithDate =
@@ -37,11 +38,23 @@ void Prepare(vl::db::Connection& c) {
     c.Execute("ANALYZE bench_patients");
 }
 
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Wall and processor time of one side's round.
+struct Time {
+    double wall, cpu;
+};
+
 // Keys typed in another letter case than stored, as users type them.
 std::string Key(int i) { return "al" + std::to_string(1 + (i * 7919) % kRows); }
 
-double Layer(vl::db::Connection& c) {
+Time Layer(vl::db::Connection& c) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds();
     long long sum = 0;
     vl::db::Params params(1);
     for (int i = 0; i < kLookups; ++i) {
@@ -50,11 +63,12 @@ double Layer(vl::db::Connection& c) {
         sum += rs.Text("last_name").size() + rs.Int("archive") + (kSql == kWithDate ? rs.Field("birth_date").toDate().day() : 1);
     }
     if (sum == 0) std::printf("no rows found\n");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), CpuSeconds() - cpu0};
 }
 
-double Raw(PGconn* conn) {
+Time Raw(PGconn* conn) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds();
     long long sum = 0;
     for (int i = 0; i < kLookups; ++i) {
         const std::string key = Key(i);
@@ -65,7 +79,7 @@ double Raw(PGconn* conn) {
         PQclear(r);
     }
     if (sum == 0) std::printf("no rows found\n");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), CpuSeconds() - cpu0};
 }
 
 double Median(std::vector<double> v) {
@@ -75,7 +89,7 @@ double Median(std::vector<double> v) {
 
 
 struct Result {
-    double ratio, layerUs, rawUs;
+    double ratio, layerUs, rawUs, layerCpuUs, rawCpuUs;
 };
 
 Result Measure(vl::db::Connection& layerConn, PGconn* raw, const char* sql) {
@@ -86,17 +100,28 @@ Result Measure(vl::db::Connection& layerConn, PGconn* raw, const char* sql) {
     PQclear(PQprepare(raw, "bench_lookup", translated.toUtf8().constData(), 1, nullptr));
     Layer(layerConn);  // warm both sides
     Raw(raw);
-    std::vector<double> ratios, layerUs, rawUs;
+    std::vector<double> ratios, layerUs, rawUs, layerCpu, rawCpu;
     for (int round = 0; round < kRounds; ++round) {
         const bool layerFirst = round % 2 == 0;
-        const double a = layerFirst ? Layer(layerConn) : Raw(raw);
-        const double b = layerFirst ? Raw(raw) : Layer(layerConn);
-        const double layer = layerFirst ? a : b, rawTime = layerFirst ? b : a;
-        ratios.push_back(layer / rawTime);
-        layerUs.push_back(layer * 1e6 / kLookups);
-        rawUs.push_back(rawTime * 1e6 / kLookups);
+        const Time a = layerFirst ? Layer(layerConn) : Raw(raw);
+        const Time b = layerFirst ? Raw(raw) : Layer(layerConn);
+        const Time layer = layerFirst ? a : b, rawTime = layerFirst ? b : a;
+        ratios.push_back(layer.wall / rawTime.wall);
+        layerUs.push_back(layer.wall * 1e6 / kLookups);
+        rawUs.push_back(rawTime.wall * 1e6 / kLookups);
+        layerCpu.push_back(layer.cpu * 1e6 / kLookups);
+        rawCpu.push_back(rawTime.cpu * 1e6 / kLookups);
     }
-    return {Median(ratios), Median(layerUs), Median(rawUs)};
+    return {Median(ratios), Median(layerUs), Median(rawUs), Median(layerCpu), Median(rawCpu)};
+}
+
+bool Report(const char* what, const Result& r) {
+    const bool ok = r.ratio <= kTarget;
+    std::printf("lower(id) = lower(?) look-up %s, %d rounds of %d: layer %.1f us, raw prepared %.1f us; client "
+                "processor time layer %.1f us, raw %.1f us (medians); median ratio %.3f (target <= %.2f) %s\n",
+                what, kRounds, kLookups, r.layerUs, r.rawUs, r.layerCpuUs, r.rawCpuUs, r.ratio, kTarget,
+                ok ? "OK" : "OVER TARGET");
+    return ok;
 }
 
 }  // namespace
@@ -109,12 +134,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<vl::db::Connection> rawConn = db.OpenSecond();
     const Result plain = Measure(db.Conn(), rawConn->Raw(), kWithoutDate);
     const Result dated = Measure(db.Conn(), rawConn->Raw(), kWithDate);
-    std::printf("lower(id) = lower(?) look-up without a date column, %d rounds of %d: layer %.1f us, raw prepared "
-                "%.1f us (medians); median ratio %.3f\n",
-                kRounds, kLookups, plain.layerUs, plain.rawUs, plain.ratio);
-    const bool ok = dated.ratio <= kTarget;
-    std::printf("lower(id) = lower(?) look-up with its date column, %d rounds of %d: layer %.1f us, raw prepared "
-                "%.1f us (medians); median ratio %.3f (target <= %.2f) %s\n",
-                kRounds, kLookups, dated.layerUs, dated.rawUs, dated.ratio, kTarget, ok ? "OK" : "OVER TARGET");
-    return ok ? 0 : 1;
+    const bool plainOk = Report("without a date column", plain);
+    const bool datedOk = Report("with its date column", dated);
+    return plainOk && datedOk ? 0 : 1;
 }

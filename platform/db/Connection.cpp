@@ -471,10 +471,15 @@ long long Connection::Execute(const QString& sql, const Params& params) {
 namespace {
 
 // The result's columns are those of the statement's last result when names and types agree.
-bool SameColumns(const PGresult* res, const RecordsetColumns& columns, const std::vector<Oid>& types,
-                 const std::vector<Oid>& knownTypes) {
+// Results of one prepared statement on one session always do: the server refuses to run it
+// once its tables would give other columns.
+template <typename Types>
+bool SameColumns(const PGresult* res, const RecordsetColumns& columns, const Types& types,
+                 const std::vector<Oid>& knownTypes, bool samePrepared) {
     const int cols = PQnfields(res);
-    if (cols != columns.Count() || types != knownTypes) return false;
+    if (cols != columns.Count() || static_cast<std::size_t>(cols) != knownTypes.size()) return false;
+    if (!std::equal(knownTypes.begin(), knownTypes.end(), types.begin())) return false;
+    if (samePrepared) return true;
     for (int c = 0; c < cols; ++c)
         if (QAnyStringView::compare(columns.Names().at(c), QUtf8StringView(PQfname(res, c))) != 0) return false;
     return true;
@@ -488,9 +493,11 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
     Recordset rs;
     const int cols = PQnfields(res.r);
     const int rows = PQntuples(res.r);
-    std::vector<Oid> types(cols);
+    QVarLengthArray<Oid, 32> types(cols);
     for (int c = 0; c < cols; ++c) types[c] = PQftype(res.r, c);
-    if (st && st->columns && SameColumns(res.r, *st->columns, types, st->columnTypes)) {
+    if (st && st->columns &&
+        SameColumns(res.r, *st->columns, types, st->columnTypes,
+                    !st->prepared.isEmpty() && st->prepared == st->columnsFrom)) {
         rs.SetColumns(st->columns);
     } else {
         QStringList names;
@@ -499,10 +506,11 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
         auto columns = std::make_shared<const RecordsetColumns>(std::move(names));
         if (st) {
             st->columns = columns;
-            st->columnTypes = types;
+            st->columnTypes.assign(types.begin(), types.end());
         }
         rs.SetColumns(std::move(columns));
     }
+    if (st) st->columnsFrom = st->prepared;
     rs.Reserve(rows);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) rs.AddValue(ReadValue(res.r, r, c, types[c]));

@@ -118,6 +118,7 @@ private:
         QByteArray prepared;  // server-side name once prepared on this session
         std::shared_ptr<const RecordsetColumns> columns;  // of its last result, shared by its recordsets
         std::vector<unsigned> columnTypes;
+        QByteArray columnsFrom;  // the prepared statement that gave them; its results all look alike
     };
     void CheckOpen() const;
     [[noreturn]] void ThrowFromConnection(const QString& context) const;

@@ -11,16 +11,24 @@ inline char16_t Fold(char16_t c) {
     return QChar(c).toCaseFolded().unicode();
 }
 
-unsigned FoldedHash(QStringView s) {
+template <typename View>
+unsigned FoldedHash(View s) {
     unsigned h = 2166136261u;
-    for (QChar c : s) h = (h ^ Fold(c.unicode())) * 16777619u;
+    for (qsizetype i = 0; i < s.size(); ++i) h = (h ^ Fold(s.at(i).unicode())) * 16777619u;
     return h;
 }
 
-bool FoldedEqual(QStringView a, QStringView b) {
+template <typename View>
+bool FoldedEqual(QStringView a, View b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (Fold(a[i].unicode()) != Fold(b[i].unicode())) return false;
+        if (Fold(a[i].unicode()) != Fold(b.at(i).unicode())) return false;
+    return true;
+}
+
+bool IsAscii(const char* s) {
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80) return false;
     return true;
 }
 
@@ -38,21 +46,37 @@ RecordsetColumns::RecordsetColumns(QStringList names) : names_(std::move(names))
     hashes_.resize(names_.size());
     for (int i = 0; i < names_.size(); ++i) {
         hashes_[i] = FoldedHash(names_[i]);
-        if (Find(names_[i]) >= 0) continue;  // first of duplicate names wins
+        if (Find(QStringView(names_[i])) >= 0) continue;  // first of duplicate names wins
         std::size_t s = hashes_[i] & (size - 1);
         while (slots_[s]) s = (s + 1) & (size - 1);
         slots_[s] = i + 1;
     }
 }
 
-int RecordsetColumns::Find(QStringView name) const {
+namespace {
+
+template <typename View>
+int FindIn(View name, const QStringList& names, const std::vector<int>& table, const std::vector<unsigned>& hashes) {
     const unsigned h = FoldedHash(name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = h & mask; slots_[s]; s = (s + 1) & mask) {
-        const int col = slots_[s] - 1;
-        if (hashes_[col] == h && FoldedEqual(names_[col], name)) return col;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t s = h & mask; table[s]; s = (s + 1) & mask) {
+        const int col = table[s] - 1;
+        if (hashes[col] == h && FoldedEqual(names[col], name)) return col;
     }
     return -1;
+}
+
+}  // namespace
+
+int RecordsetColumns::Find(QStringView name) const { return FindIn(name, names_, slots_, hashes_); }
+int RecordsetColumns::Find(QLatin1StringView name) const { return FindIn(name, names_, slots_, hashes_); }
+
+int Recordset::Column(const QString& name) const { return columns_ ? columns_->Find(QStringView(name)) : -1; }
+
+int Recordset::Column(const char* name) const {
+    if (!columns_ || !name) return -1;
+    if (IsAscii(name)) return columns_->Find(QLatin1StringView(name));
+    return columns_->Find(QStringView(QString::fromUtf8(name)));
 }
 
 void Recordset::SetColumns(QStringList names) {
@@ -73,8 +97,14 @@ void Recordset::AddRow(std::vector<Value> row) {
 }
 
 const Value& Recordset::Field(const QString& name) const {
-    const int col = columns_ ? columns_->Find(name) : -1;
+    const int col = Column(name);
     if (col < 0) ThrowNotFound(name);
+    return Field(col);
+}
+
+const Value& Recordset::Field(const char* name) const {
+    const int col = Column(name);
+    if (col < 0) ThrowNotFound(QString::fromUtf8(name));
     return Field(col);
 }
 

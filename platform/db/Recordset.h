@@ -20,6 +20,7 @@ public:
     const QStringList& Names() const { return names_; }
     // The first column of this name in any letter case, or -1.
     int Find(QStringView name) const;
+    int Find(QLatin1StringView name) const;
 
 private:
     QStringList names_;
@@ -40,15 +41,21 @@ public:
 
     int FieldCount() const { return cols_; }
     const QString& FieldName(int i) const { return columns_->Names().at(i); }
-    bool HasField(const QString& name) const { return columns_ && columns_->Find(name) >= 0; }
+    bool HasField(const QString& name) const { return Column(name) >= 0; }
+    bool HasField(const char* name) const { return Column(name) >= 0; }
 
     // The current row's field. Throws DbError for an unknown name or when at end of rows.
+    // A name written in the code is looked up as it stands, without making a QString of it.
     const Value& Field(const QString& name) const;
+    const Value& Field(const char* name) const;
     const Value& Field(int index) const;
     // Shorthands of the look-up convention.
     QString Text(const QString& name) const { return Field(name).toText(); }
+    QString Text(const char* name) const { return Field(name).toText(); }
     long long Int(const QString& name) const { return Field(name).toInt(); }
+    long long Int(const char* name) const { return Field(name).toInt(); }
     bool Switch(const QString& name) const { return Field(name).toSwitch(); }
+    bool Switch(const char* name) const { return Field(name).toSwitch(); }
 
     // Built by the connection: the columns first, then each row's values in column order.
     void SetColumns(QStringList names);
@@ -59,6 +66,9 @@ public:
     void EndRow() { ++rows_; }
 
 private:
+    int Column(const QString& name) const;
+    int Column(const char* name) const;
+
     std::shared_ptr<const RecordsetColumns> columns_;
     int cols_ = 0;
     std::vector<Value> cells_;  // row after row

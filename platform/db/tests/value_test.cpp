@@ -161,9 +161,15 @@ TEST_F(ValueTest, RecordsetsOfARepeatedStatementStayApart) {
     // The first of two names that differ only in case wins, as a look-up in any case finds it.
     EXPECT_EQ(first.FieldName(1), "Wann");
     EXPECT_EQ(first.FieldName(2), "wann");
+    // Names written in the code and names the program builds find the same columns.
+    for (const QString& name : {QStringLiteral("WANN"), QStringLiteral("äPFEL"), QStringLiteral("ident")})
+        EXPECT_TRUE(first.HasField(name)) << name.toStdString();
     EXPECT_TRUE(first.HasField("WANN"));
     EXPECT_TRUE(first.HasField("äPFEL"));
+    EXPECT_EQ(first.Field("ÄPFEL").type(), Value::Type::Null);
     EXPECT_FALSE(first.HasField("apfel"));
+    EXPECT_FALSE(first.HasField(QStringLiteral("Wann ")));
+    EXPECT_THROW(first.Field("Wan"), DbError);
     EXPECT_TRUE(second.Field("Wann").isNull());
     EXPECT_EQ(first.Text("Wann"), "2026/01/02 03:04:05");
     // A table whose column changes type under a repeated statement gives values of the new type.
