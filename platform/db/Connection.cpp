@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -112,6 +113,40 @@ Value ReadValue(const PGresult* res, int row, int col, Oid type) {
     }
     default:
         return Value(QString::fromUtf8(s, len));
+    }
+}
+
+// Value::toParameterText() appended to `out`, without a buffer of its own for text and numbers.
+template <typename Buffer>
+void AppendParameterText(const Value& v, Buffer* out) {
+    switch (v.type()) {
+    case Value::Type::Integer: {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.toInt());
+        out->append(digits, r.ptr - digits);
+        return;
+    }
+    case Value::Type::Text: {
+        const QString text = v.toText();
+        const QChar* s = text.constData();
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size && s[i].unicode() < 0x80) ++i;
+        if (i == size) {
+            const qsizetype at = out->size();
+            out->resize(at + size);
+            char* to = out->data() + at;
+            for (qsizetype k = 0; k < size; ++k) to[k] = static_cast<char>(s[k].unicode());
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        out->append(utf8.constData(), utf8.size());
+        return;
+    }
+    default: {
+        const QByteArray bytes = v.toParameterText();
+        out->append(bytes.constData(), bytes.size());
+    }
     }
 }
 
@@ -394,21 +429,23 @@ void* Connection::Exec(const QString& sql, const Params& params) {
         throw DbError(QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
                           .arg(st.markers).arg(params.size()), "07001");
     const int n = static_cast<int>(params.size());
-    QVarLengthArray<QByteArray, 8> buffers(n);
+    // Every value's text, each ending in a zero, in one buffer that the usual look-up's
+    // values fit without an allocation.
+    QVarLengthArray<char, 1024> buffer;
     QVarLengthArray<const char*, 8> values(n);
-    QVarLengthArray<int, 8> lengths(n), formats(n);
+    QVarLengthArray<int, 8> lengths(n), formats(n), offsets(n);
     for (int i = 0; i < n; ++i) {
         const Value& v = params[i];
         lengths[i] = formats[i] = 0;
-        if (v.isNull()) {
-            values[i] = nullptr;
-            continue;
-        }
-        buffers[i] = v.toParameterText();
-        values[i] = buffers[i].constData();
-        lengths[i] = static_cast<int>(buffers[i].size());
+        offsets[i] = -1;
+        if (v.isNull()) continue;
+        offsets[i] = static_cast<int>(buffer.size());
+        AppendParameterText(v, &buffer);
+        lengths[i] = static_cast<int>(buffer.size()) - offsets[i];
+        buffer.append('\0');
         formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
     }
+    for (int i = 0; i < n; ++i) values[i] = offsets[i] < 0 ? nullptr : buffer.constData() + offsets[i];
     if (st.prepared.isEmpty() && ++st.uses >= 2 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
         const QByteArray name = "vl_" + QByteArray::number(++preparedCount_);
         PGresult* prep = PQprepare(conn_, name.constData(), st.text.constData(), n, nullptr);
@@ -478,8 +515,8 @@ bool SameColumns(const PGresult* res, const RecordsetColumns& columns, const Typ
                  const std::vector<Oid>& knownTypes, bool samePrepared) {
     const int cols = PQnfields(res);
     if (cols != columns.Count() || static_cast<std::size_t>(cols) != knownTypes.size()) return false;
-    if (!std::equal(knownTypes.begin(), knownTypes.end(), types.begin())) return false;
     if (samePrepared) return true;
+    if (!std::equal(knownTypes.begin(), knownTypes.end(), types.begin())) return false;
     for (int c = 0; c < cols; ++c)
         if (QAnyStringView::compare(columns.Names().at(c), QUtf8StringView(PQfname(res, c))) != 0) return false;
     return true;
@@ -495,9 +532,10 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
     const int rows = PQntuples(res.r);
     QVarLengthArray<Oid, 32> types(cols);
     for (int c = 0; c < cols; ++c) types[c] = PQftype(res.r, c);
-    if (st && st->columns &&
-        SameColumns(res.r, *st->columns, types, st->columnTypes,
-                    !st->prepared.isEmpty() && st->prepared == st->columnsFrom)) {
+    // The name's buffer is the prepared statement's identity: a statement prepared afresh gets
+    // a new one while columnsFrom still holds the old.
+    const bool samePrepared = st && !st->prepared.isEmpty() && st->prepared.constData() == st->columnsFrom.constData();
+    if (st && st->columns && SameColumns(res.r, *st->columns, types, st->columnTypes, samePrepared)) {
         rs.SetColumns(st->columns);
     } else {
         QStringList names;
@@ -510,7 +548,7 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
         }
         rs.SetColumns(std::move(columns));
     }
-    if (st) st->columnsFrom = st->prepared;
+    if (st && !samePrepared) st->columnsFrom = st->prepared;
     rs.Reserve(rows);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) rs.AddValue(ReadValue(res.r, r, c, types[c]));

@@ -181,3 +181,44 @@ TEST_F(ValueTest, RecordsetsOfARepeatedStatementStayApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ValueTest, BoundValuesOfEveryKindArriveAsSent) {
+    const QString longText = QString(3000, QChar('x')) + QStringLiteral("é");
+    struct Case {
+        Value value;
+        const char* type;
+        QString arrives;  // the server's text of the value it received
+    };
+    const Case cases[] = {
+        {Value(longText), "text", longText},  // longer than the layer's buffer on the stack
+        {Value(0), "bigint", "0"},
+        {Value(-9223372036854775807LL - 1), "bigint", "-9223372036854775808"},
+        {Value(9223372036854775807LL), "bigint", "9223372036854775807"},
+        {Value(-42), "integer", "-42"},
+        {Value(0.1), "double precision", "0.1"},
+        {Value("plain"), "text", "plain"},
+        {Value(QStringLiteral("Ünïcode — Zoë 日本")), "text", QStringLiteral("Ünïcode — Zoë 日本")},
+        {Value(QString()), "text", ""},
+        {Value(), "text", "(null)"},
+        {Value(QByteArray("\x00\x01\xff", 3)), "bytea", "\\x0001ff"},
+        {Value(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 7))), "timestamp(3)", "2024-02-29 23:59:59.007"},
+        {Value(QDate(2026, 12, 31)), "date", "2026-12-31"},
+    };
+    QString sql = "SELECT ";
+    Params params;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (i) sql += ", ";
+        sql += QStringLiteral("COALESCE(CAST(CAST(? AS %1) AS text), '(null)') AS v%2").arg(cases[i].type).arg(i);
+        params.push_back(cases[i].value);
+    }
+    // Twice: sent as it stands, then as the prepared statement.
+    for (int run = 0; run < 2; ++run) {
+        Recordset rs = db().Query(sql, params);
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(rs.Text(QStringLiteral("v%1").arg(i)), cases[i].arrives) << "value " << i << " run " << run;
+    }
+}
+
+}  // namespace
