@@ -53,6 +53,23 @@ Lookup<bool> RowThere(std::int32_t key) {
 
 }  // namespace
 
+int TimeIntervalOf(int timeUnit) {
+    switch (timeUnit) {
+    case 5: return 0;
+    case 10: return 1;
+    case 15: return 2;
+    case 30: return 3;
+    case 60: return 4;
+    default: return -1;
+    }
+}
+
+void ApplyInterfaceFont(QWidget* window) {
+    QString fontName;
+    std::int16_t fontSize = 0;
+    vl::controls::ApplyInterfaceFont(window, fontName, fontSize);
+}
+
 GridForm::GridForm(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     ctMDay1 = new vl::controls::ctMDay(this);
     ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
@@ -75,11 +92,7 @@ QAction* GridForm::MenuItem(QMenu* menu, const char* name, const QString& captio
 
 void GridForm::ApplyInterfaceSettings(QAction* newPatientItem) {
     const SchedulerState& s = State();
-    {
-        QString fontName;
-        std::int16_t fontSize = 0;
-        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
-    }
+    ApplyInterfaceFont(this);
     if (!s.WordUsage.isEmpty()) {
         QString caption = newPatientItem->text();
         caption.replace(QStringLiteral("Patient"), s.WordUsage, Qt::CaseSensitive);
@@ -89,14 +102,7 @@ void GridForm::ApplyInterfaceSettings(QAction* newPatientItem) {
 
 void GridForm::ApplyTimeUnit() {
     const SchedulerState& s = State();
-    switch (s.TimeUnit) {
-    case 5: ctMDay1->SetTimeInterval(0); break;
-    case 10: ctMDay1->SetTimeInterval(1); break;
-    case 15: ctMDay1->SetTimeInterval(2); break;
-    case 30: ctMDay1->SetTimeInterval(3); break;
-    case 60: ctMDay1->SetTimeInterval(4); break;
-    default: break;
-    }
+    if (const int interval = TimeIntervalOf(s.TimeUnit); interval >= 0) ctMDay1->SetTimeInterval(interval);
 }
 
 void GridForm::ResetTimeRange() {

@@ -29,6 +29,12 @@ class ViewHost;
 
 namespace vl::views {
 
+// The grid's time interval (0 five minutes .. 4 an hour) for the settings' time unit in
+// minutes; -1 for a unit the grids do not have.
+int TimeIntervalOf(int timeUnit);
+// The interface font of the settings on a view's window.
+void ApplyInterfaceFont(QWidget* window);
+
 class GridForm : public QWidget, public vl::core::CurrentViewGrid {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
 #include "shell/frmcleg.h"
+#include "views/common/GridForm.h"
 #include "views/common/ViewWindows.h"
 #include "views/day/DayEntries.h"
 #include "views/multi/MultiEntries.h"
@@ -149,20 +150,9 @@ void frmmtv::FillHostMenus(QMenu* file, QMenu* view, QMenu* help) {
 
 void frmmtv::Load() {
     const SchedulerState& s = State();
-    {
-        QString fontName;
-        std::int16_t fontSize = 0;
-        vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
-    }
+    vl::views::ApplyInterfaceFont(this);
     mnuVAll->setVisible(s.AllProvidersAccess == 1);
-    switch (s.TimeUnit) {
-    case 5: ctWeek1->SetTimeInterval(0); break;
-    case 10: ctWeek1->SetTimeInterval(1); break;
-    case 15: ctWeek1->SetTimeInterval(2); break;
-    case 30: ctWeek1->SetTimeInterval(3); break;
-    case 60: ctWeek1->SetTimeInterval(4); break;
-    default: break;
-    }
+    if (const int interval = vl::views::TimeIntervalOf(s.TimeUnit); interval >= 0) ctWeek1->SetTimeInterval(interval);
     ctWeek1->SetMonthOption(1);
     ctWeek1->SetUse24Hour(s.MilitaryTime);
     mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
