@@ -70,6 +70,28 @@ void ApplyInterfaceFont(QWidget* window) {
     vl::controls::ApplyInterfaceFont(window, fontName, fontSize);
 }
 
+void PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* view, const QList<QAction*>& viewItems,
+                      QMenu* help, const QList<QAction*>& helpItems) {
+    if (file) {
+        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
+        for (QAction* a : fileItems) file->insertAction(before, a);
+        file->insertSeparator(before);
+    }
+    if (view) {
+        QAction* before = nullptr;
+        for (QAction* a : view->actions())
+            if (a->isSeparator()) {
+                before = a;
+                break;
+            }
+        for (QAction* a : viewItems) view->insertAction(before, a);
+    }
+    if (help) {
+        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
+        for (QAction* a : helpItems) help->insertAction(before, a);
+    }
+}
+
 GridForm::GridForm(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     ctMDay1 = new vl::controls::ctMDay(this);
     ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
@@ -115,27 +137,10 @@ void GridForm::ResetTimeRange() {
 
 void GridForm::PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* appts, QMenu* view,
                                 const QList<QAction*>& viewItems, QMenu* help, const QList<QAction*>& helpItems) {
-    if (file) {
-        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
-        for (QAction* a : fileItems) file->insertAction(before, a);
-        file->insertSeparator(before);
-    }
+    vl::views::PlaceInHostMenus(file, fileItems, view, viewItems, help, helpItems);
     if (appts) {
         appts->addActions(mnuAppointments->actions());
         connect(appts, &QMenu::aboutToShow, this, [this] { AppointmentsOpening(); });
-    }
-    if (view) {
-        QAction* before = nullptr;
-        for (QAction* a : view->actions())
-            if (a->isSeparator()) {
-                before = a;
-                break;
-            }
-        for (QAction* a : viewItems) view->insertAction(before, a);
-    }
-    if (help) {
-        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
-        for (QAction* a : helpItems) help->insertAction(before, a);
     }
 }
 

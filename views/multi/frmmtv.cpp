@@ -128,24 +128,7 @@ void frmmtv::BuildMenus() {
 }
 
 void frmmtv::FillHostMenus(QMenu* file, QMenu* view, QMenu* help) {
-    if (file) {
-        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
-        for (QAction* a : {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoom, mnuFActList}) file->insertAction(before, a);
-        file->insertSeparator(before);
-    }
-    if (view) {
-        QAction* before = nullptr;
-        for (QAction* a : view->actions())
-            if (a->isSeparator()) {
-                before = a;
-                break;
-            }
-        view->insertAction(before, mnuVAct);
-    }
-    if (help) {
-        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
-        help->insertAction(before, mnuHTopics);
-    }
+    vl::views::PlaceInHostMenus(file, {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoom, mnuFActList}, view, {mnuVAct}, help, {mnuHTopics});
 }
 
 void frmmtv::Load() {
