@@ -68,7 +68,6 @@ frmsched::frmsched(vl::shell::ViewHost& host, QWidget* parent) : GridForm(host, 
     rules_.dblClickEditFrom = 0;
     rules_.noteWarnsWithoutItem = true;
     rules_.otherNoteTypesOpen = true;
-    rules_.noteNeedsNoteLevel = false;
     BuildWindow();
     BuildMenus();
 }

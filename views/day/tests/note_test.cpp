@@ -54,12 +54,19 @@ TEST_F(NoteTest, SessionNoteCases) {
                        QStringLiteral("Warning"), vl::ui::vbOK);
     View().mnuANote_Click();
 
-    // Kept, no note yet, the shown provider signed in: a new note of the chosen type.
+    // Kept, no note yet, the shown provider signed in: a new note of the chosen type, only for a
+    // user whose note level lets them write notes.
     Entry kept;
     kept.ncolor = static_cast<long long>(kColorKept);
     const std::int32_t k1 = AddAppt(kept);
     View().LoadDayView();
     const int i1 = Select(k1);
+    State().NoteAccess = 1;
+    ui().ExpectMessage(QStringLiteral("You do not have permissions for this function."), QStringLiteral("Veltrane"), vl::ui::vbOK);
+    View().mnuANote_Click();
+    EXPECT_EQ(Row(k1).Int("NoteID"), 0);
+    EXPECT_TRUE(ui().Launches().empty());
+    State().NoteAccess = 2;
     View().mnuANote_Click();
     const std::int32_t note = static_cast<std::int32_t>(Row(k1).Int("NoteID"));
     ASSERT_GT(note, 0);
