@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
     g_host = &host;
     vl::views::day::frmsched view(host);
     view.resize(1000, 800);
+    // Shown, as a user has it: the grid takes its place in the window's layout (a hidden
+    // view leaves it at its first size), and changes ask the window for repaints.
+    view.show();
     view.Load();
     g_view = &view;
     QImage canvas(view.ctMDay1->size().expandedTo(QSize(800, 600)), QImage::Format_ARGB32_Premultiplied);
