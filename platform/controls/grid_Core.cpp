@@ -650,8 +650,13 @@ int GridCore::AxisWidth() const {
 }
 
 QRect GridCore::BodyRect() const {
-    const int vw = vbar_->isVisible() ? vbar_->sizeHint().width() : 0;
-    const int hh = hbar_->isVisible() ? hbar_->sizeHint().height() : 0;
+    // Every coordinate goes through here: the bars' size (a style query) is asked for once.
+    if (barWidth_ < 0) {
+        barWidth_ = vbar_->sizeHint().width();
+        barHeight_ = hbar_->sizeHint().height();
+    }
+    const int vw = vbar_->isVisible() ? barWidth_ : 0;
+    const int hh = hbar_->isVisible() ? barHeight_ : 0;
     const int top = HeaderHeight();
     return QRect(AxisWidth(), top, std::max(1, width() - AxisWidth() - vw),
                  std::max(1, height() - top - hh));
@@ -741,6 +746,7 @@ GridCore::Hit GridCore::HitTest(const QPoint& p) {
 
 void GridCore::UpdateScrollBars() {
     if (!vbar_) return;
+    barWidth_ = barHeight_ = -1;
     const int total = ColumnCount();
     const int nvis = VisibleColumnCount();
     const bool needH = ResourceMode() && total > nvis;
@@ -782,6 +788,7 @@ void GridCore::resizeEvent(QResizeEvent* e) {
 
 void GridCore::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    barWidth_ = barHeight_ = -1;  // a style, font or screen of other measures
     if (e->type() == QEvent::FontChange) {
         metricsValid_ = false;
         text_.Clear();

@@ -364,6 +364,7 @@ private:
     QHash<quint64, QImage> markFrames_;  // by size and colour
     std::vector<std::pair<int, QFont>> markFonts_;  // by pixel size
     mutable int slotHeight_ = 18, headerHeight_ = 20, axisWidth_ = 60, lineHeight_ = 14;
+    mutable int barWidth_ = -1, barHeight_ = -1;  // the scroll bars' size hints
 
     std::vector<GridItem> items_;
     std::vector<std::vector<int>> byColumn_;  // item indexes per visual column, by start
