@@ -22,6 +22,7 @@
 #include "shell/SchedulerView.h"
 #include "shell/frmaopts.h"
 #include "shell/frmpopts.h"
+#include "views/common/GridForm.h"
 #include "views/common/PrintLayout.h"
 
 #include <QLabel>
@@ -46,18 +47,6 @@ const QString kPrefCategory = QStringLiteral("Interfaces");
 const QString kPrefDetail = QStringLiteral("ZEVaduvarurLGTherapistList");
 const QString kNoRights = QStringLiteral("You do not have rights to modify appointments or events.");
 const QString kSelectColumn = QStringLiteral("Select a provider by clicking in the column.");
-
-// Slot codes of the grid for the slot lengths the preferences allow.
-int SlotCode(int minutes) {
-    switch (minutes) {
-    case 5: return 0;
-    case 10: return 1;
-    case 15: return 2;
-    case 30: return 3;
-    case 60: return 4;
-    default: return -1;
-    }
-}
 
 LGLoadOptions OptionsFromState(bool sessionColumn) {
     const auto& s = State();
@@ -227,7 +216,7 @@ void frmLGAppts::Load() {
     vl::controls::ApplyInterfaceFont(this, fontName, fontSize);
     s.LGLedgerAccess = vl::core::CanUseLGLedger(s.UserId);
     lblCPT->clear();
-    const int slot = SlotCode(s.TimeUnit);
+    const int slot = vl::views::TimeIntervalOf(s.TimeUnit);
     for (ctMDay* g : {ctMDay1, ctMDay2}) {
         if (slot >= 0) g->SetTimeInterval(slot);
         g->SetUse24Hour(s.MilitaryTime);
