@@ -2,6 +2,7 @@
 // window itself: its dates, its checks, its printing and a report kind added from outside.
 
 #include "output/tests/OutputTest.h"
+#include "testsupport/TextLines.h"
 
 #include "output/Reports.h"
 #include "output/frmschrpt.h"
@@ -21,23 +22,7 @@ using vl::core::State;
 
 namespace {
 
-// The line holding all the parts in this order; "" when none does.
-QString LineWith(const QString& text, const QStringList& parts) {
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        qsizetype at = 0;
-        bool all = true;
-        for (const QString& p : parts) {
-            at = line.indexOf(p, at);
-            if (at < 0) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all) return line;
-    }
-    return QString();
-}
+using vl::test::LineWith;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // boxes and the notes under their task.
 
 #include "views/day/tests/todo_fixture.h"
+#include "testsupport/TextLines.h"
 
 #include "platform/controls/ctList.h"
 #include "platform/print/VSPrinter.h"
@@ -32,23 +33,7 @@ QString PdfText(const QString& pdf) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The line of the text that holds all the parts, in this order; "" when none does.
-QString LineWith(const QString& text, const QStringList& parts) {
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        qsizetype at = 0;
-        bool all = true;
-        for (const QString& p : parts) {
-            at = line.indexOf(p, at);
-            if (at < 0) {
-                all = false;
-                break;
-            }
-            at += p.size();
-        }
-        if (all) return line;
-    }
-    return QString();
-}
+using vl::test::LineWith;
 
 // The tick boxes of a page (the table's cell rules are boxes too, but none is this small).
 QList<PageItem> TickBoxes(const vl::print::Page& page) {
