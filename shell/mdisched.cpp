@@ -17,7 +17,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/win/DataFolderProvider.h"
 #include "platform/win/Environment.h"
-#include "platform/win/InstallSettings.h"
+#include "platform/win/MachinePolicy.h"
 #include "shell/AboutDialog.h"
 #include "shell/ProgramInfo.h"
 #include "shell/TaskPane.h"
@@ -377,9 +377,13 @@ bool mdisched::Load(const QString& commandLine) {
 }
 
 bool mdisched::HandOverAllowed() {
-    const QString v = vl::win::LoadInstallSettings().Value(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver")).trimmed();
-    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-           v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    // A user-owned file (such as the installation settings) must not grant a password-less
+    // sign-in: only root's policy file can.
+    const vl::win::MachinePolicy policy = vl::win::LoadMachinePolicy();
+    if (!policy.problem.isEmpty())
+        MsgBox(policy.problem + QStringLiteral("\r\n\r\nThe hand-over is off: sign in with your user ID and password."),
+               vbExclamation);
+    return policy.allowHandOver;
 }
 
 bool mdisched::SignIn(const QString& commandLine) {

@@ -148,7 +148,7 @@ private:
     void BuildWindow();
     bool SignIn(const QString& commandLine);
     bool SignInHandedOver(const QString& commandLine);
-    // [SignIn] AllowHandOver of the installation settings (off unless set).
+    // [SignIn] AllowHandOver of the machine policy file (off unless root's file sets it).
     static bool HandOverAllowed();
     bool PickProviderAtStart();
     void UnloadView();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <functional>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -106,8 +108,12 @@ ReadResult ReadFileBytes(const QString& path, QByteArray* out, QString* error) {
     return ok ? ReadResult::Ok : ReadResult::Failed;
 }
 
-ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray* out,
-                           QString* error) {
+namespace {
+
+// Opens and examines the file, then reads it unless `refusal` finds a reason on the opened
+// file (no race between check and read).
+ReadResult ReadCheckedFile(const QString& path, const QString& what, QByteArray* out, QString* error,
+                           const std::function<QString(const struct stat&)>& refusal) {
     out->clear();
     if (path.isEmpty()) return ReadResult::Missing;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -123,38 +129,60 @@ ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray*
         if (error) *error = QStringLiteral("The %1 %2 cannot be examined: %3.").arg(what, path, Errno(e));
         return ReadResult::Failed;
     }
-    if (!S_ISREG(st.st_mode)) {
+    QString refused = S_ISREG(st.st_mode)
+                          ? refusal(st)
+                          : QStringLiteral("The %1 %2 is not a regular file; it is not used.").arg(what, path);
+    if (!refused.isEmpty()) {
         ::close(fd);
-        if (error) *error = QStringLiteral("The %1 %2 is not a regular file; it is not used.").arg(what, path);
-        return ReadResult::Refused;
-    }
-    if (st.st_mode & 077) {
-        ::close(fd);
-        const char* how = (st.st_mode & 044) ? "can be read by other users"
-                          : (st.st_mode & 022) ? "can be changed by other users"
-                                               : "is open to other users";
-        if (error)
-            *error = QStringLiteral(
-                         "The %1 %2 %3 (permissions %4), so it is not used. It must be "
-                         "accessible to its owner only: chmod 600 %2")
-                         .arg(what, path, QString::fromLatin1(how), ModeText(st.st_mode));
-        return ReadResult::Refused;
-    }
-    // Another user could have put it there, or change it back to open later.
-    if (st.st_uid != ::geteuid()) {
-        ::close(fd);
-        if (error)
-            *error = QStringLiteral(
-                         "The %1 %2 belongs to another user (user id %3), so it is not used. It must "
-                         "belong to the user running the program (user id %4).")
-                         .arg(what, path)
-                         .arg(st.st_uid)
-                         .arg(::geteuid());
+        if (error) *error = refused;
         return ReadResult::Refused;
     }
     const bool ok = ReadAll(fd, out, error, path);
     ::close(fd);
     return ok ? ReadResult::Ok : ReadResult::Failed;
+}
+
+}  // namespace
+
+ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray* out,
+                           QString* error) {
+    return ReadCheckedFile(path, what, out, error, [&](const struct stat& st) {
+        if (st.st_mode & 077) {
+            const char* how = (st.st_mode & 044) ? "can be read by other users"
+                              : (st.st_mode & 022) ? "can be changed by other users"
+                                                   : "is open to other users";
+            return QStringLiteral(
+                       "The %1 %2 %3 (permissions %4), so it is not used. It must be "
+                       "accessible to its owner only: chmod 600 %2")
+                .arg(what, path, QString::fromLatin1(how), ModeText(st.st_mode));
+        }
+        // Another user could have put it there, or change it back to open later.
+        if (st.st_uid != ::geteuid())
+            return QStringLiteral(
+                       "The %1 %2 belongs to another user (user id %3), so it is not used. It must "
+                       "belong to the user running the program (user id %4).")
+                .arg(what, path)
+                .arg(st.st_uid)
+                .arg(::geteuid());
+        return QString();
+    });
+}
+
+ReadResult ReadRootOwnedFile(const QString& path, const QString& what, QByteArray* out, QString* error) {
+    return ReadCheckedFile(path, what, out, error, [&](const struct stat& st) {
+        if (st.st_uid != 0)
+            return QStringLiteral(
+                       "The %1 %2 belongs to user id %3, not to root, so it is not used. It must "
+                       "belong to root and be writable by root only: chown root %2; chmod 644 %2")
+                .arg(what, path)
+                .arg(st.st_uid);
+        if (st.st_mode & 022)
+            return QStringLiteral(
+                       "The %1 %2 can be changed by other users (permissions %3), so it is not used. "
+                       "It must be writable by root only: chmod 644 %2")
+                .arg(what, path, ModeText(st.st_mode));
+        return QString();
+    });
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly,

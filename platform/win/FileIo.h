@@ -18,6 +18,10 @@ ReadResult ReadFileBytes(const QString& path, QByteArray* out, QString* error);
 ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray* out,
                            QString* error);
 
+// Reads a whole file that only root may change: Refused when it is not a regular file, when
+// root does not own it or when group or others may write it (reading is allowed to all).
+ReadResult ReadRootOwnedFile(const QString& path, const QString& what, QByteArray* out, QString* error);
+
 // Replaces (or creates) the file with `bytes` atomically: a temporary file in the same
 // folder is written, flushed to disk and renamed over the target, so a crash leaves either
 // the old or the new file, never half of one. A symbolic link is written through to its

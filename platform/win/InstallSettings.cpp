@@ -28,8 +28,8 @@ QString Derive(InstallSettings& s, const QString& file) {
     s.databasePassword = s.Value("Database", "Password");
     s.ledgoraLogin = s.Value("Ledgora", "Login");
     if (s.ledgoraLogin.isEmpty()) s.ledgoraLogin = s.databaseLogin;
+    // Never the product database's password: it would go to whatever server Settings.LGServer names.
     s.ledgoraPassword = s.Value("Ledgora", "Password");
-    if (s.ledgoraPassword.isEmpty()) s.ledgoraPassword = s.databasePassword;
     s.icd10Passphrase = s.Value("Content", "ICD10Passphrase");
     s.treatmentPlannerPassword = s.Value("Content", "TreatmentPlannerPassword");
 

@@ -34,7 +34,7 @@
 //                              verify-full trust; default: the client library's
 //   [Ledgora]                  the practice-management database
 //   Login=                     default: the [Database] Login as it turned out
-//   Password=                  default: the [Database] Password as it turned out
+//   Password=                  default: "" (no password; never the [Database] Password)
 //   [Scrambler]                the password scrambler (ScrambleText)
 //   ScrambleShift=             whole number 0..255; no default
 //   ScrambleMaskBase=          whole number, ScrambleShift <= it <= ScrambleShift + 255;

@@ -5,6 +5,7 @@
 #include "platform/win/DataFolderProvider.h"
 #include "platform/win/Environment.h"
 #include "platform/win/InstallSettings.h"
+#include "platform/win/MachinePolicy.h"
 #include "platform/win/Registry.h"
 
 #include <QDialog>
@@ -30,10 +31,11 @@ void ShellTest::SetUp() {
     folder_ = std::make_unique<vl::test::TempFolder>();
     QDir(folder_->Path()).mkpath(QStringLiteral("registry"));
 
+    // The tests sign in by hand-over; the sign-in tests set their own policy.
+    vl::win::MachinePolicy policy;
+    policy.allowHandOver = true;
+    vl::win::SetMachinePolicyOverride(policy);
     vl::win::InstallSettings install = vl::win::InstallSettings::Defaults();
-    // The tests sign in by hand-over; the sign-in tests turn it off where they need to.
-    // (Set first: a value set derives the typed fields again.)
-    install.SetValue(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver"), QStringLiteral("1"));
     const vl::db::ConnectionParams cluster =
         vl::db::ConnectionParams::Parse(vl::test::ClusterConnectionString(QStringLiteral("postgres")));
     install.databaseLogin = cluster.user;
@@ -65,6 +67,7 @@ void ShellTest::TearDown() {
     vl::controls::SetWindowSettingsSource({});
     vl::win::SetDataFoldersOverride(std::nullopt);
     vl::win::SetRegistryFolderOverride(std::nullopt);
+    vl::win::SetMachinePolicyOverride(std::nullopt);
     vl::win::ClearEnvironmentOverrides();
     qunsetenv("VL_USER_KEY_FILE");
     folder_.reset();

@@ -2,8 +2,8 @@
 // The fixture of the shell tests: the scheduler's shared fixture before start-up (an empty
 // state, no connection yet, a fresh current-schema database, scripted messages and dialogs)
 // with a configuration folder holding veltrane.ini and dezazida.ini that point at the
-// database, a registry, a user key file, installation settings that allow the sign-in
-// hand-over, and its own fixed clock.
+// database, a registry, a user key file, installation settings, a machine policy that allows the
+// sign-in hand-over, and its own fixed clock.
 
 #include "core/dezazida.h"
 #include "platform/db/Connection.h"

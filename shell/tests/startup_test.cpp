@@ -5,13 +5,18 @@
 #include "core/settings.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/win/InstallSettings.h"
+#include "platform/win/MachinePolicy.h"
+#include "platform/win/tests/WinTestHelpers.h"
 #include "shell/mdisched.h"
 #include "shell/tests/ShellTest.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <unistd.h>
 
 namespace vl::shell::test {
 namespace {
@@ -226,7 +231,8 @@ protected:
         AddUser("HNOPROV", 0, "000000003", "Pw");
     }
 
-    static void SetHandOver(const QString& value) {
+    // [SignIn] AllowHandOver in the installation settings, which must grant nothing.
+    static void SetInstallHandOver(const QString& value) {
         const vl::win::InstallSettings before = vl::win::LoadInstallSettings();
         vl::win::InstallSettings install = before;
         install.SetValue(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver"), value);
@@ -314,46 +320,75 @@ TEST_F(SignInTest, DialogAndHandOverAcceptOnlyTheUsersTheStoredRowAllows) {
     for (const SignInCase& c : cases) Run(c);
 }
 
-TEST_F(SignInTest, HandOverIsRefusedUnlessTheInstallationAllowsIt) {
-    // Off (missing, "0" or anything else): the hand-over is ignored and the user signs in
-    // with the password like anyone else.
-    for (const QString& setting : {QString(), QStringLiteral("0"), QStringLiteral("no")}) {
-        SCOPED_TRACE(setting.toStdString());
-        SetHandOver(setting);
+// The hand-over signs a user in without a password, so only root's machine policy file can
+// turn it on: not the installation settings (the user's own file), not a policy file that the
+// user owns or may change.
+TEST_F(SignInTest, HandOverIsAcceptedOnlyWhenRootsPolicyFileAllowsIt) {
+    const QString path = folder().File(QStringLiteral("policy.ini"));
+    const QString off = QStringLiteral("\r\n\r\nThe hand-over is off: sign in with your user ID and password.");
+    const uid_t me = ::geteuid();
+    struct Case {
+        const char* name;
+        QByteArray policy;  // "" = no policy file
+        uid_t owner;
+        int mode;
+        bool handedOver;
+        QString problem;  // the refusal of the file, "" when none
+    };
+    const QByteArray on = "[SignIn]\nAllowHandOver=1\n";
+    const Case cases[] = {
+        {"no policy file, the installation settings say on", "", 0, 0, false, ""},
+        {"root's file, off", "[SignIn]\nAllowHandOver=0\n", 0, 0644, false, ""},
+        {"a file the user owns", on, 1000, 0644, false,
+         "The machine policy file " + path + " belongs to user id 1000, not to root, so it is not used. It must "
+         "belong to root and be writable by root only: chown root " + path + "; chmod 644 " + path},
+        {"root's file that the group may change", on, 0, 0664, false,
+         "The machine policy file " + path + " can be changed by other users (permissions 0664), so it is not "
+         "used. It must be writable by root only: chmod 644 " + path},
+        {"root's file, on", on, 0, 0644, true, ""},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (!c.policy.isEmpty()) {
+            if (me != 0 && c.owner != me) {
+                skipped = true;
+                continue;
+            }
+            folder().Write(QStringLiteral("policy.ini"), c.policy);
+            ASSERT_TRUE(vl::win::test::SetOwner(path, c.owner));
+            ASSERT_TRUE(vl::win::test::SetMode(path, c.mode));
+        }
+        vl::win::SetMachinePolicyOverride(vl::win::LoadMachinePolicy(path));
+        SetInstallHandOver(QStringLiteral("1"));
         vl::core::ResetState();
-        ui().ExpectDialog("frmvlspl", [](QDialog* d) {
-            Cancel(d);
-            return d->result();
-        });
-        mdisched w;
-        EXPECT_FALSE(w.Load("2|ADMIN"));
-        EXPECT_TRUE(State().UserId.isEmpty());
-        EXPECT_EQ(ui().Pending(), 0);
+        if (!c.problem.isEmpty()) ui().ExpectMessage(c.problem + off, vl::ui::ProgramTitle(), vbOK, vbExclamation);
+        if (c.handedOver) {
+            ui().ExpectDialog("frmsltpv", [](QDialog* d) {
+                auto* list = d->findChild<QListWidget*>("List1");
+                list->setCurrentRow(list->count() - 1);
+                d->findChild<QPushButton*>("cmdOk")->click();
+                return QDialog::Accepted;
+            });
+        } else {
+            // Refused: the sign-in dialog, where the typed user is the one signed in.
+            ui().ExpectDialog("frmvlspl", [](QDialog* d) {
+                TypeAndOk(d, "AHARPER", "Secret7");
+                return d->result();
+            });
+        }
+        {
+            mdisched w;
+            EXPECT_TRUE(w.Load("2|ADMIN"));
+            EXPECT_EQ(State().UserId, c.handedOver ? "ADMIN" : "AHARPER");
+            EXPECT_EQ(State().UserName, c.handedOver ? "System Administrator" : "Harper");
+            EXPECT_EQ(ui().Pending(), 0);
+            w.close();
+        }
         vl::core::CloseMainConnection();
     }
-    SetHandOver(QString());
-    vl::core::ResetState();
-    ui().ExpectDialog("frmvlspl", [](QDialog* d) {
-        TypeAndOk(d, "AHARPER", "Secret7");
-        return d->result();
-    });
-    {
-        mdisched w;
-        EXPECT_TRUE(w.Load("2|ADMIN"));
-        EXPECT_EQ(State().UserId, "AHARPER");  // the typed user, not the handed-over one
-        w.close();
-    }
-    vl::core::CloseMainConnection();
-    // Turned on with "True" as well as "1".
-    SetHandOver(QStringLiteral("True"));
-    vl::core::ResetState();
-    {
-        mdisched w;
-        EXPECT_TRUE(w.Load("0|AHARPER"));
-        EXPECT_EQ(State().UserId, "AHARPER");
-        w.close();
-    }
-    vl::core::CloseMainConnection();
+    if (skipped) GTEST_SKIP() << "policy files owned by root or by another user can only be made when the tests run as root";
 }
 
 TEST_F(SignInTest, HandOverWithTheDatabaseDownIsReportedAsSuch) {

@@ -70,6 +70,13 @@ TEST(InstallSettings, ValuesOfTheFile) {
     EXPECT_EQ(s.treatmentPlannerPassword, "abcde1234");
     EXPECT_EQ(s.Value("interfaces", "pqrspartner"), QString::fromUtf8("Café"));  // UTF-8
     EXPECT_EQ(s.Value("Interfaces", "Missing"), "");
+
+    // Without its own password the Ledgora link has none: the product database's password is
+    // not sent to the Ledgora server.
+    QFile::remove(dir.File("install.ini"));
+    const InstallSettings own = LoadInstallSettings(Private(dir, "[Database]\nPassword=db-only\n"));
+    EXPECT_EQ(own.databasePassword, "db-only");
+    EXPECT_EQ(own.ledgoraPassword, "");
 }
 
 TEST(InstallSettings, FileOpenToOthersIsRefused) {

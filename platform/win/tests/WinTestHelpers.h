@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vl::win::test {
 
@@ -37,6 +38,11 @@ inline int ModeOf(const QString& path) {
 
 inline bool SetMode(const QString& path, int mode) {
     return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+// Gives the file to a user (root may give it to anyone; others only to themselves).
+inline bool SetOwner(const QString& path, uid_t uid) {
+    return ::chown(QFile::encodeName(path).constData(), uid, static_cast<gid_t>(-1)) == 0;
 }
 
 }  // namespace vl::win::test
