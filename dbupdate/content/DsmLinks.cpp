@@ -93,9 +93,11 @@ const std::vector<FixedLink>& FixedSymptomGoalLinks() {
 
 void SetICD10SymptomGoalLinks(StepContext& ctx) {
     // One statement for the whole list. The first row of a code (lowest ID) decides, as
-    // for every row of that code: its link is replaced when it names a symptom (goal) that
-    // does not exist and the fixed link names one that does. A Null or 0 link is left: the
-    // practice has no link there, and the list only repairs links that point nowhere.
+    // for every row of that code. A link is replaced by the fixed one (when that names an
+    // existing symptom or goal) when it names nothing that exists, or when it is Null
+    // because the mapping found no recorded link for the row's ICD-9 code: the gap the
+    // list was made for. A Null link of a row without ICD-9 code, or of a code the mapping
+    // never looks at, a 0 and an existing link are left as they are.
     QStringList values;
     vl::db::Params params;
     for (const FixedLink& l : FixedSymptomGoalLinks()) {
@@ -104,20 +106,25 @@ void SetICD10SymptomGoalLinks(StepContext& ctx) {
         params.push_back(l.symptomId);
         params.push_back(l.goalId);
     }
+    params.push_back("F%");
     ctx.Execute(QStringLiteral(
                     "UPDATE ICD10 SET "
                     "symptom_id = CASE WHEN f.fixsym THEN f.sym ELSE ICD10.symptom_id END, "
                     "trgoal_id = CASE WHEN f.fixgoal THEN f.goal ELSE ICD10.trgoal_id END "
                     "FROM (SELECT v.code, v.sym, v.goal, "
-                    "COALESCE(r.symptom_id, 0) > 0 AND NOT EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = r.symptom_id) "
-                    "AND EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = v.sym) AS fixsym, "
-                    "COALESCE(r.trgoal_id, 0) > 0 AND NOT EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = r.trgoal_id) "
-                    "AND EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = v.goal) AS fixgoal "
+                    "EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = v.sym) AND "
+                    "(COALESCE(r.symptom_id, 0) > 0 AND NOT EXISTS (SELECT 1 FROM symptoms s WHERE s.symptom_id = r.symptom_id) "
+                    "OR r.symptom_id IS NULL AND r.mapped AND COALESCE(d.sym, 0) <= 0) AS fixsym, "
+                    "EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = v.goal) AND "
+                    "(COALESCE(r.trgoal_id, 0) > 0 AND NOT EXISTS (SELECT 1 FROM goals g WHERE g.trgoal_id = r.trgoal_id) "
+                    "OR r.trgoal_id IS NULL AND r.mapped AND COALESCE(d.goal, 0) <= 0) AS fixgoal "
                     "FROM (VALUES %1) AS v(code, sym, goal) "
-                    "CROSS JOIN LATERAL (SELECT symptom_id, trgoal_id FROM ICD10 "
-                    "WHERE lower(ICD10Code) = lower(v.code) ORDER BY ID LIMIT 1) r) f "
+                    "CROSS JOIN LATERAL (SELECT symptom_id, trgoal_id, %2 AS n, "
+                    "ICD9Code IS NOT NULL AND upper(ICD10Code) LIKE ? AS mapped FROM ICD10 "
+                    "WHERE lower(ICD10Code) = lower(v.code) ORDER BY ID LIMIT 1) r "
+                    "LEFT JOIN (%3) d ON d.n = r.n) f "
                     "WHERE lower(ICD10.ICD10Code) = lower(f.code) AND (f.fixsym OR f.fixgoal)")
-                    .arg(values.join(", ")),
+                    .arg(values.join(", "), LeadingNumberOf("ICD9Code"), FirstDiagnosisPerCode()),
                 params);
 }
 

@@ -4,9 +4,10 @@
 // them for the mental-disorder codes from the recorded DSM diagnoses; the fixed link list
 // of SetICD10SymptomGoalLinks completes them on every update.
 //
-// A link always names an existing symptom or goal, or is Null: a code without a recorded
-// diagnosis keeps Null links (no id is made up), and a fixed link is set only when the
-// symptom or goal it names exists.
+// A link always names an existing symptom or goal, or is Null: the mapping leaves a code
+// without a recorded link Null (no id is made up), the fixed list then fills such a Null
+// link of a listed code, and a fixed link is set only when the symptom or goal it names
+// exists.
 
 #include "dbupdate/runner/Runner.h"
 #include "platform/db/Connection.h"

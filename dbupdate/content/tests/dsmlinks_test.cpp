@@ -126,7 +126,7 @@ TEST_F(DsmLinksTest, FixedLinksReplaceOnlyLinksThatNameNothingAndOnlyByExistingO
         {"F60.7", 121, 54, "22/54"},          // names no symptom: fixed; goal 54 exists: kept
         {"F42", 200, 200, "38/23"},           // first F42 row decides ...
         {"F42", 5, 6, "38/23"},               // ... for every F42 row
-        {"F60.2", std::nullopt, 0, "<null>/0"},  // Null and 0 are no links to repair: left as they are
+        {"F60.2", std::nullopt, 0, "<null>/0"},  // no ICD-9 code: Null and 0 are left as they are
         {"F60.6", 999, 999, "12/61"},
         {"F60.81", 500, 500, "500/58"},       // fixed symptom 37 does not exist: left as it is
         {"F21", 3, 4, "3/4"},                 // existing links stay
@@ -135,7 +135,7 @@ TEST_F(DsmLinksTest, FixedLinksReplaceOnlyLinksThatNameNothingAndOnlyByExistingO
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
-        const int id = AddCode(c.icd10, "x");
+        const int id = AddCode(c.icd10, QString(c.icd10) == "F60.2" ? vl::db::Value() : vl::db::Value("x"));
         db().Execute("UPDATE ICD10 SET symptom_id = ?, trgoal_id = ? WHERE ID = ?",
                      {c.symptom ? vl::db::Value(*c.symptom) : vl::db::Value(), c.goal ? vl::db::Value(*c.goal) : vl::db::Value(), id});
         ids.push_back(id);
@@ -145,6 +145,54 @@ TEST_F(DsmLinksTest, FixedLinksReplaceOnlyLinksThatNameNothingAndOnlyByExistingO
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Links(ids[i]), cases[i].links) << cases[i].icd10 << " #" << i;
     EXPECT_EQ(FixedSymptomGoalLinks().size(), 47u);
 }
+
+// Step 956 and then the fixed list, as a 9.x database meets them: listed codes that the
+// practice never recorded get the list's links, recorded ones keep theirs.
+class DsmLinksChainTest : public DsmLinksTest {
+protected:
+    struct Case {
+        const char* icd10;
+        const char* icd9;       // nullptr: Null
+        const char* noneRecorded;  // links after the chain when no listed code is recorded
+        const char* someRecorded;  // ... when diag_axis1 records some of them (below)
+    };
+    static constexpr Case kCases[] = {
+        {"F60.7", "301.7", "22/62", "5/6"},            // recorded with existing links: kept
+        {"F70", "317", "63/52", "63/52"},              // recorded without a positive link: the list's
+        {"F42", nullptr, "38/23", "38/7"},             // added by step 956; recorded symptom names nothing
+        {"F34.0", "300.4", "98/81", "98/81"},
+        {"F60.2", nullptr, "<null>/<null>", "<null>/<null>"},  // no ICD-9 code: the list leaves it
+        {"R41.83", "V62.89", "<null>/<null>", "<null>/<null>"}, // the mapping never looks at it
+        {"F43.10", "309.81", "<null>/<null>", "<null>/<null>"}, // not listed
+        {"F91.1", "312.81", "4/5", "4/5"},             // set by the practice after step 956
+    };
+    void RunChain(bool someRecorded) {
+        db().Execute("INSERT INTO symptoms (symptom_id) SELECT g FROM generate_series(1, 100) g");
+        db().Execute("INSERT INTO goals (trgoal_id) SELECT g FROM generate_series(1, 102) g");
+        // Other diagnoses are always recorded; none of them is a listed code's ICD-9 code.
+        db().Execute("INSERT INTO diag_axis1 (axis1_dsm_code, axis1_dsm_symptom_id, axis1_dsm_trgoal_id) VALUES "
+                     "('296.2', 14, 9), ('311', 20, 21)");
+        if (someRecorded)
+            db().Execute("INSERT INTO diag_axis1 (axis1_dsm_code, axis1_dsm_symptom_id, axis1_dsm_trgoal_id) VALUES "
+                         "('301.7', 5, 6), ('317', -1, NULL), ('300.3', 150, 7)");
+        std::vector<int> ids;
+        for (const Case& c : kCases)
+            ids.push_back(QString(c.icd10) == "F42" ? 0 : AddCode(c.icd10, c.icd9 ? vl::db::Value(c.icd9) : vl::db::Value()));
+        Update956(ctx);
+        db().Execute("UPDATE ICD10 SET symptom_id = 4, trgoal_id = 5 WHERE ICD10Code = 'F91.1'");
+        SetICD10SymptomGoalLinks(ctx);
+        SetICD10SymptomGoalLinks(ctx);  // a second update changes nothing more
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            const Case& c = kCases[i];
+            const int id = ids[i] ? ids[i] : static_cast<int>(db().Query("SELECT ID FROM ICD10 WHERE ICD10Code = 'F42'").Int("ID"));
+            EXPECT_EQ(Links(id).toStdString(), someRecorded ? c.someRecorded : c.noneRecorded) << c.icd10;
+        }
+    }
+};
+
+TEST_F(DsmLinksChainTest, ListedCodesThePracticeNeverRecordedGetTheFixedLinks) { RunChain(false); }
+
+TEST_F(DsmLinksChainTest, RecordedListedCodesKeepTheirLinksUnlessTheyNameNothing) { RunChain(true); }
 
 TEST_F(DsmLinksTest, FixedLinksNeedTheLinkColumns) {
     EXPECT_THROW(SetICD10SymptomGoalLinks(ctx), vl::db::DbError);

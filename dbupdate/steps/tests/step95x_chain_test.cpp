@@ -93,10 +93,10 @@ TEST_F(NineChainTest, EveryNineStepRunsAndASecondRunChangesNothing) {
         EXPECT_TRUE(first.ran.contains(step)) << step;
     const QStringList marks = Dump(db(), "SELECT Version FROM SchemaInfo WHERE Version BETWEEN 950 AND 961 ORDER BY 1");
     EXPECT_EQ(marks, QStringList({"950", "951", "952", "953", "955", "956", "957", "958", "959", "960", "961"}));
-    // The ICD-10 list and its mapped links (the fixed list repairs only links that name
-    // nothing, so F42 without a recorded diagnosis keeps none), the numbered messages.
+    // The ICD-10 list and its mapped links (F42 without a recorded diagnosis gets the fixed
+    // list's), the numbered messages.
     EXPECT_EQ(Dump(db(), "SELECT ICD10Code, COALESCE(symptom_id::text, '-'), COALESCE(trgoal_id::text, '-') FROM ICD10 ORDER BY ID"),
-              QStringList({"F32.9|14|9", "F42|-|-", "Z63.0|-|-"}));
+              QStringList({"F32.9|14|9", "F42|38|23", "Z63.0|-|-"}));
     EXPECT_EQ(Dump(db(), "SELECT MsgId, MsgText FROM Messages ORDER BY MsgId"), QStringList({"1|first", "2|second"}));
     EXPECT_EQ(Dump(db(), "SELECT count(*) FROM DocSections WHERE SectnName = 'DSM/ICD Diagnosis'"), QStringList({"1"}));
 
