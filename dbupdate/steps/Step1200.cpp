@@ -144,7 +144,7 @@ void Update1200(StepContext& ctx) {
         ChangeColumnType(ctx, "MasterMedListing", "Frequency", "varchar(80)");
     if (!IsColThere(ctx.product, "passwords", "AlertsAccess")) {
         // Only the pass that adds the column seeds it: column and seeding stand or fall together.
-        AddAndSeedAlertsAccess(ctx);
+        SeedAlertsAccess(ctx);
     }
     CreateWhenMissing(ctx, "TaskReminders", TaskRemindersTable);
     CreateWhenMissing(ctx, "Holidays", HolidaysTable);

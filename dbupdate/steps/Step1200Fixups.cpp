@@ -82,7 +82,7 @@ void AddNotesTableNames(StepContext& ctx) {
         ctx.Execute("Insert into NotesTableNames (NoteType, TableName) Values " + rows.join(", "), params);
 }
 
-bool AddAndSeedAlertsAccess(StepContext& ctx) {
+bool SeedAlertsAccess(StepContext& ctx) {
     vl::db::Connection& conn = Product(ctx);
     QString failure;
     {

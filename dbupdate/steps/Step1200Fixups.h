@@ -23,7 +23,7 @@ const QStringList& NotesDataTables();
 // seeding that fails takes the column back with it, so the next update adds and seeds it;
 // the failure is reported after the rollback (no message while the table is locked) and
 // the update goes on. Returns false when it failed.
-bool AddAndSeedAlertsAccess(StepContext& ctx);
+bool SeedAlertsAccess(StepContext& ctx);
 // The key authsessions$PrimaryKey over (session_id, authoriz_nbr, additional_nbr,
 // patient_id). Rows that would share the wider key stop the update with a message naming
 // them, before anything is changed; the key is dropped and added again in one transaction.
