@@ -91,15 +91,9 @@ void RecurringEvent::SetRange(const QDate& first, const QDate& last) {
     EventEnd = last;
     Pattern.SeriesStart = first;
     Pattern.SeriesEnd = last;
+    // The Ledgora calendar keeps the count without applying it: without an end date the
+    // event goes on for ever, and the shown days bound what is drawn.
     Pattern.RecrMaxEvents = 0;
-    // A counted series without an end date stops after its count.
-    if (!last.isValid() && RecrMaxEvents > 0 && Problem.isEmpty() && first.isValid()) {
-        vl::series::RecurrencePattern counted = Pattern;
-        counted.RecrMaxEvents = RecrMaxEvents;
-        const vl::series::DateStream s = vl::series::BRGetDateStream(counted);
-        // No occurrence at all: the end before the start lets no day through.
-        Pattern.SeriesEnd = s.dates.empty() ? first.addDays(-1) : s.dates.back();
-    }
 }
 
 bool RecurringEvent::IsDateInSeries(const QDate& day, std::int32_t provId,

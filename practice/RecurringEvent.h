@@ -32,13 +32,12 @@ public:
     QString Problem;
     QDate EventStart;  // CEveDate
     QDate EventEnd;    // CEveEndDate; invalid: no end
-    int RecrMaxEvents = 0;
+    int RecrMaxEvents = 0;  // loaded, never applied
     vl::series::RecurrencePattern Pattern;
 
     // Reads one pattern row (columns of RecurringEvents) into the object.
     void LoadRow(const vl::db::Recordset& rs);
-    // The event's own range; a counted series without an end date ends at its last counted
-    // occurrence.
+    // The event's own range; without a last day it occurs without limit.
     void SetRange(const QDate& first, const QDate& last);
 
     // Whether the event occurs on the day for the provider, the exceptions given.

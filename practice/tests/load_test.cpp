@@ -238,8 +238,8 @@ TEST_F(LoadTest, RecurringEventsByPatternAndExceptions) {
     bad.endDate = vl::db::Value();
     bad.recrId = broken;
     AddEvent(bad);
-    // A counted series without an end date stops after its count: daily, twice, from
-    // Sunday the 10th, so not on the 12th.
+    // Without an end date the count is not applied: daily, "twice", from Sunday the 10th,
+    // still on the 12th and on every day of the week.
     const int counted = static_cast<int>(lg().Query(
         "INSERT INTO RecurringEvents (RecrPattern, RecrDailyDays, RecrMaxEvents) VALUES (0, 1, 2) RETURNING RecrId")
             .Int("RecrId"));
@@ -254,13 +254,15 @@ TEST_F(LoadTest, RecurringEventsByPatternAndExceptions) {
     const QStringList day = Items(*View().ctMDay1);
     EXPECT_EQ(day.filter("Supervision"), (QStringList{"1|780-840|Supervision"})) << "Brown's Tuesday is taken out";
     EXPECT_TRUE(day.filter("Broken").isEmpty());
-    EXPECT_TRUE(day.filter("Counted").isEmpty());
+    EXPECT_EQ(day.filter("Counted"), (QStringList{"2|780-840|Counted"}));
 
     View().ctMDay1->SetSelColumn(2);  // Brown
     View().mnuWeek_Click();
     const QStringList week = Items(*View().ctMDay2);
     EXPECT_EQ(week.filter("Supervision"), QStringList{}) << week.join(", ").toStdString() << ": Tuesday out for Brown, Thursday for all";
-    EXPECT_EQ(week.filter("Counted"), (QStringList{"Mon|780-840|Counted", "Sun|780-840|Counted"}));
+    EXPECT_EQ(week.filter("Counted"), (QStringList{"Fri|780-840|Counted", "Mon|780-840|Counted", "Sat|780-840|Counted",
+                                                   "Sun|780-840|Counted", "Thu|780-840|Counted", "Tue|780-840|Counted",
+                                                   "Wed|780-840|Counted"}));
     for (int k = 1; k <= View().ctMDay2->ItemCount(); ++k) {
         if (!View().ctMDay2->ItemExists(k)) continue;
         EXPECT_EQ(View().ctMDay2->ItemStatusIcon(k), kLGRecurringIcon);
