@@ -104,7 +104,7 @@ void MultiDayForm::AdjustPopup(int i, PopupRow& row) {
 // File and View
 
 void MultiDayForm::OpenList(const QString& window, std::int16_t listKind) {
-    GridForm::OpenList(window, listKind, ctMDay1->ShownDate());  // the first day shown
+    GridForm::OpenList(window, listKind, host_.CurrentDate());  // the main window's date, not the first day shown
 }
 
 void MultiDayForm::mnuVAct_Click() {

@@ -157,6 +157,18 @@ TEST_F(OpenTest, SearchByOpeningCancelledKeepsTheDate) {
     EXPECT_EQ(host().CurrentDate(), QDate(2024, 4, 2));
 }
 
+TEST_F(OpenTest, TheHolidayListStartsOnTheMainWindowsDate) {
+    InstallAllWindows();
+    host().SetCurrentDate(QDate(2024, 3, 14));  // a Thursday: the week shown starts earlier
+    frmweekv& w = Week();
+    ASSERT_NE(w.ctMDay1->ShownDate(), QDate(2024, 3, 14));
+    w.mnuFHolidays->trigger();
+    All().mnuFHoliday->trigger();
+    ASSERT_EQ(OpenedNames(), (QStringList{win::frmholidays, win::frmholidays}));
+    EXPECT_EQ(opened[0].handOver.date, QDate(2024, 3, 14)) << "week view";
+    EXPECT_EQ(opened[1].handOver.date, QDate(2024, 3, 14)) << "all-providers view";
+}
+
 TEST_F(OpenTest, TheEditorOpensOnTheWeekAndAllProvidersRoads) {
     vl::editor::InstallEditorForDayView();
     RegisterMultiViews();
