@@ -97,15 +97,17 @@ void frmLGClients::LoadClients() {
         }
         // A user limited to the provider's patients without a paired provider sees no one.
         if (PairedProviderId.isEmpty()) return;
+        // The names as the Ledgora list above shows them: a Null part is empty, never the whole name.
         vl::db::Recordset rs = vl::core::MainDb().Query(
-            QStringLiteral("SELECT DISTINCT p.last_name || ', ' || p.first_name AS name, z.LGDataValue "
-                           "FROM patient_info p JOIN ZAZudiRazez z ON lower(z.VLDataValue) = lower(p.id) "
+            QStringLiteral("SELECT last_name, first_name, LGDataValue FROM (SELECT DISTINCT p.last_name, p.first_name, "
+                           "z.LGDataValue FROM patient_info p JOIN ZAZudiRazez z ON lower(z.VLDataValue) = lower(p.id) "
                            "WHERE p.archive = 0 AND z.LGDataList = 4 AND z.LGDatabase = ? AND z.LGDataValue IS NOT NULL "
                            "AND (lower(p.provider_id) = lower(?) OR EXISTS (SELECT 1 FROM PatientAccess a "
-                           "     WHERE lower(a.patientid) = lower(p.id) AND lower(a.providerid) = lower(?))) "
-                           "ORDER BY 1, 2"),
+                           "     WHERE lower(a.patientid) = lower(p.id) AND lower(a.providerid) = lower(?)))) c "
+                           "ORDER BY lower(last_name), lower(first_name), LGDataValue"),
             {State().LGDatabaseId, PairedProviderId, PairedProviderId});
-        for (; !rs.Eof(); rs.MoveNext()) add(rs.Text("name"), static_cast<std::int32_t>(rs.Int("LGDataValue")));
+        for (; !rs.Eof(); rs.MoveNext())
+            add(LastFirst(rs.Text("last_name"), rs.Text("first_name")), static_cast<std::int32_t>(rs.Int("LGDataValue")));
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error loading Ledgora clients. ") + e.Description(), vl::ui::vbExclamation,
                QStringLiteral("Error"));

@@ -255,18 +255,25 @@ TEST_F(DialogTest, EventChecks) {
 
 TEST_F(DialogTest, ClientPickerListsOnlyPairingsOfTheLinkedDatabase) {
     db().Execute("INSERT INTO patient_info (id, last_name, first_name, provider_id, archive) VALUES "
-                 "('PT1', 'Garcia', 'Ana', 'P1', 0), ('PT2', 'Lee', 'Bo', 'P1', 0), ('PT3', 'Old', 'Al', 'P1', 1)");
+                 "('PT1', 'Garcia', 'Ana', 'P1', 0), ('PT2', 'Lee', 'Bo', 'P1', 0), ('PT3', 'Old', 'Al', 'P1', 1), "
+                 "('PT4', 'Nolan', NULL, 'P1', 0), ('PT5', 'Moss', NULL, 'P1', 0)");
     Pair(1, brown, "P1");
     Pair(4, 501, "PT1");
     Pair(4, 502, "PT2", "OTHER-DB");
     Pair(4, 503, "PT3");
+    Pair(4, 504, "PT4");
+    Pair(4, 505, "PT5");
     State().UserAccessType = 0;
     frmLGClients picker(View());
     picker.SelectedProvId = brown;
     picker.Load();
     EXPECT_EQ(picker.PairedProviderId, "P1");
-    ASSERT_EQ(picker.List1->ListCount(), 1) << "another database's pairing and archived patients are left out";
-    EXPECT_EQ(picker.List1->CellText(0, 1), "Garcia, Ana");
+    ASSERT_EQ(picker.List1->ListCount(), 3) << "another database's pairing and archived patients are left out";
+    // Without a first name the last name still shows, in the Ledgora list's form and order.
+    QStringList names;
+    for (int row = 0; row < picker.List1->ListCount(); ++row) names << picker.List1->CellText(row, 1);
+    EXPECT_EQ(names, (QStringList{"Garcia, Ana", "Moss, ", "Nolan, "}));
+    EXPECT_EQ(picker.List1->RowData(1), 505);
     picker.txtfind->setText("ga");
     picker.txtfind_KeyUp('A', 0);
     EXPECT_EQ(picker.List1->ListIndex(), 0);
