@@ -69,7 +69,7 @@ void ExportPatientToLG(const vl::core::NewPatientFields& p) {
 
     const QDateTime now = vl::ui::Now();
     std::int32_t clientId = 0;
-    bool created = false;
+    bool created = false, otherPerson = false;
     std::unique_ptr<vl::db::Connection> lg;
     try {
         lg = OpenLG();
@@ -121,8 +121,17 @@ void ExportPatientToLG(const vl::core::NewPatientFields& p) {
 
         vl::db::Transaction tx(*lg);
         bool exists = false;
-        if (pairedClient > 0)
-            exists = lg->Query(QStringLiteral("SELECT 1 FROM Clients WHERE ClntId = ? FOR UPDATE"), {pairedClient}).RecordCount() > 0;
+        if (pairedClient > 0) {
+            // A pairing may be stale (the patient id used again): only a client who is the
+            // same person by last name and birth date gets the patient's details.
+            vl::db::Recordset paired = lg->Query(
+                QStringLiteral("SELECT CASE WHEN lower(btrim(ClntLastName)) = lower(btrim(?)) AND "
+                               "ClntBirthDate IS NOT DISTINCT FROM CAST(? AS date) THEN 1 ELSE 0 END AS same "
+                               "FROM Clients WHERE ClntId = ? FOR UPDATE"),
+                {p.lastName, p.birthDate.isValid() ? Value(p.birthDate) : Value(), pairedClient});
+            exists = paired.RecordCount() > 0 && paired.Switch("same");
+            otherPerson = paired.RecordCount() > 0 && !exists;
+        }
         if (exists) {
             // An existing client gets its demographics only; its billing set-up stays.
             QStringList parts;
@@ -183,7 +192,14 @@ void ExportPatientToLG(const vl::core::NewPatientFields& p) {
                    QStringLiteral(" could not be removed again and is not paired with the patient: ") + e2.Description();
         }
         Tell(QStringLiteral("The pairing with the patient could not be saved: ") + e.Description() + QStringLiteral(" ") + undo);
+        return;
     }
+    if (otherPerson)
+        MsgBox(QStringLiteral("The Ledgora client %1 paired with this patient has another last name or birth date and was "
+                              "left as it is. The patient was exported as the new Ledgora client %2.")
+                   .arg(pairedClient)
+                   .arg(clientId),
+               vl::ui::vbInformation, QStringLiteral("Veltrane"));
 }
 
 void InstallPatientExport() {

@@ -245,6 +245,46 @@ TEST_F(ExportTest, ExistingClientGetsDemographicsOnlyAndAStalePairingIsReplaced)
     EXPECT_EQ(p.Int("LGDataValue"), Client().Int("ClntId"));
 }
 
+TEST_F(ExportTest, APairingToAnotherPersonLeavesThatClientAndMakesANewOne) {
+    // The patient id NP1 was paired once with a client; the new patient of that id is
+    // that client only with the same last name (letter case and blanks aside) and birth date.
+    const struct {
+        const char* lastName;
+        const char* birthDate;  // nullptr: Null
+        bool samePerson;
+    } cases[] = {
+        {" NGUYEN ", "1990-05-04", true},
+        {"Tran", "1990-05-04", false},
+        {"Nguyen", "1971-02-03", false},
+        {"Nguyen", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastName);
+        lg().Execute("DELETE FROM Clients");
+        db().Execute("DELETE FROM ZAZudiRazez WHERE LGDataList = 4");
+        const int old = static_cast<int>(
+            lg().Query("INSERT INTO Clients (ClntLastName, ClntFirstName, clntbirthdate, clntcity, ClntActiveInd) "
+                       "VALUES (?, 'Minh', ?, 'Springfield', 1) RETURNING ClntId",
+                       {c.lastName, c.birthDate ? vl::db::Value(c.birthDate) : vl::db::Value()})
+                .Int("ClntId"));
+        Pair(4, old, "NP1");
+        if (!c.samePerson)
+            ui().ExpectMessage(QString("The Ledgora client %1 paired with this patient has another last name or birth date "
+                                       "and was left as it is. The patient was exported as the new Ledgora client %2.")
+                                   .arg(old)
+                                   .arg(old + 1),
+                               "Veltrane", vbOK);
+        ExportPatientToLG(Patient());
+        vl::db::Recordset before = lg().Query("SELECT ClntFirstName, clntcity FROM Clients WHERE ClntId = ?", {old});
+        EXPECT_EQ(before.Text("ClntFirstName") + "/" + before.Text("clntcity"),
+                  c.samePerson ? "Lan/A city with a name f" : "Minh/Springfield");
+        EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM Clients").Int("n"), c.samePerson ? 1 : 2);
+        vl::db::Recordset p = Pairing();
+        ASSERT_EQ(p.RecordCount(), 1);
+        EXPECT_EQ(p.Int("LGDataValue"), c.samePerson ? old : old + 1);
+    }
+}
+
 TEST_F(ExportTest, ProviderWithoutLedgoraPairing) {
     vl::core::NewPatientFields f = Patient();
     f.providerId = QStringLiteral("P5");
