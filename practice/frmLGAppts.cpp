@@ -222,10 +222,12 @@ void frmLGAppts::Load() {
         g->SetUse24Hour(s.MilitaryTime);
     }
     SessionIdColumnExists = IsVLSessionIDColThere();
-    LoadProviders();
+    // A Ledgora database that cannot be read was told by the provider load; no second
+    // message sends the user to the provider pairing.
+    const bool read = LoadProviders();
     if (!List1.empty()) {
         LoadCalendar();
-    } else {
+    } else if (read) {
         MsgBox(QStringLiteral("No matching or paired provider in Ledgora for current user. Unable to load schedule."),
                vl::ui::vbExclamation, QStringLiteral("Veltrane"));
     }
@@ -240,7 +242,7 @@ void frmLGAppts::Unload() {
     SaveTherapistList();
 }
 
-void frmLGAppts::LoadProviders() {
+bool frmLGAppts::LoadProviders() {
     const QString saved = GetTherapistList();
     const QStringList savedIds = saved.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     ctMDay1->ClearColumns();
@@ -265,8 +267,10 @@ void frmLGAppts::LoadProviders() {
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error loading Ledgora providers. ") + e.Description(), vl::ui::vbExclamation,
                QStringLiteral("Error"));
+        return false;
     }
     if (!savedIds.isEmpty()) resetcols();
+    return true;
 }
 
 QString frmLGAppts::GetTherapistList() {
@@ -908,7 +912,7 @@ bool frmLGAppts::DeleteLGAppointment(std::int32_t ctrnId) {
 }
 
 bool frmLGAppts::DeleteLGEvent(std::int32_t eventId, std::int32_t provId) {
-    QString nothing;
+    QString told;  // what was and was not removed, when the grid would not show it
     try {
         auto lg = OpenLG();
         vl::db::Transaction tx(*lg);
@@ -919,7 +923,7 @@ bool frmLGAppts::DeleteLGEvent(std::int32_t eventId, std::int32_t provId) {
                            "AS attends FROM CalendarEvents e WHERE e.CEveId = ? FOR UPDATE"),
             {provId, eventId});
         if (ev.RecordCount() == 0) {
-            nothing = QStringLiteral("The event was not deleted: another user has deleted it in Ledgora.");
+            told = QStringLiteral("The event was not deleted: another user has deleted it in Ledgora.");
         } else {
             const bool allProviders = ev.Int("CEveAllProvidersInd") == 1;
             const long long attendees = ev.Int("attendees");
@@ -931,8 +935,13 @@ bool frmLGAppts::DeleteLGEvent(std::int32_t eventId, std::int32_t provId) {
             } else if (attends) {
                 lg->Execute(QStringLiteral("DELETE FROM CalendarProviderEvents WHERE CEveId = ? AND ProvId = ?"),
                             {eventId, provId});
+                // The column still shows an event of every provider: say what did change.
+                if (allProviders)
+                    told = QStringLiteral("Only this provider was taken off the event's attendee list. The event "
+                                             "belongs to every provider and stays on the calendar; use Ledgora to "
+                                             "delete it.");
             } else {
-                nothing = QStringLiteral("Nothing was deleted: this event belongs to every provider, not to this "
+                told = QStringLiteral("Nothing was deleted: this event belongs to every provider, not to this "
                                          "provider alone. Use Ledgora to change it.");
             }
         }
@@ -941,7 +950,7 @@ bool frmLGAppts::DeleteLGEvent(std::int32_t eventId, std::int32_t provId) {
         MsgBox(QStringLiteral("Error deleting event. ") + e.Description(), vl::ui::vbExclamation);
         return false;
     }
-    if (!nothing.isEmpty()) MsgBox(nothing, vl::ui::vbInformation);
+    if (!told.isEmpty()) MsgBox(told, vl::ui::vbInformation);
     return true;
 }
 

@@ -46,7 +46,8 @@ public:
     // The unload: saves the choice of ticked providers.
     void Unload();
 
-    void LoadProviders();
+    // false when the Ledgora providers could not be read (the user was told why).
+    bool LoadProviders();
     QString GetTherapistList();
     void SaveTherapistList();
     void resetcols();

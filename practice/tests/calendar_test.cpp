@@ -3,6 +3,7 @@
 // delete commands.
 
 #include "core/dezazida.h"
+#include "core/lglink.h"
 #include "platform/controls/ctList.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/db/Connection.h"
@@ -90,6 +91,22 @@ TEST_F(CalendarTest, OwnProviderOnlyWithoutAllProvidersRight) {
     State().LGProviderId = brown;
     EXPECT_EQ(View().ctMDay1->ColumnCount(), 1);
     EXPECT_EQ(View().ctMDay1->ColumnCaption(1), "Brown, Ann");
+}
+
+TEST_F(CalendarTest, AMissingLedgoraDatabaseIsToldOnce) {
+    db().Execute("UPDATE Settings SET LGDatabaseName = 'vl_ledgora_gone'");
+    State().LGConnectionString = vl::core::BuildLGConnectionString();
+    QString why;
+    try {
+        OpenLG();
+    } catch (const vl::db::DbError& e) {
+        why = e.Description();
+    }
+    ASSERT_FALSE(why.isEmpty());
+    // Only the failed read: the scripted messages refuse any second one.
+    ui().ExpectMessage("Error loading Ledgora providers. " + why, "Error", vbOK);
+    EXPECT_TRUE(View().List2.empty());
+    EXPECT_EQ(View().ctMDay1->ItemCount(), 0);
 }
 
 TEST_F(CalendarTest, MenusByRights) {
@@ -270,10 +287,16 @@ TEST_F(CalendarTest, DeleteEventForOneProvider) {
     remove(o, 2);
     EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM CalendarEvents WHERE CEveId = ?", {o}).Int("n"), 0)
         << "Brown's own event goes whole";
-    remove(e, 2);
+    g.SetSelectedItem(itemIn(e, 2));
+    ui().ExpectMessage("Are you sure you want to delete this event?", "Delete Appointment", vbYes)
+        .ExpectMessage("Only this provider was taken off the event's attendee list. The event belongs to every "
+                       "provider and stays on the calendar; use Ledgora to delete it.",
+                       "ZEVaduvarur", vbOK);
+    View().mnuDelete_Click();
     EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM CalendarEvents WHERE CEveId = ?", {e}).Int("n"), 1)
         << "an event of every provider is not removed from one column";
     EXPECT_EQ(attendees(e), 0);
+    EXPECT_GT(itemIn(e, 2), 0) << "still shown in Brown's column, as the message says";
     g.SetSelectedItem(itemIn(e, 1));
     ui().ExpectMessage("Are you sure you want to delete this event?", "Delete Appointment", vbYes);
     ui().ExpectMessage("Nothing was deleted: this event belongs to every provider, not to this provider alone. Use Ledgora "
