@@ -67,10 +67,6 @@ bool AskUser(std::unique_ptr<AppointmentConflict> dialog) {
     return dialog->Declined();
 }
 
-void RefuseWrite() {
-    vl::ui::MsgBox(QStringLiteral("You do not have permissions for this function."), vl::ui::vbExclamation);
-}
-
 }  // namespace
 
 bool CheckApptConflict(std::int32_t key, const QDate& date, double start, double end,
@@ -112,10 +108,7 @@ bool CheckRoomConflict(std::int32_t key, const QDate& date, double start, double
 }
 
 bool SetApptColor(std::int32_t key, std::int32_t statusCode) {
-    if (!HasSchedulerRight(SchedulerRight::Write)) {
-        RefuseWrite();
-        return false;
-    }
+    if (!RequireSchedulerRight(SchedulerRight::Write)) return false;
     try {
         if (MainDb().Execute(QStringLiteral("UPDATE appointments SET ncolor = ? WHERE nkeyid = ?"), {statusCode, key}) == 0) {
             vl::ui::MsgBox(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "),
@@ -131,10 +124,7 @@ bool SetApptColor(std::int32_t key, std::int32_t statusCode) {
 
 bool UpdateRoomSchedule(std::int32_t key, std::int16_t start, std::int16_t end, const QDate& date,
                         const QString& text) {
-    if (!HasSchedulerRight(SchedulerRight::Write)) {
-        RefuseWrite();
-        return false;
-    }
+    if (!RequireSchedulerRight(SchedulerRight::Write)) return false;
     // Key 0 is no entry: apptid 0 marks the stand-alone bookings, which must stay put.
     if (key <= 0) return true;
     try {

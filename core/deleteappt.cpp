@@ -121,10 +121,7 @@ void DeleteSelectedAppt() {
     // While an editor for a new entry is open, the entry it made is being abandoned: no
     // question, and the right to create is enough.
     const bool abandoningNew = s.NewApptMode;
-    if (!HasSchedulerRight(abandoningNew ? SchedulerRight::Write : SchedulerRight::Delete)) {
-        vl::ui::MsgBox(QStringLiteral("You do not have permissions for this function."), vl::ui::vbExclamation);
-        return;
-    }
+    if (!RequireSchedulerRight(abandoningNew ? SchedulerRight::Write : SchedulerRight::Delete)) return;
     if (!abandoningNew &&
         vl::ui::MsgBox(QStringLiteral("Are you sure you want to delete this appointment?"), vl::ui::vbYesNo,
                        QStringLiteral("Delete Appointment")) != vl::ui::vbYes)

@@ -46,6 +46,12 @@ bool HasSchedulerRight(SchedulerRight right) {
     return level >= static_cast<int>(right) && level <= 3;
 }
 
+bool RequireSchedulerRight(SchedulerRight right) {
+    if (HasSchedulerRight(right)) return true;
+    vl::ui::MsgBox(QStringLiteral("You do not have permissions for this function."), vl::ui::vbExclamation);
+    return false;
+}
+
 Lookup<UserAccount> ReadUserAccount(const QString& userId) {
     try {
         vl::db::Recordset rs = MainDb().Query(QStringLiteral(

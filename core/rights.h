@@ -38,6 +38,9 @@ QString AccessCaption(int schedulerAccess);
 // Delete. Tested against SchedulerAccess of the state.
 enum class SchedulerRight { Read = 1, Write = 2, Delete = 3 };
 bool HasSchedulerRight(SchedulerRight right);
+// The writers' own check, before their first statement: false after "You do not have
+// permissions for this function." when the signed-in user lacks the right.
+bool RequireSchedulerRight(SchedulerRight right);
 
 // A user's row of passwords, without the password.
 struct UserAccount {

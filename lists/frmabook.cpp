@@ -2,6 +2,7 @@
 
 #include "core/dezazida.h"
 #include "core/lookups.h"
+#include "core/rights.h"
 #include "core/utilities.h"
 #include "lists/ListsCommon.h"
 #include "lists/frmcontact.h"
@@ -265,10 +266,15 @@ void frmabook::loadins() {
 }
 
 void frmabook::enablecmenu(bool flag) {
-    for (int i : {0, 1, 3, 4}) btn[i]->setEnabled(flag);
-    for (QAction* a : {mnuFEdit, mnuFDelete, mnuFemail, mnuFPrint}) a->setEnabled(flag);
-    btn[2]->setEnabled(true);
-    mnuFNew->setEnabled(true);
+    for (int i : {0, 1, 3}) btn[i]->setEnabled(flag);
+    for (QAction* a : {mnuFEdit, mnuFemail, mnuFPrint}) a->setEnabled(flag);
+    // Creating and deleting contacts follow the user's rights like every other list.
+    const bool remove = flag && HasSchedulerRight(SchedulerRight::Delete);
+    btn[4]->setEnabled(remove);
+    mnuFDelete->setEnabled(remove);
+    const bool create = HasSchedulerRight(SchedulerRight::Write);
+    btn[2]->setEnabled(create);
+    mnuFNew->setEnabled(create);
 }
 
 void frmabook::SetContactCommands(bool enabled) {
@@ -351,6 +357,10 @@ void frmabook::mnuFDelete_Click() {
     if (group_ != Personal || ctList1->ListCount() == 0) return;
     const int row = ctList1->ListIndex();
     if (row < 0) return;
+    if (!HasSchedulerRight(SchedulerRight::Delete)) {
+        NoPermission();
+        return;
+    }
     if (MsgBox(QStringLiteral("Are you sure you want to delete this contact."), vbYesNo, QStringLiteral("Delete Contact")) !=
         vbYes)
         return;

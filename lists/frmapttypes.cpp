@@ -331,7 +331,10 @@ bool frmapttypes::SaveEdit(const QString& name, std::int32_t colour) {
 }
 
 void frmapttypes::cmdsave_Click() {
-    if (!HasSchedulerRight(SchedulerRight::Write)) return;
+    if (!HasSchedulerRight(SchedulerRight::Write)) {
+        NoPermission();
+        return;
+    }
     const QString name = txttype->text();
     if (name.isEmpty()) return;
     if (!chosen_) {

@@ -1,6 +1,7 @@
 #include "lists/frmcontact.h"
 
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "lists/ListsCommon.h"
 #include "platform/controls/WindowHelpers.h"
 #include "platform/controls/ctMEdit.h"
@@ -210,6 +211,10 @@ void frmcontact::loadcontact(std::int32_t key) {
 }
 
 bool frmcontact::savecontacts() {
+    if (!HasSchedulerRight(SchedulerRight::Write)) {
+        NoPermission();
+        return false;
+    }
     QStringList marks;
     const std::vector<QString> values = Values();
     vl::db::Params params(values.begin(), values.end());
@@ -226,6 +231,10 @@ bool frmcontact::savecontacts() {
 }
 
 bool frmcontact::updatecontact(std::int32_t key) {
+    if (!HasSchedulerRight(SchedulerRight::Write)) {
+        NoPermission();
+        return false;
+    }
     QStringList sets;
     for (const char* c : kColumns) sets << QString::fromLatin1(c) + QStringLiteral(" = ?");
     const std::vector<QString> values = Values();

@@ -149,8 +149,9 @@ void frmRoomAppt::cmdCancel_Click() {
 
 bool frmRoomAppt::SaveNew() {
     try {
-        InsertBooking(RoomId, vl::controls::SerialToDate(ctedate->DateValue()), ctstart->TimeValue(), ctend->TimeValue(),
-                      txtsubject->toPlainText());
+        if (InsertBooking(RoomId, vl::controls::SerialToDate(ctedate->DateValue()), ctstart->TimeValue(), ctend->TimeValue(),
+                          txtsubject->toPlainText()) == 0)
+            return false;
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error saving. "), e);
         return false;  // the input stays for another try
@@ -173,6 +174,7 @@ bool frmRoomAppt::SaveUpdate() {
         vl::core::ReportDbError(QStringLiteral("Error saving. "), e);
         return false;
     }
+    if (outcome == WriteOutcome::Refused) return false;
     if (outcome == WriteOutcome::Vanished) {
         MsgBox(QStringLiteral("Error saving. Another user may have deleted this assignment."), vbExclamation,
                QStringLiteral("Error"));

@@ -183,7 +183,8 @@ void frmrooms::Load() {
         // The narrowest widths the tables ever had.
     }
 
-    mnuRoomList->setEnabled(RoomListAvailable());
+    // The room list is a list editor: read-only users keep out, as in the other views.
+    mnuRoomList->setEnabled(RoomListAvailable() && s.SchedulerAccess >= 2);
     mnuDelete->setEnabled(false);
     if (s.SchedulerAccess < 2) {
         ctDays1->SetReadOnly(true);
@@ -352,6 +353,10 @@ void frmrooms::ctDays1_NewItem(int index, bool draft) {
     try {
         const std::int32_t key = InsertBooking(room, ShownDate(), ctDays1->ItemStart(index), ctDays1->ItemEnd(index),
                                                QStringLiteral("New mtg."));
+        if (key == 0) {
+            ctDays1->RemoveItem(index);
+            return;
+        }
         ctDays1->SetItemKey(index, QString::number(key));
     } catch (const vl::db::DbError& e) {
         // An item without a row would take typing that is never stored.
@@ -415,7 +420,7 @@ void frmrooms::saveappt(int index) {
     if (outcome == WriteOutcome::Vanished)
         MsgBox(QStringLiteral("Error saving. Another user may have deleted this assignment."), vbExclamation,
                QStringLiteral("Error"));
-    else
+    else if (outcome == WriteOutcome::Linked)
         ShowLinked(QStringLiteral("Unable to edit the description in Room Scheduler."));
     LoadRooms();
 }
@@ -445,7 +450,9 @@ void frmrooms::ctDays1_ItemMoved(int index, int newStart, int newEnd) {
         vl::core::ReportDbError(QStringLiteral("Error saving. "), e);
         return;
     }
-    if (outcome == WriteOutcome::Vanished) {
+    if (outcome == WriteOutcome::Refused) {
+        putBack();
+    } else if (outcome == WriteOutcome::Vanished) {
         ctDays1->RemoveItem(index);
         MsgBox(QStringLiteral("Error saving. Another user may have deleted this assignment."), vbExclamation,
                QStringLiteral("Error"));
@@ -563,7 +570,9 @@ void frmrooms::deleteappt() {
     const std::int32_t key = KeyOf(i);
     if (key > 0) {
         try {
-            if (DeleteBooking(key) == WriteOutcome::Linked) {
+            const WriteOutcome outcome = DeleteBooking(key);
+            if (outcome == WriteOutcome::Refused) return;
+            if (outcome == WriteOutcome::Linked) {
                 ShowLinked(QStringLiteral("Unable to delete in Room Scheduler. Delete or change the appointment instead."));
                 LoadRooms();
                 return;

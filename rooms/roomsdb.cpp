@@ -1,6 +1,7 @@
 #include "rooms/roomsdb.h"
 
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "platform/db/Connection.h"
 
 namespace vl::rooms {
@@ -76,6 +77,7 @@ std::vector<Booking> ReadAllRoomsDay(const QDate& date) {
 }
 
 std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return 0;
     Recordset rs = MainDb().Query(QStringLiteral(
         "INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext) VALUES (?, ?, ?, ?, ?) "
         "RETURNING nKeyId"),
@@ -84,6 +86,7 @@ std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, in
 }
 
 WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return WriteOutcome::Refused;
     QString sql = QStringLiteral("UPDATE roomschedule SET nStartTime = ?, nEndTime = ?");
     vl::db::Params params{c.start, c.end};
     if (c.withDateAndText) {
@@ -106,6 +109,7 @@ WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
 }
 
 WriteOutcome DeleteBooking(std::int32_t key) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Delete)) return WriteOutcome::Refused;
     if (MainDb().Execute(QStringLiteral("DELETE FROM roomschedule WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0"), {key}) > 0)
         return WriteOutcome::Written;
     return WhyNotWritten(key);

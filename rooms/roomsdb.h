@@ -2,6 +2,7 @@
 // The room tables as the room windows read and write them: rooms and their bookings
 // (roomschedule). A booking with apptid above 0 belongs to an appointment and is written
 // only by whatever writes that appointment; the writers here leave such a booking alone.
+// The writers check the signed-in user's right first (telling a refusal, writing nothing).
 // Every function throws vl::db::DbError when the database fails.
 
 #include <QDate>
@@ -37,10 +38,10 @@ std::vector<Booking> ReadRoomDay(std::int32_t roomId, const QDate& date);
 // whose room is gone is left out.
 std::vector<Booking> ReadAllRoomsDay(const QDate& date);
 
-// Inserts a stand-alone booking and returns its key.
+// Inserts a stand-alone booking and returns its key; 0 when refused.
 std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text);
 
-enum class WriteOutcome { Written, Vanished, Linked };
+enum class WriteOutcome { Written, Vanished, Linked, Refused };
 
 // What a save changes of a stand-alone booking; unset parts are left as stored.
 struct BookingChange {
@@ -54,7 +55,7 @@ struct BookingChange {
     QString note;
 };
 WriteOutcome SaveBooking(std::int32_t key, const BookingChange& change);
-// Deletes a stand-alone booking.
+// Deletes a stand-alone booking (the delete right).
 WriteOutcome DeleteBooking(std::int32_t key);
 
 // How many characters the booking text and note columns hold (the text limited to 1000,

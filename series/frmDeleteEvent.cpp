@@ -2,6 +2,7 @@
 
 #include "core/currentview.h"
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/MsgBox.h"
 
@@ -43,6 +44,8 @@ frmDeleteEvent::frmDeleteEvent(QWidget* parent) : QDialog(parent) {
 }
 
 void frmDeleteEvent::Command1_Click() {
+    // Every answer deletes, the "specific attendees" one in the activity window afterwards.
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Delete)) return;
     const vl::core::SchedulerState& s = vl::core::State();
     const std::int32_t key = s.GroupEventKey;
     if (optdelete[1]->isChecked()) {

@@ -2,6 +2,7 @@
 
 #include "core/apptcodes.h"
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "core/utilities.h"
 #include "editor/EditorBoxes.h"
 #include "platform/controls/WindowHelpers.h"
@@ -266,6 +267,8 @@ void frmactsc::AddTypedName(QComboBox* box) {
     if (vl::editor::FindItemText(box, text) >= 0) return;
     const bool events = box == cboevents;
     const QString name = text.left(kListNameMax);
+    // A name the user may not add is neither offered nor kept on the list.
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return;
     if (vl::ui::MsgBox(events ? QStringLiteral("Event is not on the list. Do you want to add it?")
                               : QStringLiteral("Location is not on the list. Do you want to add it?"),
                        vl::ui::vbYesNo, QStringLiteral("Item Not Found")) == vl::ui::vbYes) {
@@ -339,6 +342,7 @@ void frmactsc::WriteAttendees(std::int32_t key, bool replace) {
 }
 
 bool frmactsc::SaveNewEvent() {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
     const QString location = cbolocation->currentText().left(kLocationMax);
     try {
         vl::db::Connection& db = MainDb();
@@ -363,6 +367,7 @@ bool frmactsc::SaveNewEvent() {
 }
 
 bool frmactsc::SaveUpdateEvent() {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
     const QString location = cbolocation->currentText().left(kLocationMax);
     try {
         vl::db::Connection& db = MainDb();

@@ -1,6 +1,7 @@
 #include "series/frmdelrepeat.h"
 
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "core/utilities.h"
 #include "platform/controls/WindowHelpers.h"
 #include "platform/controls/ctList.h"
@@ -82,6 +83,8 @@ void frmdelrepeat::selecttodelete(int value) {
 }
 
 void frmdelrepeat::cmdok_Click() {
+    // One refusal for the whole list, not one per ticked date.
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Delete)) return;
     QStringList failures;
     {
         vl::ui::BusyPointer busy;

@@ -6,6 +6,7 @@
 #include "core/auditlog.h"
 #include "core/currentview.h"
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "core/lookups.h"
 #include "core/utilities.h"
 #include "editor/EditorBoxes.h"
@@ -436,7 +437,8 @@ void frmgrptx::cbolocation_LostFocus() {
             cbolocation->setCurrentIndex(-1);
             cbolocation->setEditText(text);
         }
-        if (vl::ui::MsgBox(QStringLiteral("Location is not on the list. Do you want to add it?"), vl::ui::vbYesNo,
+        if (vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write) &&
+            vl::ui::MsgBox(QStringLiteral("Location is not on the list. Do you want to add it?"), vl::ui::vbYesNo,
                            QStringLiteral("Item Not Found")) == vl::ui::vbYes) {
             try {
                 MainDb().Execute(QStringLiteral("INSERT INTO Locations (Location) VALUES (?)"), {text});
@@ -483,6 +485,7 @@ void frmgrptx::cmdOk_Click() {
 }
 
 bool frmgrptx::saveappt() {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
     const vl::core::SchedulerState& s = vl::core::State();
     QString provider = s.ProviderId;
     QString providerName = s.ProviderName;

@@ -3,6 +3,7 @@
 #include "core/apptcodes.h"
 #include "core/appthelpers.h"
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "core/utilities.h"
 #include "platform/ui/MsgBox.h"
 
@@ -67,6 +68,10 @@ std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector
 
 SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate>& dates) {
     SeriesResult result;
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) {
+        result.outcome = SeriesOutcome::Refused;
+        return result;
+    }
     if (source.headKey < 1) {
         ReportNotFound();
         result.outcome = SeriesOutcome::Refused;

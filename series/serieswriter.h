@@ -33,7 +33,7 @@ CopyStatus CopyStatusOf(std::int32_t headColor);
 
 enum class SeriesOutcome {
     Written,   // the copies are stored (possibly none, when every date was declined)
-    Refused,   // nothing written and nothing more to do: the head is gone (told)
+    Refused,   // nothing written and nothing more to do: the head is gone, or the user may not write (told)
     Failed,    // nothing written; the error was shown and the dialog may try again
 };
 

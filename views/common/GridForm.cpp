@@ -180,9 +180,7 @@ bool GridForm::IsTypeBlock(int index) const {
 }
 
 bool GridForm::RefuseWithoutWrite() {
-    if (HasSchedulerRight(SchedulerRight::Write)) return false;
-    MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
-    return true;
+    return !RequireSchedulerRight(SchedulerRight::Write);
 }
 
 QString GridForm::ProviderOfColumn(int) const {

@@ -251,7 +251,8 @@ void frmall::setmenuaccess() {
     const SchedulerState& s = State();
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuNew->menuAction(), mnuEdit, mnuDelete}) a->setVisible(false);
-        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFHoliday, mnuFAvail}) EnableItem(a, false);
+        for (QAction* a : {mnuRepeating, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFHoliday, mnuFAvail, mnuVAct})
+            EnableItem(a, false);
         host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {

@@ -148,7 +148,7 @@ void frmmtv::Load() {
 void frmmtv::setmenuaccess() {
     const SchedulerState& s = State();
     if (s.SchedulerAccess < 2) {
-        for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) vl::views::EnableItem(a, false);
+        for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList, mnuVAct}) vl::views::EnableItem(a, false);
         host_.SetAddButtonVisible(false);
     }
     if (s.AllProvidersAccess != 1) {

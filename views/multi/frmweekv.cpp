@@ -233,7 +233,8 @@ void frmweekv::setmenuaccess() {
     // Ranges, not single values: level 0 reads no less safely than level 1.
     if (s.SchedulerAccess < 2) {
         for (QAction* a : {mnuANew->menuAction(), mnuAEdit, mnuADelete, mnuAsep1}) a->setVisible(false);
-        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail}) EnableItem(a, false);
+        for (QAction* a : {mnuARepeat, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFHolidays, mnuFAvail, mnuVAct})
+            EnableItem(a, false);
         host_.SetAddButtonVisible(false);
         ctMDay1->SetReadOnly(true);
     } else if (s.SchedulerAccess < 3) {
