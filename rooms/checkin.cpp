@@ -2,6 +2,7 @@
 
 #include "core/apptcodes.h"
 #include "core/dezazida.h"
+#include "core/rights.h"
 #include "core/utilities.h"
 #include "platform/controls/WindowHelpers.h"
 #include "platform/controls/ctDEdit.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -31,6 +33,11 @@ namespace {
 
 int MinuteOf(const QTime& t) {
     return t.hour() * 60 + t.minute();
+}
+
+// Today at the time entered, whatever day the appointment is on.
+QDateTime ArrivalToday(int minute) {
+    return QDateTime(Today(), QTime(0, 0).addSecs(std::clamp(minute, 0, 1439) * 60));
 }
 
 }  // namespace
@@ -92,10 +99,9 @@ void frmarrivalTime::LoadCheckedinStatus() {
 }
 
 bool frmarrivalTime::SaveCheckedIn() {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
     SchedulerState& s = State();
-    const int minute = ctstart->TimeValue();
-    // Today at the time entered, whatever day the appointment is on.
-    const QDateTime arrival(Today(), QTime(0, 0).addSecs(std::min(minute, 1439) * 60));
+    const QDateTime arrival = ArrivalToday(ctstart->TimeValue());
     QStringList codes;
     for (std::int32_t c : vl::core::kStatusCodes) codes << QString::number(c);
     try {
@@ -224,19 +230,45 @@ void frmCheckedInList::ctList1_DblClick() {
     if (index < 0 || index >= static_cast<int>(rows_.size())) return;
     // The row as it is now: a reload while the dialog is open must not change what it works on.
     const Row row = rows_.at(static_cast<std::size_t>(index));
+    // Correcting an arrival writes: a read-only user is told so before the dialog opens.
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return;
     SchedulerState& s = State();
     s.CheckInApptKey = row.key;
     const bool timing = ReloadTimer()->isActive();
     ReloadTimer()->stop();
+    int minute = -1;
     {
         frmarrivalTime dialog(this);
         dialog.ctstart->SetTimeValue(MinuteOf(row.arrival.isValid() ? row.arrival.time() : Now().time()));
         ShowModal(&dialog);
+        minute = dialog.ctstart->TimeValue();
     }
     if (timing && isVisible()) ReloadTimer()->start();
-    // The dialog stored the arrival with the status; the list shows the stored rows once the
-    // double-click that opened it is done with the row it came from.
-    if (s.CheckInApptKey > 0) QMetaObject::invokeMethod(this, [this] { loadcheckedin(); }, Qt::QueuedConnection);
+    if (s.CheckInApptKey <= 0) return;
+    // The dialog stored the arrival with the status; a corrected time is also written by the
+    // list itself, so the row it shows is the one it wrote.
+    const QDateTime arrival = ArrivalToday(minute);
+    if (ArrivalText(arrival) != ArrivalText(row.arrival) && UpdateArrival(row.key, arrival)) {
+        if (index < static_cast<int>(rows_.size()) && rows_[static_cast<std::size_t>(index)].key == row.key) {
+            rows_[static_cast<std::size_t>(index)].arrival = arrival;
+            ctList1->SetCellText(index, 2, ArrivalText(arrival));
+        }
+    }
+    // The list shows the stored rows once the double-click that opened it is done with the
+    // row it came from.
+    QMetaObject::invokeMethod(this, [this] { loadcheckedin(); }, Qt::QueuedConnection);
+}
+
+bool frmCheckedInList::UpdateArrival(std::int32_t key, const QDateTime& arrival) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
+    try {
+        MainDb().Execute(QStringLiteral("UPDATE appointments SET CheckInTime = ? WHERE nkeyid = ?"), {arrival, key});
+        return true;
+    } catch (const vl::db::DbError& e) {
+        const QString number = e.SqlState().isEmpty() ? QString::number(e.Number()) : e.SqlState();
+        MsgBox(QStringLiteral("Error updating arrival time. (") + number + QStringLiteral("). ") + e.Description(), vbOKOnly);
+        return false;
+    }
 }
 
 }  // namespace vl::rooms

@@ -73,6 +73,8 @@ public:
 
     // The arrival as the list shows it ("03/12/24 9:05 am").
     static QString ArrivalText(const QDateTime& arrival);
+    // Writes a corrected arrival; false after telling why it was not written.
+    bool UpdateArrival(std::int32_t key, const QDateTime& arrival);
 
 private:
     std::vector<Row> rows_;

@@ -306,4 +306,38 @@ TEST_F(CheckedInListTest, CorrectingAnArrivalWorksOnTheRowItOpenedWith) {
     list.ctList1_DblClick();
 }
 
+TEST_F(CheckedInListTest, TheListWritesACorrectedArrivalItselfAndTellsAFailure) {
+    CheckedIn("P1", "Adams, Al", QDateTime(Day(), QTime(9, 5)));
+    frmCheckedInList list;
+    list.loadcheckedin();
+    auto correct = [&](int minute, const QString& failure = QString()) {
+        list.ctList1->SetListIndex(0);
+        ui().ExpectDialog("frmarrivalTime", [minute](QDialog* d) {
+            auto* dlg = static_cast<frmarrivalTime*>(d);
+            dlg->ctstart->SetTimeValue(minute);
+            dlg->Command1_Click();
+            return dlg->result();
+        });
+        if (!failure.isEmpty()) ui().ExpectMessage(failure, vl::ui::ProgramTitle(), vbOK, vbOKOnly);
+        list.ctList1_DblClick();
+    };
+    // The list's own statement fails whenever it runs: the same minute does not run it.
+    const QString listUpdate = QStringLiteral("UPDATE appointments SET CheckInTime = ? WHERE nkeyid = ?");
+    vl::db::FailNextStatement(listUpdate);
+    correct(9 * 60 + 5);
+    vl::db::ClearStatementFaults();
+
+    // A failure is told with its number and the row keeps what it showed.
+    vl::db::FailNextStatement(listUpdate);
+    correct(10 * 60 + 15, QStringLiteral("Error updating arrival time. (XX000). injected failure"));
+    EXPECT_EQ(list.ctList1->CellText(0, 2), "03/12/24 9:05 am");
+    QCoreApplication::sendPostedEvents(&list);
+
+    // Written: the row shows the new arrival at once.
+    correct(11 * 60);
+    EXPECT_EQ(list.ctList1->CellText(0, 2), "03/12/24 11:00 am");
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT CheckInTime FROM appointments")).Field("CheckInTime").toDateTime(),
+              QDateTime(Day(), QTime(11, 0)));
+}
+
 }  // namespace vl::rooms::test
