@@ -1,0 +1,499 @@
+// Who may write what: every window that writes, driven as a user of each scheduler level
+// would (0 none, 1 read, 2 write, 3 write and delete), with the rows it changes counted
+// before and after. Below its level a window says "You do not have permissions for this
+// function." and writes nothing, whatever opened it. Then a read-only desk in the assembled
+// main window, with pictures of the refusals kept in <build>/artefacts.
+
+#include "core/apptcodes.h"
+#include "core/deleteappt.h"
+#include "core/dezazida.h"
+#include "editor/dayview_road.h"
+#include "lists/frmabook.h"
+#include "lists/frmapttypes.h"
+#include "lists/frmcontact.h"
+#include "lists/frmholidays.h"
+#include "lists/frmlocs.h"
+#include "lists/install.h"
+#include "platform/controls/ctDEdit.h"
+#include "platform/controls/ctDateSerial.h"
+#include "platform/controls/ctList.h"
+#include "platform/controls/ctNEdit.h"
+#include "platform/controls/ctMDay.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/MsgBox.h"
+#include "rooms/InstallRooms.h"
+#include "rooms/checkin.h"
+#include "rooms/frmRoomAppt.h"
+#include "rooms/roomsdb.h"
+#include "series/frmDeleteEvent.h"
+#include "series/frmRecurAppt.h"
+#include "series/frmactsc.h"
+#include "series/frmdelrepeat.h"
+#include "series/frmgrptx.h"
+#include "series/install.h"
+#include "series/serieswriter.h"
+#include "series/tests/SeriesTest.h"
+#include "shell/mdisched.h"
+#include "shell/tests/ShellTest.h"
+#include "views/common/ViewWindows.h"
+#include "views/day/DayView.h"
+#include "views/multi/MultiViews.h"
+#include "views/multi/frmweekv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace vl::rights::test {
+namespace {
+
+using vl::core::State;
+using vl::ui::vbOK;
+using vl::ui::vbYes;
+
+const QString kNoRight = QStringLiteral("You do not have permissions for this function.");
+
+// A text of this level's pass (a name the lists do not hold yet).
+QString Nth(const char* text) {
+    return QString::fromLatin1(text) + QLatin1Char(' ') + QString::number(State().SchedulerAccess);
+}
+// A start time of this level's pass: the passes' entries never overlap.
+int NthStart() {
+    return 420 + 120 * State().SchedulerAccess;
+}
+
+class RightsTable;
+
+// One row of the table. `name` names the window or command (letters, digits and "_"; it
+// becomes the case's name); from level `writesFrom` on it writes (2 writes, 3 deletes).
+// `prepare` adds the rows the window starts from, before `counted` (SQL giving one
+// number) is read; `drive` works the real window. `allowed` says whether this level
+// writes, for the questions the window asks on the way to its write; below that level the
+// table expects the refusal itself.
+struct RightsCase {
+    const char* name;
+    int writesFrom;
+    const char* counted;
+    std::function<void(RightsTable&)> prepare;
+    std::function<void(RightsTable&, bool allowed)> drive;
+};
+
+// The case's name in test output, in place of its bytes.
+void PrintTo(const RightsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RightsTable : public vl::series::test::SeriesTest, public ::testing::WithParamInterface<RightsCase> {
+public:
+    void SetUp() override {
+        SeriesTest::SetUp();
+        vl::series::InstallSeriesWindows();
+        vl::rooms::InstallRooms();
+        vl::rooms::SetRoomsHost(&host());
+    }
+    void TearDown() override {
+        vl::rooms::SetRoomsHost(nullptr);
+        vl::rooms::RemoveRooms();
+        vl::series::RemoveSeriesWindows();
+        SeriesTest::TearDown();
+    }
+
+    using SchedulerTest::Day;
+    using SeriesTest::Entry;
+    using SchedulerTest::AddAppt;
+    using SchedulerTest::AddRoom;
+    using SchedulerTest::AddBooking;
+    using SchedulerTest::Count;
+    using SchedulerTest::db;
+    using SchedulerTest::ui;
+    using SeriesTest::Select;
+
+    // An activity 10:00-11:00 on Day() that P1 and P2 attend.
+    std::int32_t AddActivity() {
+        Entry e;
+        e.clinician = QString::fromLatin1(vl::core::kActivityClinician);
+        e.ncolor = vl::core::kColorActivity;
+        e.text = QStringLiteral("Staff meeting");
+        e.start = 600;
+        e.end = 660;
+        e.patient = vl::db::Value();
+        const std::int32_t k = AddAppt(e);
+        AddAttendee(k, QStringLiteral("P1"));
+        AddAttendee(k, QStringLiteral("P2"));
+        return k;
+    }
+    // A patient's entry today (the clock's day), checked in without an arrival time.
+    std::int32_t AddCheckedIn() {
+        Entry e;
+        e.date = vl::ui::Today();
+        e.ncolor = vl::core::kColorCheckedIn;
+        return AddAppt(e);
+    }
+    static void Tick(vl::series::frmactsc& d, const QString& name) {
+        const auto items = d.List1->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        items.front()->setCheckState(Qt::Checked);
+    }
+
+    std::int32_t key = 0;  // what prepare made for drive
+    QString tag;           // the contact editor's hand-over
+};
+
+const std::vector<RightsCase> kCases = {
+    {"frmactsc_Ok", 2, "SELECT count(*) FROM appointments WHERE ncolor = 16777088", nullptr,
+     [](RightsTable& t, bool) {
+         State().GroupEventKey = 0;
+         vl::series::frmactsc d(t.Day());
+         d.cboevents->setEditText(QStringLiteral("Fire drill"));
+         d.ctstart->SetTimeValue(600);
+         d.ctend->SetTimeValue(660);
+         RightsTable::Tick(d, QStringLiteral("Jones"));
+         d.cmdOk_Click();
+     }},
+    {"frmactsc_TypedName", 2, "SELECT count(*) FROM Events", nullptr,
+     [](RightsTable& t, bool allowed) {
+         vl::series::frmactsc d(t.Day());
+         d.cboevents->setEditText(Nth("Fire drill"));
+         if (allowed)
+             t.ui().ExpectMessage(QStringLiteral("Event is not on the list. Do you want to add it?"),
+                                  QStringLiteral("Item Not Found"), vbYes);
+         d.AddTypedName(d.cboevents);
+     }},
+    {"frmDeleteEvent_All", 3, "SELECT count(*) FROM appointments",
+     [](RightsTable& t) { t.key = t.AddActivity(); },
+     [](RightsTable& t, bool) {
+         State().GroupEventKey = t.key;
+         vl::series::frmDeleteEvent d;
+         d.optdelete[2]->setChecked(true);
+         d.Command1->click();
+     }},
+    {"frmgrptx_Ok", 2, "SELECT count(*) FROM appointments WHERE ncolor = 12632064",
+     [](RightsTable& t) {
+         t.db().Execute(QStringLiteral("INSERT INTO Groups (GroupID, GroupName, Leader) SELECT 7, 'Anger group', 'P1' "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM Groups WHERE GroupID = 7)"));
+     },
+     [](RightsTable& t, bool) {
+         State().NewApptMode = true;
+         vl::series::frmgrptx d;
+         vl::views::HandOver h;
+         h.start = NthStart();
+         h.end = NthStart() + 60;
+         h.date = t.Day();
+         d.Preset(h);
+         d.show();
+         d.hide();
+         d.cbogroup->setCurrentIndex(d.cbogroup->findText(QStringLiteral("Anger group")));
+         d.cbogroup_Click();
+         d.cmdOk_Click();
+         State().NewApptMode = false;
+     }},
+    {"frmgrptx_TypedLocation", 2, "SELECT count(*) FROM Locations", nullptr,
+     [](RightsTable& t, bool allowed) {
+         vl::series::frmgrptx d;
+         d.cbolocation->setEditText(Nth("Annex"));
+         d.LocationTyped = true;
+         if (allowed)
+             t.ui().ExpectMessage(QStringLiteral("Location is not on the list. Do you want to add it?"),
+                                  QStringLiteral("Item Not Found"), vbYes);
+         d.cbolocation_LostFocus();
+     }},
+    {"frmRecurAppt_Ok", 2, "SELECT count(*) FROM appointments",
+     [](RightsTable& t) {
+         RightsTable::Entry e;
+         e.start = NthStart();
+         e.end = NthStart() + 50;
+         t.key = t.AddAppt(e);
+         t.Select(t.key, e);
+     },
+     [](RightsTable&, bool) {
+         vl::series::frmRecurAppt d;
+         d.txtRecrWeeklyWeeks->SetValue(1);
+         d.txtRecrMaxEvents->SetValue(3);
+         d.cmdRecur_Click(0);
+     }},
+    {"SaveProviderApt", 2, "SELECT count(*) FROM appointments",
+     [](RightsTable& t) { t.key = t.AddAppt(RightsTable::Entry{}); },
+     [](RightsTable& t, bool) {
+         vl::series::SeriesSource source;
+         source.headKey = t.key;
+         source.headColor = 16711681;
+         source.text = QStringLiteral("Smith, Ann");
+         source.itemData = QStringLiteral("90834|note|PT1|A1");
+         source.start = NthStart();
+         source.end = NthStart() + 50;
+         vl::series::SaveProviderApt(source, {t.Day().addDays(7)});
+     }},
+    {"frmdelrepeat_Ok", 3, "SELECT count(*) FROM appointments",
+     [](RightsTable& t) {
+         RightsTable::Entry e;
+         t.key = t.AddAppt(e);
+         e.date = t.Day().addDays(7);
+         t.AddAppt(e);
+         t.db().Execute(QStringLiteral("UPDATE appointments SET repeating = 1, repeating_ref = ? WHERE repeating_ref IS NULL"),
+                        {t.key});
+     },
+     [](RightsTable& t, bool) {
+         vl::series::frmdelrepeat d;
+         d.Fill(vl::core::ReadSeriesMembers(t.key));
+         d.cmdok->click();
+     }},
+    {"frmRoomAppt_New", 2, "SELECT count(*) FROM roomschedule",
+     [](RightsTable& t) { t.key = t.AddRoom(Nth("Blue")); },
+     [](RightsTable& t, bool) {
+         vl::rooms::frmRoomAppt d;
+         d.OkTag = QStringLiteral("NEW");
+         d.RoomId = t.key;
+         d.ctedate->SetDateValue(vl::controls::DateToSerial(t.Day()));
+         d.ctstart->SetTimeValue(600);
+         d.ctend->SetTimeValue(660);
+         d.txtsubject->setPlainText(QStringLiteral("Staff"));
+         d.cmdOk_Click();
+     }},
+    {"frmRoomAppt_Edit", 2, "SELECT count(*) FROM roomschedule WHERE croomtext = 'Moved'",
+     [](RightsTable& t) { t.key = t.AddBooking(t.AddRoom(Nth("Blue")), 0); },
+     [](RightsTable& t, bool) {
+         vl::rooms::frmRoomAppt d;
+         d.OkTag = QStringLiteral("EDIT");
+         d.BookingKey = t.key;
+         d.ctedate->SetDateValue(vl::controls::DateToSerial(t.Day()));
+         d.ctstart->SetTimeValue(600);
+         d.ctend->SetTimeValue(660);
+         d.txtsubject->setPlainText(QStringLiteral("Moved"));
+         d.cmdOk_Click();
+     }},
+    {"DeleteBooking", 3, "SELECT count(*) FROM roomschedule",
+     [](RightsTable& t) { t.key = t.AddBooking(t.AddRoom(Nth("Blue")), 0); },
+     [](RightsTable& t, bool) { vl::rooms::DeleteBooking(t.key); }},
+    {"frmarrivalTime_Ok", 2, "SELECT count(*) FROM appointments WHERE CheckInTime IS NOT NULL",
+     [](RightsTable& t) { t.key = t.AddAppt(RightsTable::Entry{}); },
+     [](RightsTable& t, bool) {
+         State().CheckInApptKey = t.key;
+         vl::rooms::frmarrivalTime d;
+         d.Command1_Click();
+     }},
+    {"frmCheckedIn_DblClick", 2, "SELECT count(*) FROM appointments WHERE CheckInTime IS NOT NULL",
+     [](RightsTable& t) { t.key = t.AddCheckedIn(); },
+     [](RightsTable& t, bool allowed) {
+         vl::rooms::frmCheckedInList list;
+         list.loadcheckedin();
+         list.ctList1->SetListIndex(list.ctList1->ListCount() - 1);
+         if (allowed)
+             t.ui().ExpectDialog(QStringLiteral("frmarrivalTime"), [](QDialog* d) {
+                 static_cast<vl::rooms::frmarrivalTime*>(d)->Command1_Click();
+                 return d->result();
+             });
+         list.ctList1_DblClick();
+     }},
+    {"frmcontact_Ok", 2, "SELECT count(*) FROM ContactList", nullptr,
+     [](RightsTable& t, bool) {
+         t.tag = QStringLiteral("0");
+         vl::lists::frmcontact d([&t] { return t.tag; });
+         QTest::keyClicks(d.txtlname, QStringLiteral("Young"));
+         d.cmdOk_Click();
+     }},
+    {"frmabook_Delete", 3, "SELECT count(*) FROM ContactList",
+     [](RightsTable& t) {
+         t.db().Execute(QStringLiteral("INSERT INTO ContactList (uid, lname, fname) VALUES ('P1', 'Moore', 'Max')"));
+     },
+     [](RightsTable& t, bool allowed) {
+         vl::lists::frmabook d;
+         d.ctList1->SetListIndex(0);
+         if (allowed)
+             t.ui().ExpectMessage(QStringLiteral("Are you sure you want to delete this contact."),
+                                  QStringLiteral("Delete Contact"), vbYes);
+         d.mnuFDelete_Click();
+     }},
+    {"frmlocs_Add", 2, "SELECT count(*) FROM Locations", nullptr,
+     [](RightsTable&, bool) {
+         State().ListEditorKind = 1;
+         vl::lists::frmlocs d;
+         d.txtlocation->setText(Nth("Annex"));
+         d.cmdadd_Click();
+     }},
+    {"frmholidays_Add", 2, "SELECT count(*) FROM Holidays", nullptr,
+     [](RightsTable& t, bool) {
+         vl::lists::frmholidays d(t.Day());
+         d.txtholiday->setText(QStringLiteral("Founders' day"));
+         d.cmdadd_Click();
+     }},
+    {"frmapttypes_Save", 2, "SELECT count(*) FROM AptCategories", nullptr,
+     [](RightsTable& t, bool allowed) {
+         vl::lists::frmapttypes d;
+         if (allowed) {
+             d.cmdadd->click();
+             d.txttype->setText(Nth("Intake"));
+             t.ui().ExpectColor(QColor(0x10, 0x20, 0x30 + State().SchedulerAccess));
+             d.PnlPickColor->click();
+         }
+         d.cmdsave_Click();
+     }},
+};
+
+TEST_P(RightsTable, EachLevelWritesOrIsRefusedWithNothingWritten) {
+    const RightsCase& c = GetParam();
+    for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(testing::Message() << c.name << " at level " << level);
+        SignIn(QStringLiteral("P1"), level);
+        key = 0;
+        if (c.prepare) c.prepare(*this);
+        const long long before = Count(QString::fromLatin1(c.counted));
+        const bool allowed = level >= c.writesFrom;
+        if (!allowed) ui().ExpectMessage(kNoRight, vl::ui::ProgramTitle(), vbOK);
+        c.drive(*this, allowed);
+        EXPECT_EQ(ui().Pending(), 0) << "a message or dialog the row expected did not come";
+        const long long after = Count(QString::fromLatin1(c.counted));
+        if (allowed)
+            EXPECT_NE(after, before) << "written";
+        else
+            EXPECT_EQ(after, before) << "refused with nothing written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RightsTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RightsCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// The read-only desk: a user of level 1 who sees every provider, signed in to the assembled
+// main window with every window installed.
+
+class ReadOnlyDesk : public vl::shell::test::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        vl::views::day::RegisterDayView();
+        vl::views::multi::RegisterMultiViews();
+        vl::editor::InstallEditorForDayView();
+        vl::series::InstallSeriesWindows();
+        vl::lists::InstallListWindows();
+        vl::rooms::InstallRooms();
+        AddUser("AHARPER", 0, "000006004", "Secret7", "Harper");  // scheduler digit 4: read, all providers
+        ui().ExpectDialog("frmvlspl", [](QDialog* d) {
+            TypeAndOk(d, "AHARPER", "Secret7");
+            return d->result();
+        });
+    }
+    void TearDown() override {
+        vl::rooms::RemoveRooms();
+        vl::lists::RemoveListWindows();
+        vl::series::RemoveSeriesWindows();
+        vl::editor::RemoveEditorFromDayView();
+        vl::views::multi::UnregisterMultiViews();
+        ShellTest::TearDown();
+    }
+    // The window with the dialog (if any) and the refusal over it, as the user sees them;
+    // the message itself is scripted, so a message box of its text is drawn in its place.
+    void Picture(QWidget* window, QWidget* dialog, const QString& name) {
+        QApplication::processEvents();
+        QPixmap shot = window->grab();
+        {
+            QPainter p(&shot);
+            auto centred = [&](QWidget* w) {
+                const QPixmap part = w->grab();
+                p.drawPixmap((shot.width() - part.width()) / 2, (shot.height() - part.height()) / 2, part);
+            };
+            if (dialog) centred(dialog);
+            QMessageBox box(QMessageBox::Warning, vl::ui::ProgramTitle(), kNoRight, QMessageBox::Ok);
+            box.adjustSize();
+            centred(&box);
+        }
+        const QDir dir(QStringLiteral(VL_ARTEFACT_DIR));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+        const QString file = dir.filePath(name + QLatin1Char('_') + QGuiApplication::platformName() + QStringLiteral(".png"));
+        ASSERT_TRUE(shot.save(file));
+        RecordProperty("screenshot", file.toStdString());
+    }
+};
+
+TEST_F(ReadOnlyDesk, NoViewOffersACommandThatWrites) {
+    vl::shell::mdisched w;
+    ASSERT_TRUE(w.Load(QString()));
+    const struct {
+        int view;
+        QStringList commands;
+    } views[] = {
+        {0, {"mnuANew", "mnuAEdit", "mnuADelete", "mnuARepeat", "mnuFLoc", "mnuFRoomList", "mnuFActList", "mnuFAtypes",
+             "mnuVActivity", "mnuFHolidays", "mnuFAvail"}},
+        {1, {"mnuANew", "mnuAEdit", "mnuADelete", "mnuARepeat", "mnuFLoc", "mnuFRoomList", "mnuFActList", "mnuFAtypes",
+             "mnuFHolidays", "mnuFAvail", "mnuVAct"}},
+        {2, {"mnuFLoc", "mnuFRoom", "mnuFActList", "mnuVAct"}},
+        {3, {"mnuNew", "mnuEdit", "mnuDelete", "mnuRepeating", "mnuFLocList", "mnuFRoom", "mnuFAct", "mnuFAtypes",
+             "mnuFHoliday", "mnuFAvail", "mnuVAct"}},
+        {4, {"mnuNew", "mnuEdit", "mnuDelete", "mnuRoomList"}},
+    };
+    for (const auto& v : views) {
+        w.changeview(v.view);
+        ASSERT_NE(w.CurrentViewObject(), nullptr) << v.view;
+        QWidget* form = w.CurrentViewObject()->Window();
+        for (const QString& name : v.commands) {
+            SCOPED_TRACE(testing::Message() << "view " << v.view << ", " << name.toStdString());
+            auto* a = form->findChild<QAction*>(name);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->isEnabled() && a->isVisible());
+        }
+    }
+}
+
+TEST_F(ReadOnlyDesk, TheWeekViewsActivitySchedulerRefusesToSave) {
+    vl::shell::mdisched w;
+    ASSERT_TRUE(w.Load(QString()));
+    w.resize(1200, 800);
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    w.changeview(1);
+    auto* week = dynamic_cast<vl::views::multi::frmweekv*>(w.CurrentViewObject()->Window());
+    ASSERT_NE(week, nullptr);
+    EXPECT_FALSE(week->mnuVAct->isEnabled());
+
+    // However the window is reached, its OK writes nothing for this user.
+    QDialog* shown = nullptr;
+    ui().ExpectDialog(QStringLiteral("frmactsc"), [&shown](QDialog* d) {
+        shown = d;
+        auto* a = static_cast<vl::series::frmactsc*>(d);
+        a->cboevents->setEditText(QStringLiteral("Fire drill"));
+        a->ctstart->SetTimeValue(600);
+        a->ctend->SetTimeValue(660);
+        a->List1->item(0)->setCheckState(Qt::Checked);
+        a->cmdOk_Click();
+        EXPECT_FALSE(a->Saved());
+        return d->result();
+    });
+    ui().ExpectMessage(kNoRight, vl::ui::ProgramTitle(), vbOK, [&] { Picture(&w, shown, QStringLiteral("rights_week_activity")); });
+    week->mnuVAct_Click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AppointmentsEvents")), 0);
+}
+
+TEST_F(ReadOnlyDesk, TheCheckedInListRefusesToCorrectAnArrival) {
+    const QDateTime arrival(kToday, QTime(9, 50));
+    db().Execute("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor, patientid, CheckInTime) "
+                 "VALUES ('AHARPER', ?, 600, 660, 'Quinn, Pat', 16777215, 'PT1', ?)",
+                 {kToday, arrival});
+    vl::shell::mdisched w;
+    ASSERT_TRUE(w.Load(QString()));
+    w.cmdCheckedin_Click();
+    auto* list = dynamic_cast<vl::rooms::frmCheckedInList*>(w.CheckedInList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ctList1->ListCount(), 1);
+    (void)QTest::qWaitForWindowExposed(list);
+    list->ctList1->SetListIndex(0);
+    ui().ExpectMessage(kNoRight, vl::ui::ProgramTitle(), vbOK, [&] { Picture(list, nullptr, QStringLiteral("rights_checked_in")); });
+    list->ctList1_DblClick();
+    EXPECT_FALSE(ui().Dialogs().contains(QStringLiteral("frmarrivalTime"))) << "no dialog opens for nothing";
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE CheckInTime = ? AND ncolor = 16777215"), {arrival}), 1);
+    EXPECT_EQ(list->ctList1->CellText(0, 2), "03/14/24 9:50 am");
+}
+
+}  // namespace
+}  // namespace vl::rights::test
