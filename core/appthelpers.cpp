@@ -69,42 +69,54 @@ bool AskUser(std::unique_ptr<AppointmentConflict> dialog) {
 
 }  // namespace
 
-bool CheckApptConflict(std::int32_t key, const QDate& date, double start, double end,
-                       const QString& patientId, const QString& providerId) {
+std::vector<ConflictRow> FindApptConflicts(vl::db::Connection& db, std::int32_t key, const QDate& date, double start,
+                                           double end, const QString& patientId, const QString& providerId) {
     vl::db::Recordset rs;
     if (patientId.isEmpty()) {
-        rs = MainDb().Query(QString::fromLatin1(kApptConflictProvider),
-                            {key, date, providerId, start, end, start, end});
+        rs = db.Query(QString::fromLatin1(kApptConflictProvider), {key, date, providerId, start, end, start, end});
     } else {
-        rs = MainDb().Query(QString::fromLatin1(kApptConflictProviderOrPatient),
-                            {key, date, providerId, patientId, start, end, start, end});
+        rs = db.Query(QString::fromLatin1(kApptConflictProviderOrPatient),
+                      {key, date, providerId, patientId, start, end, start, end});
     }
-    if (rs.RecordCount() == 0) return false;
-
-    auto dialog = std::make_unique<AppointmentConflict>();
+    std::vector<ConflictRow> rows;
     for (; !rs.Eof(); rs.MoveNext()) {
-        dialog->AddConflict(rs.Field("nkeyid").toInt(),
-                            {ShortDateText(rs.Field("dapptdate").toDate()), TimeText(rs.Field("nstarttime")),
-                             TimeText(rs.Field("nendtime")), rs.Text("cappttext"), rs.Text("prov_lastname")});
+        rows.push_back({rs.Field("nkeyid").toInt(),
+                        {ShortDateText(rs.Field("dapptdate").toDate()), TimeText(rs.Field("nstarttime")),
+                         TimeText(rs.Field("nendtime")), rs.Text("cappttext"), rs.Text("prov_lastname")}});
     }
+    return rows;
+}
+
+std::vector<ConflictRow> FindRoomConflicts(vl::db::Connection& db, std::int32_t key, const QDate& date, double start,
+                                           double end, std::int32_t roomId, std::int32_t ownerFlag) {
+    const char* sql = ownerFlag != 0 ? kRoomConflictByOwner : kRoomConflictByBooking;
+    vl::db::Recordset rs = db.Query(QString::fromLatin1(sql), {roomId, key, date, start, end, start, end});
+    std::vector<ConflictRow> rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        rows.push_back({rs.Field("nKeyId").toInt(),
+                        {ShortDateText(rs.Field("nApptDate").toDate()), TimeText(rs.Field("nstarttime")),
+                         TimeText(rs.Field("nendtime")), rs.Text("croomtext"), rs.Text("room")}});
+    }
+    return rows;
+}
+
+bool AskAboutConflicts(const std::vector<ConflictRow>& rows, bool room) {
+    auto dialog = std::make_unique<AppointmentConflict>();
+    if (room) dialog->SetRoomConflict();
+    for (const ConflictRow& r : rows) dialog->AddConflict(r.key, r.cells);
     return AskUser(std::move(dialog));
+}
+
+bool CheckApptConflict(std::int32_t key, const QDate& date, double start, double end,
+                       const QString& patientId, const QString& providerId) {
+    const auto rows = FindApptConflicts(MainDb(), key, date, start, end, patientId, providerId);
+    return !rows.empty() && AskAboutConflicts(rows, false);
 }
 
 bool CheckRoomConflict(std::int32_t key, const QDate& date, double start, double end,
                        std::int32_t roomId, std::int32_t ownerFlag) {
-    const char* sql = ownerFlag != 0 ? kRoomConflictByOwner : kRoomConflictByBooking;
-    vl::db::Recordset rs = MainDb().Query(QString::fromLatin1(sql),
-                                          {roomId, key, date, start, end, start, end});
-    if (rs.RecordCount() == 0) return false;
-
-    auto dialog = std::make_unique<AppointmentConflict>();
-    dialog->SetRoomConflict();
-    for (; !rs.Eof(); rs.MoveNext()) {
-        dialog->AddConflict(rs.Field("nKeyId").toInt(),
-                            {ShortDateText(rs.Field("nApptDate").toDate()), TimeText(rs.Field("nstarttime")),
-                             TimeText(rs.Field("nendtime")), rs.Text("croomtext"), rs.Text("room")});
-    }
-    return AskUser(std::move(dialog));
+    const auto rows = FindRoomConflicts(MainDb(), key, date, start, end, roomId, ownerFlag);
+    return !rows.empty() && AskAboutConflicts(rows, true);
 }
 
 bool SetApptColor(std::int32_t key, std::int32_t statusCode) {

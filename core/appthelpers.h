@@ -7,9 +7,28 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <vector>
 
 namespace vl::core {
+
+// One colliding entry (or room booking) as the conflict dialog lists it: its key and the
+// cells Date, Start, End, Apt., Provider (or Room).
+struct ConflictRow {
+    std::int64_t key = 0;
+    QStringList cells;
+};
+
+// The queries of the two tests below, on a connection of the caller's (inside its
+// transaction); nothing is shown. Throw vl::db::DbError.
+std::vector<ConflictRow> FindApptConflicts(vl::db::Connection& db, std::int32_t key, const QDate& date, double start,
+                                           double end, const QString& patientId, const QString& providerId);
+std::vector<ConflictRow> FindRoomConflicts(vl::db::Connection& db, std::int32_t key, const QDate& date, double start,
+                                           double end, std::int32_t roomId, std::int32_t ownerFlag);
+// The conflict dialog (the room test's captions when room) listing the rows; True when the
+// user chose to reschedule or closed it.
+bool AskAboutConflicts(const std::vector<ConflictRow>& rows, bool room);
 
 // Entries of the provider (and of the patient when one is given) on that date whose times
 // overlap start to end, with a tenth of a minute's margin on the stored interval so that

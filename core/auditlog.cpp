@@ -23,14 +23,26 @@ QString AuditLogDateText(const QDateTime& when) {
 
 bool WriteAuditLog(const QString& userId, const QString& location, const QString& description,
                    const QString& listId, const QString& notes) {
+    if (!State().AuditLogOn) return false;
+    try {
+        return WriteAuditLogOn(MainDb(), userId, location, description, listId, notes);
+    } catch (const vl::db::DbError&) {
+        return false;  // no connection: the change stands without its audit row
+    }
+}
+
+bool WriteAuditLogOn(vl::db::Connection& db, const QString& userId, const QString& location,
+                     const QString& description, const QString& listId, const QString& notes) {
     const SchedulerState& s = State();
     if (!s.AuditLogOn) return false;
+    const QString sql = QStringLiteral(
+        "INSERT INTO AuditLog (LogUser, LogDate, LogLocation, LogDescription, LogListID, "
+        "LogNotes, CompUser, CompName) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const vl::db::Params params{userId, AuditLogDateText(vl::ui::Now()), location, description,
+                                listId.isEmpty() ? QStringLiteral("-") : listId, notes, s.WindowsUser, s.ComputerName};
     try {
-        MainDb().Execute(QStringLiteral(
-            "INSERT INTO AuditLog (LogUser, LogDate, LogLocation, LogDescription, LogListID, "
-            "LogNotes, CompUser, CompName) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {userId, AuditLogDateText(vl::ui::Now()), location, description,
-             listId.isEmpty() ? QStringLiteral("-") : listId, notes, s.WindowsUser, s.ComputerName});
+        if (db.InTransaction()) return vl::db::TryInSavepoint(db, sql, params);
+        db.Execute(sql, params);
         return true;
     } catch (const vl::db::DbError&) {
         // The user's change stands without its audit row.

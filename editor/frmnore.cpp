@@ -604,6 +604,7 @@ void frmnore::LoadAppointment() {
     const int kind = s.EditorEntryKind;
     try {
         vl::db::Recordset rs = EditorQuery(QStringLiteral("SELECT * FROM appointments WHERE nkeyid = ?"), {s.EditApptKey});
+        loadedRow_ = RowValues(rs);
         if (rs.Eof()) return;
         auto field = [&](const char* name) { return rs.HasField(QLatin1String(name)) ? rs.Field(QLatin1String(name)) : Value(); };
         ctstart->SetTimeValue(static_cast<int>(rs.Int(QStringLiteral("nStartTime"))));
@@ -689,6 +690,8 @@ QString frmnore::Snapshot() const {
 void frmnore::TakeSnapshot() {
     snapshot_ = Snapshot();
     snapshotTaken_ = true;
+    openedColumns_ = BuildColumns(CurrentProvider(nullptr));
+    openedRoom_ = ChosenRoom();
 }
 
 bool frmnore::DataChanged() const {
@@ -1077,20 +1080,9 @@ void frmnore::cmdOk_Click() {
         missing(QStringLiteral("End time must be greater than start time"), ctstart);
         return;
     }
-    const QDate date = vl::controls::SerialToDate(ctedate->DateValue());
     const std::int32_t key = s.NewApptMode ? 0 : s.EditApptKey;
     QString providerName;
     const QString providerId = CurrentProvider(&providerName);
-    try {
-        if (vl::core::CheckApptConflict(key, date, start, end, txtpatients->Tag(), providerId)) return;
-        if (cborooms->currentIndex() >= 0 &&
-            vl::core::CheckRoomConflict(key, date, start, end,
-                                        static_cast<std::int32_t>(cborooms->currentData().toLongLong()), key))
-            return;
-    } catch (const DbError& e) {
-        vl::core::ReportDbError(QStringLiteral("Error checking for conflicts. "), e);
-        return;
-    }
     std::optional<BusyPointer> busy;
     if (s.CurrentView == 4) busy.emplace();
     const bool ok = saveappt(key, providerId, providerName);
@@ -1115,27 +1107,20 @@ void frmnore::cmdOk_Click() {
     QDialog::accept();
 }
 
-bool frmnore::saveappt(std::int32_t key, const QString& providerId, const QString& providerName) {
-    SchedulerState& s = State();
-    if (!vl::core::HasSchedulerRight(vl::core::SchedulerRight::Write)) {
-        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
-        return false;
-    }
+EntryColumns frmnore::BuildColumns(const QString& providerId) const {
+    const SchedulerState& s = State();
     const int kind = s.EditorEntryKind;
     const int start = ctstart->TimeValue();
     const int end = std::min(ctend->TimeValue(), kLastMinute);
-    const QDate date = vl::controls::SerialToDate(ctedate->DateValue());
-    const QString text = EntryText();
     const QString location = cbolocation->currentText();
     const bool patient = !txtpatients->text().isEmpty();
-    const QDateTime now = vl::ui::Now();
 
-    std::vector<std::pair<QString, Value>> cols;
+    EntryColumns cols;
     auto set = [&](const char* column, Value v) { cols.emplace_back(QLatin1String(column), std::move(v)); };
     set("nStartTime", start);
     set("nEndTime", end);
-    set("dapptdate", date);
-    set("cappttext", text);
+    set("dapptdate", vl::controls::SerialToDate(ctedate->DateValue()));
+    set("cappttext", EntryText());
     Value category = cboapttype->currentIndex() >= 0 ? Value(cboapttype->currentData().toLongLong()) : Value();
     set("CLOCATION", location);
     set("BLOCATEICO", location.isEmpty() ? 0 : 1);
@@ -1163,75 +1148,121 @@ bool frmnore::saveappt(std::int32_t key, const QString& providerId, const QStrin
     set("appointment_type", category);
     set("clinicianid", providerId);
     set("CapptNote", vl::core::MakeCapptNote(cbocpt->currentText(), txtnotes->toPlainText()));
-    set("lastmodifieddate", now);
-    set("lastmodifieduid", s.UserId);
+    return cols;
+}
 
-    QString roomText;
+qint64 frmnore::ChosenRoom() const { return cborooms->currentIndex() >= 0 ? cborooms->currentData().toLongLong() : -1; }
+
+QString frmnore::FieldText(const QString& field, const EntryColumns& cols) const {
+    auto value = [&](const char* name) {
+        for (const auto& [c, v] : cols)
+            if (c.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return v;
+        return Value();
+    };
+    if (field == QLatin1String("date and time"))
+        return vl::core::ShortDateText(value("dapptdate").toDate()) + QStringLiteral(" ") +
+               vl::core::MinutesToTimeText(static_cast<std::int16_t>(value("nstarttime").toInt())) + QStringLiteral(" - ") +
+               vl::core::MinutesToTimeText(static_cast<std::int16_t>(value("nendtime").toInt()));
+    if (field == QLatin1String("text")) return value("cappttext").toText();
+    if (field == QLatin1String("status")) {
+        const int i = vl::core::StatusIndexOfColor(static_cast<std::int32_t>(value("ncolor").toInt()));
+        const QStringList texts = vl::core::StatusListTexts();
+        return i >= 0 && i < texts.size() ? texts[i] : QString();
+    }
+    if (field == QLatin1String("category")) {
+        const int i = FindItemData(cboapttype, value("appointment_type").toInt());
+        return i >= 0 ? cboapttype->itemText(i) : QString();
+    }
+    if (field == QLatin1String("location")) return value("clocation").toText();
+    if (field == QLatin1String("reminder"))
+        return value("bremindico").toInt() == 1
+                   ? vl::core::MinutesToTimeText(static_cast<std::int16_t>(value("remindertime").toInt()))
+                   : QStringLiteral("none");
+    if (field == QLatin1String("note")) {
+        const QString note = value("capptnote").toText();
+        const QString service = vl::core::GetPipeField(note, 1);
+        const QString text = vl::core::GetPipeField(note, 2);
+        return service.isEmpty() ? text : text.isEmpty() ? service : service + QStringLiteral(", ") + text;
+    }
+    if (field == QLatin1String("provider")) {
+        const QString id = value("clinicianid").toText();
+        const auto name = vl::core::GetProviderLastName(id);
+        return name.value.isEmpty() ? id : name.value;
+    }
+    return QString();
+}
+
+bool frmnore::saveappt(std::int32_t key, const QString& providerId, const QString& providerName) {
+    SchedulerState& s = State();
+    const int kind = s.EditorEntryKind;
+    EntrySave e;
+    e.key = key;
+    e.userId = s.UserId;
+    e.now = vl::ui::Now();
+    e.columns = BuildColumns(providerId);
+    if (snapshotTaken_ && !isNew_) {
+        e.opened = openedColumns_;
+        e.loadedRow = loadedRow_;
+    }
+    const QDate date = vl::controls::SerialToDate(ctedate->DateValue());
+    e.place.key = key;
+    e.place.date = date;
+    e.place.start = ctstart->TimeValue();
+    e.place.end = ctend->TimeValue();
+    e.place.providerId = providerId;
+    e.place.patientId = txtpatients->Tag();
+    if (cborooms->currentIndex() >= 0) e.place.roomId = static_cast<std::int32_t>(ChosenRoom());
+    e.withRoom = cborooms->currentIndex() >= 0 && cborooms->isEnabled();
+    e.roomChanged = e.opened.empty() || ChosenRoom() != openedRoom_;
     switch (kind) {
-    case 1: roomText = providerName; break;
-    case 2: roomText = cboevents->currentText(); break;
-    case 4: roomText = cbocats->currentText(); break;
+    case 1: e.roomText = providerName; break;
+    case 2: e.roomText = cboevents->currentText(); break;
+    case 4: e.roomText = cbocats->currentText(); break;
     default: break;
     }
-    const bool withRoom = cborooms->currentIndex() >= 0 && cborooms->isEnabled();
-
-    bool added = false;
-    std::int32_t written = 0;
-    try {
-        vl::db::Transaction tx(vl::core::MainDb());
-        const bool exists =
-            key > 0 && EditorQuery(QStringLiteral("SELECT nkeyid FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key})
-                               .RecordCount() > 0;
-        vl::db::Params params;
-        if (exists) {
-            QStringList sets;
-            for (auto& [c, v] : cols) {
-                sets << c + QStringLiteral(" = ?");
-                params.push_back(v);
-            }
-            params.push_back(key);
-            EditorExecute(QStringLiteral("UPDATE appointments SET ") + sets.join(QStringLiteral(", ")) +
-                              QStringLiteral(" WHERE nkeyid = ?"),
-                          params);
-            EditorExecute(QStringLiteral("DELETE FROM roomschedule WHERE apptid = ?"), {key});
-            written = key;
-        } else {
-            // The edited row has gone (another user deleted it): the entry is written anew.
-            set("createddate", now);
-            set("createduid", s.UserId);
-            QStringList names, marks;
-            for (auto& [c, v] : cols) {
-                names << c;
-                marks << QStringLiteral("?");
-                params.push_back(v);
-            }
-            written = static_cast<std::int32_t>(
-                EditorQuery(QStringLiteral("INSERT INTO appointments (") + names.join(QStringLiteral(", ")) +
-                                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                                QStringLiteral(") RETURNING nkeyid"),
-                            params)
-                    .Int(QStringLiteral("nkeyid")));
-            added = true;
-        }
-        if (withRoom)
-            EditorExecute(QStringLiteral("INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, "
-                                         "apptid) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {start, end, date, roomText, cborooms->currentData().toLongLong(), written});
-        tx.Commit();
-    } catch (const DbError& e) {
-        vl::core::ReportDbError(QStringLiteral("Error saving appointment. "), e);
-        return false;
-    }
-    saved_ = true;
-    savedKey_ = written;
+    const QString text = EntryText();
     const QString when = ctedate->Text() + QStringLiteral(" at ") + ctstart->Text();
-    if (added)
-        vl::core::WriteAuditLog(s.UserId, QStringLiteral("Scheduler"), QStringLiteral("Add Appointment"), QString(),
-                                QStringLiteral("Added Appointment on ") + when + QStringLiteral(" for ") + text);
-    else
-        vl::core::WriteAuditLog(s.UserId, QStringLiteral("Scheduler"), QStringLiteral("Modify Appointment"), QString(),
-                                QStringLiteral("Modified Appointment (") + WhenAtOpening + QStringLiteral(") to ") + when +
-                                    QStringLiteral(" for ") + text);
+    e.addedNotes = QStringLiteral("Added Appointment on ") + when + QStringLiteral(" for ") + text;
+    e.modifiedNotes = QStringLiteral("Modified Appointment (") + WhenAtOpening + QStringLiteral(") to ") + when +
+                      QStringLiteral(" for ") + text;
+
+    auto askField = [this](const FieldClash& c) {
+        return MsgBox(QStringLiteral("Another user changed the ") + c.field +
+                          QStringLiteral(" of this appointment since you opened it, to \"") + FieldText(c.field, c.theirs) +
+                          QStringLiteral("\". Save yours (\"") + FieldText(c.field, c.mine) +
+                          QStringLiteral("\") over it?\r\n\r\nYes saves yours; No keeps the other user's ") + c.field +
+                          QStringLiteral(" and saves your other changes."),
+                      vbYesNo | vbQuestion, QStringLiteral("Changed by Another User")) == vbYes;
+    };
+    const SaveResult r = SaveEditorEntry(vl::core::MainDb(), e, vl::core::AskWithConflictDialog, askField);
+    using Outcome = SaveResult::Outcome;
+    switch (r.outcome) {
+    case Outcome::Refused:
+        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
+        return false;
+    case Outcome::Declined: return false;
+    case Outcome::Failed:
+        vl::core::ReportDbError(QStringLiteral("Error saving appointment. "), r.error);
+        return false;
+    case Outcome::LostUnsaved:
+        MsgBox(QStringLiteral("The connection to the database was lost while the appointment was being saved. It was "
+                              "not saved: press OK to save it again."),
+               vbExclamation, QStringLiteral("Error"));
+        return false;
+    case Outcome::LostUnknown:
+        MsgBox(QStringLiteral("The connection to the database was lost while the appointment was being saved, and it "
+                              "cannot be told whether it was saved. Look for it in the schedule before you enter it "
+                              "again."),
+               vbExclamation, QStringLiteral("Error"));
+        return false;
+    case Outcome::Saved: break;
+    }
+    if (r.lostButSaved)
+        MsgBox(QStringLiteral("The connection to the database was lost while the appointment was being saved. It was "
+                              "saved."),
+               vbInformation, QStringLiteral("Veltrane"));
+    saved_ = true;
+    savedKey_ = r.key;
     return true;
 }
 

@@ -7,6 +7,8 @@
 // What counts as a change is what differs from the window as it stood after its load and
 // the caller's presets; a new entry always counts as changed.
 
+#include "editor/editordb.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -176,12 +178,20 @@ private:
                        const QString& wphone, const QString& cphone, const QString& email, const QString& cpt);
     void KeepUnlistedItem(QComboBox* box, qint64 data);
     QString Snapshot() const;
+    // Every column OK writes, as the window stands (stamps aside).
+    EntryColumns BuildColumns(const QString& providerId) const;
+    qint64 ChosenRoom() const;  // -1 none
+    // A field's value as the user reads it, for the question about another user's change.
+    QString FieldText(const QString& field, const EntryColumns& cols) const;
     void TakeSnapshot();
     QString CurrentProvider(QString* name) const;
     QString EntryText() const;
     bool ReminderWanted();
 
     QString snapshot_;
+    EntryColumns openedColumns_;
+    qint64 openedRoom_ = -1;
+    QHash<QString, vl::db::Value> loadedRow_;
     bool snapshotTaken_ = false;
     bool loadFailed_ = false;
     bool saved_ = false;

@@ -743,7 +743,7 @@ void Transaction::Commit() {
 }
 
 bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbError* error) {
-    static int counter = 0;
+    static std::atomic<int> counter{0};  // writers on several threads, each with its connection
     const QString name = QStringLiteral("vl_try_%1").arg(++counter);
     c.Savepoint(name);
     try {
