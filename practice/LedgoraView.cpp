@@ -5,6 +5,9 @@
 #include "practice/lgexport.h"
 #include "practice/lgreport.h"
 
+#include <QMenu>
+#include <QMenuBar>
+
 namespace vl::practice {
 
 LedgoraView::LedgoraView(vl::shell::ViewHost& host) : form_(std::make_unique<frmLGAppts>(host)) {}
@@ -34,6 +37,12 @@ QDate LedgoraView::FirstShownDate() const {
 
 void LedgoraView::printS() {
     form_->printS();
+}
+
+void LedgoraView::FillMenus(const vl::shell::ViewMenus& menus) {
+    if (!menus.bar) return;
+    form_->menuBar->hide();
+    for (QMenu* m : {form_->mnuFile, form_->mnuAppointments, form_->mnuView, form_->mnuHelp}) menus.bar->addMenu(m);
 }
 
 void InstallLedgoraLink() {

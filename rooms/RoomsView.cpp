@@ -6,16 +6,12 @@
 #include "rooms/frmrooms.h"
 
 #include <QMenu>
-#include <QMenuBar>
 
 namespace vl::rooms {
 
 RoomsView::RoomsView(vl::shell::ViewHost& host) : host_(host), form_(std::make_unique<frmrooms>(host)) {}
 
-RoomsView::~RoomsView() {
-    if (hiddenAppts_) hiddenAppts_->menuAction()->setVisible(apptsWereVisible_);
-    if (hiddenToDo_) hiddenToDo_->menuAction()->setVisible(toDoWasVisible_);
-}
+RoomsView::~RoomsView() = default;
 
 QWidget* RoomsView::Window() {
     return form_.get();
@@ -61,23 +57,11 @@ void RoomsView::FillMenus(const vl::shell::ViewMenus& menus) {
         sep->setSeparator(true);
         menus.mnuFile->insertAction(first, sep);
     }
-    // The appointment and to-do menus have nothing for rooms; the Schedule menu takes
-    // their place while the room scheduler is shown.
-    for (auto [menu, keep, was] : {std::tuple{menus.mnuAppts, &hiddenAppts_, &apptsWereVisible_},
-                                   std::tuple{menus.mnuToDo, &hiddenToDo_, &toDoWasVisible_}}) {
-        if (!menu) continue;
-        *keep = menu;
-        *was = menu->menuAction()->isVisible();
-        menu->menuAction()->setVisible(false);
-    }
-    if (menus.mnuView) {
-        if (auto* bar = qobject_cast<QMenuBar*>(menus.mnuView->parentWidget())) {
-            scheduleMenu_ = std::make_unique<QMenu>(form_->mnuSchedule->title());
-            scheduleMenu_->setObjectName(QStringLiteral("mnuSchedule"));
-            scheduleMenu_->addActions(form_->mnuSchedule->actions());
-            bar->insertMenu(menus.mnuView->menuAction(), scheduleMenu_.get());
-        }
-    }
+    // The Schedule menu stands where the other views have their appointments.
+    scheduleMenu_ = std::make_unique<QMenu>(form_->mnuSchedule->title());
+    scheduleMenu_->setObjectName(QStringLiteral("mnuSchedule"));
+    scheduleMenu_->addActions(form_->mnuSchedule->actions());
+    vl::shell::InsertBarMenu(menus, scheduleMenu_.get());
     if (menus.mnuHelp) {
         QAction* first = menus.mnuHelp->actions().isEmpty() ? nullptr : menus.mnuHelp->actions().first();
         menus.mnuHelp->insertAction(first, form_->mnuContents);

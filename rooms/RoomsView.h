@@ -3,7 +3,6 @@
 
 #include "shell/SchedulerView.h"
 
-#include <QPointer>
 #include <memory>
 
 class QMenu;
@@ -35,8 +34,6 @@ private:
     vl::shell::ViewHost& host_;
     std::unique_ptr<frmrooms> form_;
     std::unique_ptr<QMenu> scheduleMenu_;
-    QPointer<QMenu> hiddenAppts_, hiddenToDo_;
-    bool apptsWereVisible_ = false, toDoWasVisible_ = false;
     bool loaded_ = false;
 };
 

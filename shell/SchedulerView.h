@@ -16,6 +16,7 @@
 #include <optional>
 
 class QMenu;
+class QMenuBar;
 class QToolButton;
 class QWidget;
 
@@ -51,14 +52,19 @@ struct GridOptions {
 void ApplyGridOptions(vl::controls::GridCore& grid, const GridOptions& options);
 
 // The menus of the main window a view may add its commands to while it is shown; what a
-// view adds is removed again when it is unloaded.
+// view adds is removed again when it is unloaded. Which of them stand in the menu bar is the
+// view switch's business; a view only fills them, and puts menus of its own (Reports,
+// Schedule) into the bar, where they go with the view.
 struct ViewMenus {
     QMenu* mnuFile = nullptr;
     QMenu* mnuAppts = nullptr;
     QMenu* mnuToDo = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuHelp = nullptr;
+    QMenuBar* bar = nullptr;
 };
+// Puts a view's own menu into the menu bar before the View menu (at the end without one).
+void InsertBarMenu(const ViewMenus& menus, QMenu* menu);
 
 // What the main window offers a view (every view calls back into it to switch views, move
 // the date and show or hide the task pane).

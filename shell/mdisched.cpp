@@ -684,15 +684,15 @@ void mdisched::changeview(int index) {
     const ViewKind kind = static_cast<ViewKind>(index + 1);
     if (!IsViewAvailable(kind)) return;
 
-    // Menus: appointments, to-do, view, help.
-    static const bool menus[4][4] = {
-        {true, true, true, true}, {true, false, true, true}, {false, false, true, true}, {false, false, true, true}};
-    if (index <= 3) {
-        mnuAppts->menuAction()->setVisible(menus[index][0]);
-        mnuToDo->menuAction()->setVisible(menus[index][1]);
-        mnuView->menuAction()->setVisible(menus[index][2]);
-        mnuHelp->menuAction()->setVisible(menus[index][3]);
-    }
+    // The menu bar of each view: the main window's menus hold the view's commands, so a menu
+    // stands only where the view has one; the room scheduler and the Ledgora calendar bring
+    // their own (Schedule; the calendar's whole bar). File, appointments, to-do, view, help.
+    static const bool menus[6][5] = {{true, true, true, true, true},     {true, true, false, true, true},
+                                     {true, false, false, true, true},   {true, true, false, true, true},
+                                     {true, false, false, true, true},   {false, false, false, false, false}};
+    QMenu* const own[5] = {mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp};
+    for (int m = 0; m < 5; ++m) own[m]->menuAction()->setVisible(menus[index][m]);
+    mnuFPrintO->setVisible(index != 2);  // the month view prints nothing
     SSPanel4->setText(QString::fromLatin1(kViews[index].caption));
     const QString newItem = QString::fromLatin1(kViews[index].item);
 
@@ -718,7 +718,7 @@ void mdisched::changeview(int index) {
     view_ = CreateView(kind, *this);
     if (view_) {
         const QList<QAction*> before = findChildren<QAction*>();
-        view_->FillMenus(ViewMenus{mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp});
+        view_->FillMenus(ViewMenus{mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp, menuBar()});
         for (QMenu* m : {mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp})
             for (QAction* a : m->actions())
                 if (!before.contains(a)) viewActions_.append(a);

@@ -1,6 +1,7 @@
 // The Ledgora calendar in the assembled main window: the task pane's Ledgora item opens it
 // for the signed-in provider's Ledgora provider, date navigation steps a day or, in week
 // mode, a week, and leaving the view keeps the choice of providers.
+#include "app/tests/LedgoraSite.h"
 #include "editor/dayview_road.h"
 #include "platform/controls/ctMDay.h"
 #include "practice/LedgoraView.h"
@@ -24,20 +25,7 @@ protected:
         vl::editor::InstallEditorForDayView();
         vl::practice::InstallLedgoraLink();
         AddUser("AHARPER", 0, "000002003", "Secret7", "Harper");
-        ledgora_ = std::make_unique<vl::test::TestDatabase>(QStringLiteral("vl_ledgora"));
-        vl::db::Connection& lg = ledgora_->Conn();
-        lg.Execute("INSERT INTO DefaultFieldValues (dfltfieldname, DfltValue) VALUES ('DBID', 'LG1')");
-        lg.Execute("INSERT INTO Providers (ProvId, ProvLastName, ProvFirstName) VALUES (11, 'Harper', 'Alice'), "
-                   "(12, 'Reyes', 'Carmen')");
-        lg.Execute("INSERT INTO Clients (ClntId, ClntLastName, ClntFirstName) VALUES (1, 'Smith', 'John')");
-        lg.Execute("INSERT INTO TransactionCodes (TranId, TranName, TranType) VALUES (1, '90834', 'C')");
-        for (int d : {0, 7})
-            lg.Execute("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration) "
-                       "VALUES (1, 1, 11, ?, ?, 45)",
-                       {kToday.addDays(d), QDateTime(kToday.addDays(d), QTime(9, 0))});
-        const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(ledgora_->ConnectionString());
-        db().Execute("UPDATE Settings SET LGServer = ?, LGDatabaseName = ?", {p.host, p.database});
-        db().Execute("INSERT INTO ZAZudiRazez (LGDataList, LGDatabase, LGDataValue, VLDataValue) VALUES (1, 'LG1', 11, 'AHARPER')");
+        ledgora_ = MakeLedgoraSite(db(), kToday);
     }
     void TearDown() override {
         vl::shell::RegisterView(vl::shell::ViewKind::Ledgora, {});

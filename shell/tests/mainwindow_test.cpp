@@ -78,14 +78,14 @@ TEST_F(MainWindowTest, ViewSwitchingSetsMenusToolbarAndTaskPane) {
     const SwitchCase cases[] = {
         {{1}, 3, true, false, true, true, true, true, true, true, "Week View", "WEEK", "Previous Week", "Next Week"},
         {{2}, 3, false, false, false, false, false, false, false, true, "Month View", "MONTH", "Previous Month", "Next Month"},
-        {{3}, 3, false, false, false, false, true, true, true, true, "All Providers View", "ALL", "Previous Day", "Next Day"},
-        {{2, 3}, 3, false, false, false, false, true, true, false, true, "All Providers View", "ALL", "Previous Day", "Next Day"},
-        {{4}, 3, true, true, false, true, true, true, false, false, "Room Scheduler", "ROOM", "Previous Day", "Next Day"},
-        {{5}, 3, true, true, false, false, true, true, false, false, "Ledgora Schedule", "LG", "Previous Day", "Next Day"},
+        {{3}, 3, true, false, false, false, true, true, true, true, "All Providers View", "ALL", "Previous Day", "Next Day"},
+        {{2, 3}, 3, true, false, false, false, true, true, false, true, "All Providers View", "ALL", "Previous Day", "Next Day"},
+        {{4}, 3, false, false, false, true, true, true, false, false, "Room Scheduler", "ROOM", "Previous Day", "Next Day"},
+        {{5}, 3, false, false, false, false, true, true, false, false, "Ledgora Schedule", "LG", "Previous Day", "Next Day"},
         {{2, 0}, 3, true, true, true, true, true, true, true, true, "Day View", "DAY", "Previous Day", "Next Day"},
         {{2, 0}, 1, true, true, false, true, true, true, true, true, "Day View", "DAY", "Previous Day", "Next Day"},
         {{2, 1}, 1, true, false, false, true, true, true, false, true, "Week View", "WEEK", "Previous Week", "Next Week"},
-        {{4, 4}, 3, true, true, false, true, true, true, false, true, "Room Scheduler", "ROOM", "Previous Day", "Next Day"},
+        {{4, 4}, 3, false, false, false, true, true, true, false, true, "Room Scheduler", "ROOM", "Previous Day", "Next Day"},
     };
     RegisterFindDialog([](QWidget*) { return nullptr; });
     RegisterCheckedInList([] { return new frmCheckedIn(); });
@@ -99,7 +99,8 @@ TEST_F(MainWindowTest, ViewSwitchingSetsMenusToolbarAndTaskPane) {
         QApplication::processEvents();
         EXPECT_EQ(w.mnuAppts->menuAction()->isVisible(), c.appts);
         EXPECT_EQ(w.mnuToDo->menuAction()->isVisible(), c.todo);
-        EXPECT_TRUE(w.mnuView->menuAction()->isVisible());
+        // The Ledgora calendar brings its whole menu bar.
+        EXPECT_EQ(w.mnuView->menuAction()->isVisible(), c.path.back() != 5);
         EXPECT_EQ(w.cmdadd->isVisibleTo(&w), c.add);
         EXPECT_EQ(w.cmdfind->isEnabled(), c.find);
         EXPECT_EQ(w.cmdtoday->isEnabled(), c.today);

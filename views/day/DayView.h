@@ -29,7 +29,6 @@ public:
 
 private:
     std::unique_ptr<frmsched> form_;
-    std::unique_ptr<QMenu> reportsMenu_;  // the Reports menu placed in the main window's menu bar
     bool loaded_ = false;
 };
 

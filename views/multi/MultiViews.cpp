@@ -36,7 +36,10 @@ public:
         vl::shell::ApplyGridOptions(*form_->ctMDay1, o);
         return true;
     }
-    void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp); }
+    void FillMenus(const vl::shell::ViewMenus& m) override {
+        form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp);
+        vl::shell::InsertBarMenu(m, form_->mnuReports);
+    }
 
 private:
     std::unique_ptr<frmweekv> form_;

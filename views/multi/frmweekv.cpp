@@ -202,7 +202,8 @@ void frmweekv::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help
     // The main window keeps its own preferences, print options, exit, view switching, task
     // pane, colour legend and About items; the week view adds the rest of its menus.
     PlaceInHostMenus(file,
-                     {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays, mnuFPrintS},
+                     {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays,
+                      mnuFExport->menuAction(), mnuFPrintS},
                      appts, view, {mnuVAct, mnuCheckediN}, help, {mnuHTopics});
 }
 
