@@ -79,6 +79,29 @@ QString StripDelimiters(const QString& text) {
     return out;
 }
 
+QString ReadableCell(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char(';'))
+            out += QLatin1Char(',');
+        else if (c == QLatin1Char('|'))
+            out += QLatin1Char('/');
+        else if (c == QChar(10) || c == QChar(13) || c == QChar(9))
+            out += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            out += c;
+    }
+    return out.simplified();
+}
+
+QString ReadableRow(const QStringList& cells) {
+    QStringList out;
+    out.reserve(cells.size());
+    for (const QString& c : cells) out << ReadableCell(c);
+    return out.join(QLatin1Char('|')) + QLatin1Char(';');
+}
+
 QString MaskToFormat(const QString& mask) {
     if (mask.trimmed().isEmpty()) return QString();
     QString out;

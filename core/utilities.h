@@ -25,6 +25,12 @@ QString GetDelimitedField(const QString& text, int fieldNumber, const QString& s
 
 // Line feeds become blanks; carriage returns, ";" and "|" are dropped.
 QString StripDelimiters(const QString& text);
+// User text in one cell of a printed or exported table: line breaks and tabs become blanks,
+// other control characters are dropped, the row's separators are kept readable (";"
+// becomes "," and "|" becomes "/"), and runs of blanks become one.
+QString ReadableCell(const QString& text);
+// One body row of such a table: the cells, each as ReadableCell, "|"-separated, ended by ";".
+QString ReadableRow(const QStringList& cells);
 
 // Display pattern of an input mask: "A", "N" and "#" become "@", everything else stays.
 QString MaskToFormat(const QString& mask);

@@ -19,13 +19,6 @@ using vl::db::DbError;
 
 namespace {
 
-// A table cell: "|" and ";" would split the row.
-QString Cell(QString text) {
-    text.replace(QLatin1Char('|'), QLatin1Char('/')).replace(QLatin1Char(';'), QLatin1Char(','));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.simplified();
-}
-
 const char* StatusText(const QString& ctrnStatus, long long apptStatus) {
     if (ctrnStatus.trimmed() != QLatin1String("S")) return "Charged";
     switch (apptStatus) {
@@ -121,10 +114,8 @@ bool DoScheduleLG(vl::print::VSPrinter& vp, const vl::output::ReportRequest& req
         const QString time = vl::core::MinutesToTimeText(static_cast<std::int16_t>(start)) + QStringLiteral(" - ") +
                              vl::core::MinutesToTimeText(static_cast<std::int16_t>(end));
         const QString client = hidden ? QString() : LastFirst(rs.Text("ClntLastName"), rs.Text("ClntFirstName"));
-        body += QStringList{Cell(time), Cell(client), Cell(rs.Text("TranName")),
-                            QString::fromLatin1(StatusText(rs.Text("CtrnStatus"), rs.Int("appt_status")))}
-                    .join(QLatin1Char('|')) +
-                QLatin1Char(';');
+        body += vl::core::ReadableRow(
+            {time, client, rs.Text("TranName"), QString::fromLatin1(StatusText(rs.Text("CtrnStatus"), rs.Int("appt_status")))});
     }
     flush();
     return vp.EndDoc();

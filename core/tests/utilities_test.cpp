@@ -50,6 +50,15 @@ TEST(StripDelimiters, CleansTextBeforeItIsPacked) {
     EXPECT_EQ(StripDelimiters(""), "");
 }
 
+TEST(ReadableCell, KeepsTheSeparatorsReadableAndDropsControlCharacters) {
+    EXPECT_EQ(ReadableCell("Doe; Jane | intake"), "Doe, Jane / intake");
+    EXPECT_EQ(ReadableCell(" one\r\ntwo\tthree "), "one two three");
+    EXPECT_EQ(ReadableCell(QString("bell") + QChar(7) + "esc" + QChar(27) + "del" + QChar(0x7F) + QChar(0x85) + "end"),
+              "bellescdelend");
+    EXPECT_EQ(ReadableCell(QStringLiteral("Ünïcode — é")), QStringLiteral("Ünïcode — é"));
+    EXPECT_EQ(ReadableRow({"9:00", "a;b", "c|d"}), "9:00|a,b|c/d;");
+}
+
 TEST(MaskToFormat, PlacesAndLiterals) {
     EXPECT_EQ(MaskToFormat("(###) ###-####"), "(@@@) @@@-@@@@");
     EXPECT_EQ(MaskToFormat("AN-x"), "@@-x");

@@ -252,11 +252,8 @@ void frmtodo::BuildPrintout(vl::print::VSPrinter& engine) {
         engine.SetPenX(1440);
         const double y = engine.PenY();
         engine.DrawBox(engine.PenX() + 270, y, engine.PenX() + 450, y + 180);
-        // A ";" or "|" inside a cell would split the table row.
-        const QString body = (list.CellCheck(row, kDoneColumn) == 1 ? QStringLiteral("x|") : QStringLiteral("|")) +
-                             StripDelimiters(list.CellText(row, 2)) + QLatin1Char('|') +
-                             StripDelimiters(list.CellText(row, 3)) + QLatin1Char('|') +
-                             StripDelimiters(list.CellText(row, 4)) + QLatin1Char(';');
+        const QString body = vl::core::ReadableRow({list.CellCheck(row, kDoneColumn) == 1 ? QStringLiteral("x") : QString(),
+                                                     list.CellText(row, 2), list.CellText(row, 3), list.CellText(row, 4)});
         engine.SetPenX(1440);
         engine.AddTable(kPrintFormat, kPrintHeader, body, std::nullopt, std::nullopt, true);
         const QString note = list.RowNote(row);

@@ -337,8 +337,8 @@ void frmweekv::LoadWorkSchedule(const QDate& day) {
 
 void frmweekv::AddCPTCode(const QString& tableFormat, const QString& note, bool shade) {
     if (note.isEmpty()) return;
-    // The service loses ";" and "|", so that it stays one cell of one row.
-    const QString service = StripDelimiters(GetPipeField(note, 1)).simplified();
+    // The service keeps to one cell of one row, as the export's own cells do.
+    const QString service = vl::core::ReadableCell(GetPipeField(note, 1));
     if (service.isEmpty()) return;
     constexpr quint32 kServiceShade = 0xFFC0C0;  // blue-green-red, as the entry's own shaded row
     vp->AddTable(tableFormat, QString(), QStringLiteral("||") + service + QLatin1Char(';'), std::nullopt,

@@ -82,8 +82,8 @@ TEST_F(ToDoPrintTest, ThePrintoutShowsHeaderFooterTickBoxesAndNotes) {
     const QString ticked = LineWith(text, {"x", "Sign notes", "Urgent"});
     EXPECT_FALSE(ticked.isEmpty());
     EXPECT_FALSE(LineWith(text, {"File reports", "Low", "12/01/2024"}).isEmpty());
-    // Separators inside a stored task do not split its row.
-    EXPECT_FALSE(LineWith(text, {"Labs then callback", "Low"}).isEmpty());
+    // Separators inside a stored task do not split its row and stay readable.
+    EXPECT_FALSE(LineWith(text, {"Labs, then call/back", "Low"}).isEmpty());
     // Only the done task carries the x.
     EXPECT_FALSE(LineWith(text, {"Call insurer"}).trimmed().startsWith(QLatin1Char('x')));
     EXPECT_TRUE(ticked.trimmed().startsWith(QLatin1Char('x')));

@@ -74,7 +74,7 @@ TEST_F(WeekExportTest, AddCPTCodeAppendsTheServiceRowToThePrecedingTable) {
         {"90834", false, "90834"},
         {"90834|45 minutes", false, "90834"},
         {"90837|first visit", true, "90837"},
-        {" 90;837 |x", false, "90837"},  // ";" would start another row
+        {" 90;837 |x", false, "90,837"},  // ";" would start another row
     };
     vl::print::VSPrinter& vp = *Week().vp;
     EXPECT_TRUE(vp.isHidden());
