@@ -24,15 +24,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("HTML Export");
 
-QString Cell(const QString& text) {
-    return vl::core::StripDelimiters(text).simplified();
-}
-
-QString Row(const QStringList& cells) {
-    QStringList out;
-    for (const QString& c : cells) out << Cell(c);
-    return out.join(QLatin1Char('|')) + QLatin1Char(';');
-}
 
 }  // namespace
 
@@ -95,14 +86,14 @@ QString WriteScheduleHtml(const HtmlExportRequest& request) {
             const ScheduleRow& r = *entries[n];
             const QString time =
                 r.allDay ? QStringLiteral("All Day") : TimeText(r.start) + QStringLiteral(" - ") + TimeText(r.end);
-            QString text = r.text;
+            QString text = ShownText(r);
             if (request.providerId.isEmpty()) text = r.providerName + QStringLiteral(": ") + text;
             QStringList details;
             for (const QString& part : {StatusText(r.color), r.location})
-                if (!Cell(part).isEmpty()) details << Cell(part);
+                if (const QString cell = vl::core::ReadableCell(part); !cell.isEmpty()) details << cell;
             const bool shade = n % 2 == 1;
             const bool first = n == 0;
-            vp.AddTable(format, first ? header : QString(), Row({time, text, details.join(QStringLiteral(", "))}), std::nullopt,
+            vp.AddTable(format, first ? header : QString(), vl::core::ReadableRow({time, text, details.join(QStringLiteral(", "))}), std::nullopt,
                         shade ? std::optional<quint32>(kHtmlRowShade) : std::nullopt, !first);
             if (request.addRows) request.addRows(format, r.capptNote, shade);
         }

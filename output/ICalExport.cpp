@@ -2,6 +2,7 @@
 
 #include "core/apptcodes.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Value.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MsgBox.h"
 
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QTimeZone>
 
 #include <libical/ical.h>
 
@@ -33,12 +33,14 @@ icaltimetype UtcTime(const QDateTime& when) {
                                          icaltimezone_get_utc_timezone());
 }
 
-// A minute of a day in the workstation's zone; 1440 is midnight of the next day.
+// A minute of a day in the workstation's zone; 1440 is midnight of the next day. A time the
+// clocks skip in spring is read as the database layer reads such a stored time.
 QDateTime LocalAt(const QDate& date, int minutes) {
     const QDate day = date.addDays(minutes / 1440);
-    const int m = minutes % 1440;
-    return QDateTime(day, QTime(m / 60, m % 60), QTimeZone::systemTimeZone());
+    return vl::db::Value(vl::db::Timestamp{day.toJulianDay(), minutes % 1440 * 60000}).toDateTime();
 }
+
+bool IsTimeOfDay(int minutes) { return minutes >= 0 && minutes <= 1440; }
 
 icaltimetype DateOnly(const QDate& d) {
     icaltimetype t = icaltime_null_date();
@@ -49,6 +51,17 @@ icaltimetype DateOnly(const QDate& d) {
 }
 
 QByteArray Utf8(const QString& s) { return s.toUtf8(); }
+
+// User text without the control characters a calendar file must not hold; a line break
+// stays one (escaped by the writer), a tab stays.
+QByteArray UserText(QString s) {
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s)
+        if (c.category() != QChar::Other_Control || c == QLatin1Char('\n') || c == QLatin1Char('\t')) out += c;
+    return out.toUtf8();
+}
 
 QString DatabaseName() {
     const QString cs = State().MainConnectionString;
@@ -107,18 +120,24 @@ QString ICalUid(std::int32_t key) {
     return UidOf(key, UidSuffix());
 }
 
-QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp) {
+ICalCalendar BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp) {
+    ICalCalendar result;
+    // No METHOD: the file is a plain calendar to import, not a message that needs an organiser.
     std::unique_ptr<icalcomponent, ComponentDeleter> cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//vlagenda//Scheduler//EN"));
     icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
-    icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
     const icaltimetype dtstamp = UtcTime(stamp);
     const QString suffix = UidSuffix();
     QSet<std::int32_t> done;
     for (const ScheduleRow& r : rows) {
         if (r.groupMember || done.contains(r.key)) continue;  // one event per entry
         done.insert(r.key);
+        if (!r.allDay && (!IsTimeOfDay(r.start) || !IsTimeOfDay(r.end))) {
+            ++result.leftOut;  // no time to write: counted for the user, never guessed
+            continue;
+        }
+        ++result.events;
         icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         icalcomponent_add_property(ev, icalproperty_new_uid(Utf8(UidOf(r.key, suffix)).constData()));
         icalcomponent_add_property(ev, icalproperty_new_dtstamp(dtstamp));
@@ -126,21 +145,29 @@ QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp
             icalcomponent_add_property(ev, icalproperty_new_dtstart(DateOnly(r.date)));
             icalcomponent_add_property(ev, icalproperty_new_dtend(DateOnly(r.date.addDays(1))));
         } else {
-            icalcomponent_add_property(ev, icalproperty_new_dtstart(UtcTime(LocalAt(r.date, r.start))));
-            // An end not after the start leaves the event without DTEND (an instant).
-            if (r.end > r.start)
-                icalcomponent_add_property(ev, icalproperty_new_dtend(UtcTime(LocalAt(r.date, r.end))));
+            const QDateTime start = LocalAt(r.date, r.start);
+            icalcomponent_add_property(ev, icalproperty_new_dtstart(UtcTime(start)));
+            // An end not after the start leaves the event without DTEND (an instant). A start
+            // in the hour the clocks skip is read later than the clock says: the entry keeps
+            // its length rather than end before it starts.
+            if (r.end > r.start) {
+                QDateTime end = LocalAt(r.date, r.end);
+                if (end <= start) end = start.addSecs((r.end - r.start) * 60);
+                icalcomponent_add_property(ev, icalproperty_new_dtend(UtcTime(end)));
+            }
         }
-        icalcomponent_add_property(ev, icalproperty_new_summary(Utf8(r.text).constData()));
+        // While patient names are hidden a patient's entry goes without its summary.
+        if (const QString summary = ShownText(r); !summary.isEmpty())
+            icalcomponent_add_property(ev, icalproperty_new_summary(UserText(summary).constData()));
         QStringList description;
         if (!r.service.isEmpty()) description << QStringLiteral("Service: ") + r.service;
         if (!r.note.isEmpty()) description << r.note;
         const QString status = StatusText(r.color);
         if (!status.isEmpty()) description << QStringLiteral("Status: ") + status;
         if (!description.isEmpty())
-            icalcomponent_add_property(ev, icalproperty_new_description(Utf8(description.join(QLatin1Char('\n'))).constData()));
+            icalcomponent_add_property(ev, icalproperty_new_description(UserText(description.join(QLatin1Char('\n'))).constData()));
         if (!r.location.isEmpty())
-            icalcomponent_add_property(ev, icalproperty_new_location(Utf8(r.location).constData()));
+            icalcomponent_add_property(ev, icalproperty_new_location(UserText(r.location).constData()));
         if (r.color == vl::core::kColorPatientCancelled || r.color == vl::core::kColorTherapistCancelled)
             icalcomponent_add_property(ev, icalproperty_new_status(ICAL_STATUS_CANCELLED));
         else if (r.tentative || r.color == vl::core::kColorTentative)
@@ -151,12 +178,13 @@ QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp
         icalcomponent_add_component(cal.get(), ev);
     }
     char* text = icalcomponent_as_ical_string_r(cal.get());
-    QByteArray out(text ? text : "");
+    result.text = QByteArray(text ? text : "");
     icalmemory_free_buffer(text);
-    return out;
+    return result;
 }
 
-int ExportICalendarFile(const ICalRequest& request, const QString& path) {
+int ExportICalendarFile(const ICalRequest& request, const QString& path, int* leftOut) {
+    if (leftOut) *leftOut = 0;
     const ScheduleRange range = ICalScheduleRange(request);
     if (request.range == ICalRange::Selected && range.key < 1) {
         vl::ui::MsgBox(QStringLiteral("No appointment is selected."), vl::ui::vbExclamation, kTitle);
@@ -167,17 +195,15 @@ int ExportICalendarFile(const ICalRequest& request, const QString& path) {
         vl::core::ReportDbError(QStringLiteral("Error reading appointments. "), vl::db::DbError(read.error));
         return -1;
     }
-    if (read.value.isEmpty()) return 0;
-    const QByteArray text = BuildICalendar(read.value, vl::ui::Now());
+    const ICalCalendar cal = BuildICalendar(read.value, vl::ui::Now());
+    if (leftOut) *leftOut = cal.leftOut;
+    if (cal.events == 0) return 0;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(cal.text) != cal.text.size() || !file.commit()) {
         vl::ui::MsgBox(QStringLiteral("Unable to write %1. %2").arg(path, file.errorString()), vl::ui::vbExclamation, kTitle);
         return -1;
     }
-    QSet<std::int32_t> keys;
-    for (const ScheduleRow& r : read.value)
-        if (!r.groupMember) keys.insert(r.key);
-    return static_cast<int>(keys.size());
+    return cal.events;
 }
 
 }  // namespace vl::output

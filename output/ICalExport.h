@@ -35,11 +35,18 @@ ScheduleRange ICalScheduleRange(const ICalRequest& request);
 // The UID of an entry: the same entry of the same database always gets the same one.
 QString ICalUid(std::int32_t key);
 
-// The calendar text of the rows (UTF-8, CRLF, folded). DTSTAMP is `stamp`.
-QByteArray BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp);
+struct ICalCalendar {
+    QByteArray text;  // UTF-8, CRLF, folded
+    int events = 0;   // entries written
+    int leftOut = 0;  // entries left out: a start or end that is no minute of the day (0 to 1440)
+};
+
+// The calendar of the rows; DTSTAMP is `stamp`.
+ICalCalendar BuildICalendar(const QList<ScheduleRow>& rows, const QDateTime& stamp);
 
 // Reads the entries and writes the file. Returns the number of entries written, or -1
-// after telling the user why nothing was written; 0 entries write no file.
-int ExportICalendarFile(const ICalRequest& request, const QString& path);
+// after telling the user why nothing was written; 0 entries write no file. `leftOut`
+// (when given) gets the number of entries left out for their times.
+int ExportICalendarFile(const ICalRequest& request, const QString& path, int* leftOut = nullptr);
 
 }  // namespace vl::output

@@ -27,19 +27,7 @@ QHash<int, ReportSpec>& Registry() {
     return reports;
 }
 
-// A table cell: "|" and ";" would split the row.
-QString Cell(const QString& text) {
-    QString t = vl::core::StripDelimiters(text);
-    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return t.simplified();
-}
-
-QString Row(const QStringList& cells) {
-    QStringList out;
-    out.reserve(cells.size());
-    for (const QString& c : cells) out << Cell(c);
-    return out.join(QLatin1Char('|')) + QLatin1Char(';');
-}
+using vl::core::ReadableRow;
 
 QString RangeText(const ReportRequest& r) {
     return QStringLiteral("From %1 to %2").arg(ReportDateText(r.from), ReportDateText(r.to));
@@ -145,7 +133,7 @@ bool BuildScheduleReport(VSPrinter& vp, const ReportRequest& request) {
             vp.SetFontBold(false);
             vp.SetFontSize(9);
         }
-        body += Row({TimeSpan(r), r.text, r.service, StatusText(r.color), r.location});
+        body += ReadableRow({TimeSpan(r), ShownText(r), r.service, StatusText(r.color), r.location});
     }
     flush();
     vp.SetFontSize(10);
@@ -175,7 +163,7 @@ bool BuildCancellationReport(VSPrinter& vp, const ReportRequest& request) {
     QString body;
     for (const ScheduleRow& r : rows) {
         const QString name = r.patientName.isEmpty() ? r.text : r.patientName;
-        body += Row({ReportDateText(r.date), TimeText(r.start), name, StatusText(r.color), r.providerName});
+        body += ReadableRow({ReportDateText(r.date), TimeText(r.start), name, StatusText(r.color), r.providerName});
     }
     vp.AddTable(QStringLiteral("1300|1100|3500|1900|2000;"), QStringLiteral("Date|Time|Patient|Status|Provider;"), body);
     vp.AppendParagraph(QString());
@@ -216,7 +204,7 @@ bool BuildCourtesyCallReport(VSPrinter& vp, const ReportRequest& request) {
     for (const ScheduleRow& r : rows) {
         QString name = r.patientName.isEmpty() ? r.text : r.patientName;
         if (r.groupMember) name += QStringLiteral(" (") + r.text + QStringLiteral(")");
-        body += Row({ReportDateText(r.date), TimeText(r.start), name, r.homePhone, r.workPhone, r.callText});
+        body += ReadableRow({ReportDateText(r.date), TimeText(r.start), name, r.homePhone, r.workPhone, r.callText});
     }
     vp.AddTable(QStringLiteral("1200|1000|3300|1700|2000|1400;"),
                 QStringLiteral("Date|Time|Patient|Home Phone|Work Phone|Call Status;"), body);

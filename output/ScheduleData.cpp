@@ -41,6 +41,10 @@ QString TimeText(int minutes) {
     return vl::core::MinutesToTimeText(static_cast<std::int16_t>(minutes), State().MilitaryTime);
 }
 
+QString ShownText(const ScheduleRow& row) {
+    return State().HidePatientNames && vl::core::IsPatientCode(row.color) ? QString() : row.text;
+}
+
 QString StatusText(std::int32_t color) {
     const int index = vl::core::StatusIndexOfColor(color);
     if (index < 0) return QString();

@@ -53,6 +53,10 @@ struct ScheduleRange {
 // activity with attendee rows belongs to each attendee. Failed: the database's description.
 vl::core::Lookup<QList<ScheduleRow>> ReadSchedule(const ScheduleRange& range);
 
+// The entry's text as the schedule's printouts and exports show it: a patient's entry
+// shows none while patient names are hidden (its text is the patient's name).
+QString ShownText(const ScheduleRow& row);
+
 // The provider's display name, or "All Providers" for an empty id.
 QString ProviderCaption(const QString& providerId);
 

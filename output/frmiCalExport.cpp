@@ -130,17 +130,24 @@ void frmiCalExport::cmdExport_Click() {
     int count = 0;
     {
         vl::ui::BusyPointer busy;
-        count = ExportICalendarFile(r, path);
+        count = ExportICalendarFile(r, path, &leftOut_);
     }
     if (count < 0) return;  // told already
+    // Entries whose stored times are no times of the day are named, never silently missing.
+    const QString left = leftOut_ == 0 ? QString()
+                         : leftOut_ == 1
+                             ? QStringLiteral("\n\n1 appointment was left out: its start or end time is not a time of day.")
+                             : QStringLiteral("\n\n%1 appointments were left out: their start or end times are not times of day.")
+                                   .arg(leftOut_);
     if (count == 0) {
-        MsgBox(QStringLiteral("There are no appointments to export."), vl::ui::vbInformation, kTitle);
+        MsgBox(QStringLiteral("There are no appointments to export.") + left, vl::ui::vbInformation, kTitle);
         return;
     }
     exported_ = count;
     path_ = path;
-    MsgBox(count == 1 ? QStringLiteral("1 appointment was exported to %1.").arg(QDir::toNativeSeparators(path))
-                      : QStringLiteral("%1 appointments were exported to %2.").arg(count).arg(QDir::toNativeSeparators(path)),
+    MsgBox((count == 1 ? QStringLiteral("1 appointment was exported to %1.").arg(QDir::toNativeSeparators(path))
+                       : QStringLiteral("%1 appointments were exported to %2.").arg(count).arg(QDir::toNativeSeparators(path))) +
+               left,
            vl::ui::vbInformation, kTitle);
     accept();
 }

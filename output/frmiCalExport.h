@@ -28,6 +28,8 @@ public:
     ICalRequest Request() const;
     // Entries written by the last export; -1 when none was written.
     int Exported() const { return exported_; }
+    // Entries the last export left out for their times.
+    int LeftOut() const { return leftOut_; }
     QString ExportedPath() const { return path_; }
 
     QRadioButton* optSelected = nullptr;
@@ -47,6 +49,7 @@ private:
 
     ICalRequest handOver_;
     int exported_ = -1;
+    int leftOut_ = 0;
     QString path_;
 };
 

@@ -50,7 +50,7 @@ TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(html.contains(QStringLiteral("Schedule of One, Pat")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Schedule of One, Pat</title>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("Tuesday, March 12, 2024")));
     EXPECT_TRUE(html.contains(QStringLiteral("Doe, Jane &lt;new&gt; &amp; co")));  // escaped, not markup
     EXPECT_FALSE(html.contains(QStringLiteral("Tomorrow, Tim")));

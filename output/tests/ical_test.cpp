@@ -153,6 +153,11 @@ protected:
             if (unfolded.startsWith("DTSTAMP:")) ++stamps;
             unfolded = line;
         }
+        // No control character but the line ends (RFC 5545), and no method that would need
+        // an organiser.
+        for (const char b : bytes)
+            EXPECT_FALSE((static_cast<unsigned char>(b) < 0x20 && b != '\r' && b != '\n') || b == 0x7F) << int(b);
+        EXPECT_FALSE(bytes.contains("\r\nMETHOD:") && !bytes.contains("\r\nORGANIZER")) << bytes.constData();
         EXPECT_EQ(bytes.count("\r\nVERSION:2.0\r\n"), 1);
         EXPECT_EQ(bytes.count("\r\nPRODID:"), 1);
         EXPECT_EQ(uids.size(), events);
@@ -219,6 +224,68 @@ TEST_F(ICalTest, EachRangeGivesItsEntriesWithTimesTextsAndUids) {
     const QJsonObject conference = Event(week, ICalUid(allDay_));
     EXPECT_EQ(conference.value(QStringLiteral("start")).toString(), QStringLiteral("2024-03-12"));
     EXPECT_EQ(conference.value(QStringLiteral("end")).toString(), QStringLiteral("2024-03-13"));
+}
+
+TEST_F(ICalTest, SpringForwardHourControlCharactersAndTimesOutsideTheDay) {
+    // New York puts its clocks from 2:00 to 3:00 on March 10, 2024: 2:30 is read as the
+    // database layer reads it, on the clock before the change (7:30 UTC), not as UTC.
+    Entry early;
+    early.date = QDate(2024, 3, 10);
+    early.start = 150;
+    early.end = 180;
+    early.text = QStringLiteral("Early") + QChar(7) + QStringLiteral(" Bird");
+    early.capptNote = QStringLiteral("90834|call") + QChar(27) + QStringLiteral(" back\r\nthen file");
+    early.location = QStringLiteral("Room") + QChar(1) + QStringLiteral(" 3");
+    const std::int32_t key = AddAppt(early);
+    Entry later = early;
+    later.start = 180;
+    later.end = 240;
+    later.text = QStringLiteral("After the change");
+    const std::int32_t after = AddAppt(later);
+    // Stored times that are no times of the day are left out and counted.
+    for (const auto& [start, end] : {std::pair{-30, 30}, std::pair{600, 1500}}) {
+        Entry broken = later;
+        broken.start = start;
+        broken.end = end;
+        broken.text = QStringLiteral("Broken");
+        AddAppt(broken);
+    }
+    ICalRequest r = Request(ICalRange::DateRange);
+    r.from = r.to = QDate(2024, 3, 10);
+    const QJsonObject cal = ExportAndParse(r, QStringLiteral("ical_spring_forward.ics"), 2);
+    EXPECT_EQ(Uids(cal), UidsOf({key, after}));
+    const QJsonObject e = Event(cal, ICalUid(key));
+    EXPECT_EQ(e.value(QStringLiteral("start")).toString(), QStringLiteral("2024-03-10T07:30:00+00:00"));
+    EXPECT_EQ(e.value(QStringLiteral("end")).toString(), QStringLiteral("2024-03-10T08:00:00+00:00"))
+        << "the half hour it was booked for, not an end before the start";
+    EXPECT_EQ(e.value(QStringLiteral("summary")).toString(), QStringLiteral("Early Bird"));
+    EXPECT_EQ(e.value(QStringLiteral("description")).toString(),
+              QStringLiteral("Service: 90834\ncall back\nthen file\nStatus: Pending"));
+    EXPECT_EQ(e.value(QStringLiteral("location")).toString(), QStringLiteral("Room 3"));
+    const QJsonObject a = Event(cal, ICalUid(after));
+    EXPECT_EQ(a.value(QStringLiteral("start")).toString(), QStringLiteral("2024-03-10T07:00:00+00:00"));  // 3:00 EDT
+    EXPECT_EQ(a.value(QStringLiteral("end")).toString(), QStringLiteral("2024-03-10T08:00:00+00:00"));
+
+    int leftOut = -1;
+    EXPECT_EQ(ExportICalendarFile(r, folder.File(QStringLiteral("again.ics")), &leftOut), 2);
+    EXPECT_EQ(leftOut, 2);
+    // The dialog tells both figures.
+    ICalRequest handOver;
+    handOver.shownDate = Day();
+    handOver.providerId = QStringLiteral("P1");
+    frmiCalExport dialog(handOver);
+    dialog.optRange->setChecked(true);
+    dialog.txtFrom->SetDateValue(vl::controls::DateToSerial(QDate(2024, 3, 10)));
+    dialog.txtTo->SetDateValue(vl::controls::DateToSerial(QDate(2024, 3, 10)));
+    const QString path = folder.File(QStringLiteral("dialog.ics"));
+    ui().ExpectSaveFile(path).ExpectMessage(
+        QStringLiteral("2 appointments were exported to %1.\n\n2 appointments were left out: their start or end times are "
+                       "not times of day.")
+            .arg(path),
+        QStringLiteral("iCalendar Export"), vl::ui::vbOK);
+    dialog.cmdExport->click();
+    EXPECT_EQ(dialog.Exported(), 2);
+    EXPECT_EQ(dialog.LeftOut(), 2);
 }
 
 TEST_F(ICalTest, AnEntryKeepsItsUidWhenExportedAgain) {

@@ -89,6 +89,11 @@ void Row(QString& out, const Block& block, const QStringList& cells, bool header
 
 QString DocumentHtml(const Document& doc) {
     QString title = QString(doc.pageHeader).remove(QStringLiteral("%d")).split(QLatin1Char('|')).join(QLatin1Char(' ')).simplified();
+    // A page without header is named by its first line of text.
+    for (const Block& block : doc.blocks) {
+        if (!title.isEmpty()) break;
+        if (block.kind == Block::Kind::Paragraph) title = block.text.simplified();
+    }
     QString out;
     out += QStringLiteral(
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n"
