@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
     Entry jane = Jane();
-    jane.text = QStringLiteral("Doe, Jane <new> & co");
+    jane.text = QStringLiteral("Doe, Jane <new> & co; a|b");
     AddAppt(jane);
     Entry tomorrow;
     tomorrow.date = Day().addDays(1);
@@ -52,7 +52,8 @@ TEST_F(ExportTest, DayExportIsWrittenToDocumentsAndOpenedOnRequest) {
     const QString html = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Schedule of One, Pat</title>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("Tuesday, March 12, 2024")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Doe, Jane &lt;new&gt; &amp; co")));  // escaped, not markup
+    // Escaped, not markup; the table's separators kept readable.
+    EXPECT_TRUE(html.contains(QStringLiteral("Doe, Jane &lt;new&gt; &amp; co, a/b")));
     EXPECT_FALSE(html.contains(QStringLiteral("Tomorrow, Tim")));
     QFile::copy(path, Artefact(QStringLiteral("export_day.htm")));
 

@@ -45,6 +45,7 @@ protected:
         rick.text = QStringLiteral("Roe, Rick");
         rick.patient = QStringLiteral("PT2");
         rick.ncolor = 192;  // missed
+        rick.location = QStringLiteral("Annex; room|2");
         AddAppt(rick);
         Entry edna = rick;
         edna.text = QStringLiteral("Poe, Edna");
@@ -112,7 +113,8 @@ TEST_F(ReportTest, ScheduleListsTheProvidersEntriesOfTheRangeByDay) {
     EXPECT_FALSE(LineWith(text, {QStringLiteral("9:00 AM - 10:00 AM"), QStringLiteral("Doe, Jane"), QStringLiteral("90834"),
                                  QStringLiteral("Pending"), QStringLiteral("Main Office")})
                      .isEmpty());
-    EXPECT_FALSE(LineWith(text, {QStringLiteral("Roe, Rick"), QStringLiteral("Missed")}).isEmpty());
+    EXPECT_FALSE(LineWith(text, {QStringLiteral("Roe, Rick"), QStringLiteral("Missed"), QStringLiteral("Annex, room/2")})
+                     .isEmpty());
     EXPECT_FALSE(text.contains(QStringLiteral("Other, Olga")));  // another provider
     EXPECT_FALSE(text.contains(QStringLiteral("Later, Lou")));   // after the range
     EXPECT_TRUE(text.contains(QStringLiteral("Total entries: 4")));
