@@ -5,11 +5,12 @@
 #include "editor/frmnore.h"
 #include "editor/patients.h"
 #include "platform/controls/WindowHelpers.h"
-#include "platform/controls/ctList.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/MsgBox.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -20,6 +21,102 @@ namespace vl::editor {
 
 using vl::core::State;
 using namespace vl::ui;
+
+// The rows as read; a cell's text is made when it is shown or asked for.
+class PatientListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows_.Count();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : captions_.size(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return Cell(index.row(), index.column() + 1);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= captions_.size()) return {};
+        return captions_.at(section);
+    }
+
+    void AddColumn(const QString& caption) {
+        beginInsertColumns({}, captions_.size(), captions_.size());
+        captions_ << caption;
+        endInsertColumns();
+    }
+    void SetRows(PatientTable rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        // The patterns are built once per load.
+        pattern_ = PhonePattern();
+        workPattern_ = WorkPhonePattern();
+        endResetModel();
+    }
+    int Count() const { return rows_.Count(); }
+    QString Cell(int row, int column) const {
+        if (row < 0 || row >= Count()) return {};
+        auto text = [&](PatientTable::Field f) { return rows_.Text(row, f).toString(); };
+        switch (column) {
+        case 1: return PatientText(text(PatientTable::LastName), text(PatientTable::FirstName), text(PatientTable::MiddleInit));
+        case 2: return text(PatientTable::Acct);
+        case 3: return ShownPhone(text(PatientTable::PhoneH), pattern_);
+        case 4: return ShownPhone(text(PatientTable::PhoneB), workPattern_);
+        case 5: return text(PatientTable::DefaultCpt);
+        case 6: return ShownPhone(text(PatientTable::OtherPhone), pattern_);
+        case 7: return text(PatientTable::Email);
+        default: return {};
+        }
+    }
+    QString Tag(int row) const { return rows_.Text(row, PatientTable::Id).toString(); }
+
+private:
+    QStringList captions_;
+    PatientTable rows_;
+    QString pattern_, workPattern_;
+};
+
+PatientList::PatientList(QWidget* parent) : QTreeView(parent), model_(new PatientListModel(this)) {
+    setModel(model_);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);  // no row is measured on its own
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeView::doubleClicked, this, [this] { emit DblClick(); });
+}
+
+void PatientList::AddColumn(const QString& caption, int width) {
+    model_->AddColumn(caption);
+    setColumnWidth(model_->columnCount() - 1, width);
+}
+
+void PatientList::SetRows(PatientTable rows) { model_->SetRows(std::move(rows)); }
+int PatientList::ListCount() const { return model_->Count(); }
+QString PatientList::CellText(int row, int column) const { return model_->Cell(row, column); }
+QString PatientList::RowTag(int row) const { return model_->Tag(row); }
+
+int PatientList::ListIndex() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PatientList::SetListIndex(int row) {
+    if (row < 0 || row >= ListCount()) {
+        setCurrentIndex({});
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(model_->index(row, 0));
+}
+
+void PatientList::EnsureVisible(int row) {
+    if (row < 0) row = ListIndex();
+    if (row >= 0 && row < ListCount()) scrollTo(model_->index(row, 0));
+}
 
 frmspatnt::frmspatnt(frmnore* editor, QWidget* parent) : QDialog(parent ? parent : editor), editor_(editor) {
     setObjectName(QStringLiteral("frmspatnt"));
@@ -35,7 +132,7 @@ frmspatnt::frmspatnt(frmnore* editor, QWidget* parent) : QDialog(parent ? parent
     findRow->addWidget(txtfind, 1);
     findRow->addWidget(cmdfind);
     top->addLayout(findRow);
-    ctList1 = new vl::controls::ctList(this);
+    ctList1 = new PatientList(this);
     ctList1->setObjectName(QStringLiteral("ctList1"));
     top->addWidget(ctList1, 1);
     pnlprogress = new QProgressBar(this);
@@ -67,7 +164,7 @@ frmspatnt::frmspatnt(frmnore* editor, QWidget* parent) : QDialog(parent ? parent
     connect(txtfind, &QLineEdit::returnPressed, this, [this] { cmdfind_Click(); });
     connect(cmdfind, &QPushButton::clicked, this, [this] { cmdfind_Click(); });
     connect(cmdselect, &QPushButton::clicked, this, [this] { cmdselect_Click(); });
-    connect(ctList1, &vl::controls::ctList::DblClick, this, [this] { cmdselect_Click(); });
+    connect(ctList1, &PatientList::DblClick, this, [this] { cmdselect_Click(); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { reject(); });
 
     loadpatients();
@@ -81,31 +178,19 @@ void frmspatnt::showEvent(QShowEvent* event) {
 
 void frmspatnt::loadpatients() {
     BusyPointer busy;
+    pnlprogress->setValue(0);
     pnlprogress->show();
-    ctList1->ClearRows();
-    const QString pattern = PhonePattern();
-    const QString workPattern = WorkPhonePattern();
-    std::vector<PatientRow> rows;
+    ctList1->SetRows({});
+    PatientTable rows;
     try {
-        rows = QueryPatients(std::nullopt, false);
+        rows = ListPatients();
     } catch (const vl::db::DbError& e) {
         busy.Restore();
         vl::core::ReportDbError(QStringLiteral("Error loading patient list. "), e);
     }
-    const auto total = rows.size();
-    std::size_t done = 0;
-    setUpdatesEnabled(false);
-    for (const PatientRow& p : rows) {
-        // Cells are written one by one, so a ";" in a stored value stays inside its cell.
-        const int row = ctList1->AddItem(QString());
-        const QStringList cells = {PatientText(p), p.acct, ShownPhone(p.phoneH, pattern), ShownPhone(p.phoneB, workPattern),
-                                   p.defaultCpt, ShownPhone(p.otherPhone, pattern), p.email};
-        for (int c = 0; c < cells.size(); ++c) ctList1->SetCellText(row, c + 1, cells.at(c));
-        ctList1->SetRowTag(row, p.id);
-        ++done;
-        if (done % 500 == 0 || done == total) pnlprogress->setValue(static_cast<int>(done * 100 / total));
-    }
-    setUpdatesEnabled(true);
+    // The list takes the rows at once; the cells are laid out as they are shown.
+    ctList1->SetRows(std::move(rows));
+    pnlprogress->setValue(100);
     // Done: an empty bar left standing would look like a load that never started.
     pnlprogress->setValue(0);
     pnlprogress->hide();

@@ -2,19 +2,43 @@
 // The patient search: the patients the user may book in one list, found by a part of the
 // name, and on Select written straight into the appointment editor's patient fields.
 
+#include "editor/patients.h"
+
 #include <QDialog>
+#include <QTreeView>
 
 class QLineEdit;
 class QPushButton;
 class QProgressBar;
 
-namespace vl::controls {
-class ctList;
-}
-
 namespace vl::editor {
 
 class frmnore;
+class PatientListModel;
+
+// The search's list: seven columns (counted from 1) over a model that holds the rows as read,
+// so a practice's whole list costs no widget item per row; cells are laid out as shown.
+class PatientList : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit PatientList(QWidget* parent = nullptr);
+
+    void AddColumn(const QString& caption, int width);
+    void SetRows(PatientTable rows);  // replaces every row
+    int ListCount() const;
+    QString CellText(int row, int column) const;
+    QString RowTag(int row) const;  // the patient id
+    int ListIndex() const;          // the current row; -1 none
+    void SetListIndex(int row);
+    void EnsureVisible(int row);
+
+signals:
+    void DblClick();
+
+private:
+    PatientListModel* model_;
+};
 
 class frmspatnt : public QDialog {
     Q_OBJECT
@@ -26,7 +50,7 @@ public:
     void cmdfind_Click();
     void cmdselect_Click();
 
-    vl::controls::ctList* ctList1 = nullptr;
+    PatientList* ctList1 = nullptr;
     QLineEdit* txtfind = nullptr;
     QPushButton* cmdfind = nullptr;
     QPushButton* cmdselect = nullptr;

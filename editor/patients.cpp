@@ -3,9 +3,11 @@
 #include "core/lookups.h"
 #include "core/utilities.h"
 #include "editor/editordb.h"
-#include "platform/controls/ctList.h"
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/MsgBox.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace vl::editor {
 
@@ -14,23 +16,43 @@ using vl::db::DbError;
 
 namespace {
 
-constexpr auto kPatientColumns =
+// The search list's columns (read by position), and the type-ahead's with the phone type.
+constexpr auto kListColumns =
     "p.id, p.last_name, p.first_name, p.middle_init, p.acctnbr, p.telephone_h, p.telephone_b, "
-    "p.defaultcpt, p.Other_Phone, p.Other_Phone_Type, p.EmailAddress";
+    "p.defaultcpt, p.Other_Phone, p.EmailAddress";
+constexpr auto kPhoneTypeColumn = ", p.Other_Phone_Type";
+
+// The shown name as the name-prefix indexes hold it: compared with LIKE and walked in the
+// indexes' own order (USING ~<~), so the first match is the first entry of the range.
+constexpr auto kNameKey = "lower(COALESCE(p.last_name, '') || ', ' || COALESCE(p.first_name, ''))";
+constexpr auto kListOrder = "lower(p.last_name), lower(p.first_name), lower(p.middle_init), p.id";
+
+// A restricted user reaches a patient two ways, each read through its own index: the shown
+// provider's own patients with an episode, and patients granted through PatientAccess whose
+// current episode exists. Correlated EXISTS probes the lower(patient_id) indexes, so no plan
+// rests on a hashed table fitting into the server's memory.
+constexpr auto kOwnPatients =
+    "p.archive = 0 AND lower(p.provider_id) = lower(?) "
+    "AND EXISTS (SELECT 1 FROM incident_hx h WHERE lower(h.patient_id) = lower(p.id))";
+constexpr auto kGrantedEpisode =
+    "p.archive = 0 "
+    "AND EXISTS (SELECT 1 FROM incident_hx h WHERE lower(h.patient_id) = lower(p.id) AND h.incident_nbr = p.incident_nbr)";
+constexpr auto kGrantedPatients =
+    "EXISTS (SELECT 1 FROM PatientAccess a WHERE lower(a.providerid) = lower(?) AND lower(a.patientid) = lower(p.id))";
 
 PatientRow RowOf(const vl::db::Recordset& rs) {
     PatientRow p;
-    p.id = rs.Text(QStringLiteral("id"));
-    p.lastName = rs.Text(QStringLiteral("last_name"));
-    p.firstName = rs.Text(QStringLiteral("first_name"));
-    p.middleInit = rs.Text(QStringLiteral("middle_init"));
-    p.acct = rs.Text(QStringLiteral("acctnbr"));
-    p.phoneH = rs.Text(QStringLiteral("telephone_h"));
-    p.phoneB = rs.Text(QStringLiteral("telephone_b"));
-    p.defaultCpt = rs.Text(QStringLiteral("defaultcpt"));
-    p.otherPhone = rs.Text(QStringLiteral("Other_Phone"));
-    p.otherPhoneType = rs.Text(QStringLiteral("Other_Phone_Type"));
-    p.email = rs.Text(QStringLiteral("EmailAddress"));
+    p.id = rs.Field(0).toText();
+    p.lastName = rs.Field(1).toText();
+    p.firstName = rs.Field(2).toText();
+    p.middleInit = rs.Field(3).toText();
+    p.acct = rs.Field(4).toText();
+    p.phoneH = rs.Field(5).toText();
+    p.phoneB = rs.Field(6).toText();
+    p.defaultCpt = rs.Field(7).toText();
+    p.otherPhone = rs.Field(8).toText();
+    p.email = rs.Field(9).toText();
+    p.otherPhoneType = rs.Field(10).toText();
     return p;
 }
 
@@ -64,25 +86,57 @@ QString ShownPhone(const QString& stored, const QString& pattern) {
     return vl::core::LayOutWithPattern(value, pattern);
 }
 
-std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool firstOnly) {
-    QString sql = QStringLiteral("SELECT %1 FROM patient_info p WHERE p.archive = 0").arg(QLatin1String(kPatientColumns));
-    vl::db::Params params;
-    if (prefix) {
-        sql += QStringLiteral(" AND (COALESCE(p.last_name, '') || ', ' || COALESCE(p.first_name, '')) ILIKE ? ESCAPE '\\'");
+namespace {
+
+// The statement of the patients the user may book; `ordered` adds the list order.
+QString PatientsSql(const QString& columns, const std::optional<QString>& prefix, bool firstOnly, bool ordered,
+                    vl::db::Params& params) {
+    const bool restricted = State().UserAccessType < 1;
+    const QString provider = State().ProviderId;
+    const QString key = QLatin1String(kNameKey);
+    const QString like = QStringLiteral(" AND %1 LIKE lower(?)").arg(key);
+    QString sql = QStringLiteral("SELECT %1 FROM patient_info p WHERE ").arg(columns);
+    if (restricted) {
+        sql = QStringLiteral("SELECT * FROM (") + sql + QLatin1String(kOwnPatients) + QStringLiteral(" UNION ") + sql +
+              QLatin1String(kGrantedPatients) + QStringLiteral(" AND ") + QLatin1String(kGrantedEpisode) +
+              QStringLiteral(") p WHERE true");
+        params = {provider, provider};
+    } else {
+        sql += QStringLiteral("p.archive = 0");
+    }
+    if (prefix && firstOnly) {
+        // The first name of the range in the name indexes' order, then the rows of exactly
+        // that name in list order. A restricted user's granted patients are read from the
+        // provider's access rows, which stay few however large the practice grows.
+        const QString first = QStringLiteral(" ORDER BY 1 USING ~<~ LIMIT 1");
+        QString least;
+        if (restricted) {
+            least = QStringLiteral("(SELECT min(k) FROM ((SELECT %1 AS k FROM patient_info p WHERE %2%3%4) UNION ALL "
+                                   "(SELECT g.k FROM (SELECT DISTINCT lower(a.patientid) AS id FROM PatientAccess a "
+                                   "WHERE lower(a.providerid) = lower(?)) a CROSS JOIN LATERAL (SELECT min(%1) AS k "
+                                   "FROM patient_info p WHERE lower(p.id) = a.id AND %5%3) g)) f)")
+                        .arg(key, QLatin1String(kOwnPatients), like, first, QLatin1String(kGrantedEpisode));
+            params.insert(params.end(), {provider, LikePrefix(*prefix), provider, LikePrefix(*prefix)});
+        } else {
+            least = QStringLiteral("(SELECT %1 FROM patient_info p WHERE p.archive = 0%2%3)").arg(key, like, first);
+            params.push_back(LikePrefix(*prefix));
+        }
+        sql += QStringLiteral(" AND %1 = %2").arg(key, least);
+    } else if (prefix) {
+        sql += like;
         params.push_back(LikePrefix(*prefix));
     }
-    if (State().UserAccessType < 1) {
-        // Uncorrelated sets, so the server reads each table once and hashes it.
-        sql += QStringLiteral(
-            " AND ((lower(p.id) IN (SELECT lower(a.patientid) FROM PatientAccess a WHERE lower(a.providerid) = lower(?)) "
-            "AND (lower(p.id), p.incident_nbr) IN (SELECT lower(h.patient_id), h.incident_nbr FROM incident_hx h)) "
-            "OR (lower(p.provider_id) = lower(?) "
-            "AND lower(p.id) IN (SELECT lower(h2.patient_id) FROM incident_hx h2)))");
-        params.push_back(State().ProviderId);
-        params.push_back(State().ProviderId);
-    }
-    sql += QStringLiteral(" ORDER BY lower(p.last_name), lower(p.first_name), lower(p.middle_init), p.id");
+    if (ordered) sql += QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder);
     if (firstOnly) sql += QStringLiteral(" LIMIT 1");
+    return sql;
+}
+
+}  // namespace
+
+std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool firstOnly) {
+    vl::db::Params params;
+    const QString sql =
+        PatientsSql(QLatin1String(kListColumns) + QLatin1String(kPhoneTypeColumn), prefix, firstOnly, true, params);
     vl::db::Recordset rs = EditorQuery(sql, params);
     std::vector<PatientRow> rows;
     rows.reserve(static_cast<std::size_t>(rs.RecordCount()));
@@ -90,11 +144,71 @@ std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool
     return rows;
 }
 
+namespace {
+
+// The list order as bytes that compare as the server compares lower(text) in the C
+// collation (UTF-8 bytes, A-Z folded), field after field, Nulls last.
+void AppendKey(QByteArray& key, QStringView text, bool null, bool folded) {
+    if (null) {
+        key += char(0xFF);  // above every byte of UTF-8
+        return;
+    }
+    QByteArray bytes = text.toUtf8();
+    if (folded)
+        for (char& c : bytes)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    key += bytes;
+    key += '\0';
+}
+
+}  // namespace
+
+QStringView PatientTable::Text(int row, Field field) const {
+    if (row < 0 || row >= Count()) return {};
+    return rows_[order_[static_cast<std::size_t>(row)]][field];
+}
+
+PatientTable ListPatients() {
+    vl::db::Params params;
+    vl::db::Recordset rs = EditorQuery(PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params), params);
+    PatientTable table;
+    const auto count = static_cast<std::size_t>(rs.RecordCount());
+    table.rows_.reserve(count);
+    struct Key {
+        std::uint64_t head;  // the first eight bytes, so that most comparisons are one
+        QByteArray bytes;
+    };
+    std::vector<Key> keys;
+    keys.reserve(count);
+    // The columns are those of the statement, in its order.
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::array<QString, PatientTable::Fields> row;
+        for (int f = 0; f < PatientTable::Fields; ++f) row[f] = rs.Field(f).toText();
+        Key k{0, {}};
+        for (int f : {PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
+            AppendKey(k.bytes, row[f], rs.Field(f).isNull(), true);
+        AppendKey(k.bytes, row[PatientTable::Id], false, false);
+        for (int b = 0; b < 8; ++b)
+            k.head = (k.head << 8) | (b < k.bytes.size() ? static_cast<unsigned char>(k.bytes[b]) : 0u);
+        keys.push_back(std::move(k));
+        table.rows_.push_back(std::move(row));
+    }
+    table.order_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) table.order_[i] = static_cast<std::uint32_t>(i);
+    std::sort(table.order_.begin(), table.order_.end(), [&keys](std::uint32_t x, std::uint32_t y) {
+        const Key& a = keys[x];
+        const Key& b = keys[y];
+        if (a.head != b.head) return a.head < b.head;
+        return a.bytes < b.bytes;
+    });
+    return table;
+}
+
 std::optional<PatientRow> ReadPatient(const QString& patientId) {
     if (patientId.isEmpty()) return std::nullopt;
     vl::db::Recordset rs = EditorQuery(
         QStringLiteral("SELECT %1 FROM patient_info p WHERE lower(p.id) = lower(?) ORDER BY p.id LIMIT 1")
-            .arg(QLatin1String(kPatientColumns)),
+            .arg(QLatin1String(kListColumns) + QLatin1String(kPhoneTypeColumn)),
         {patientId});
     if (rs.Eof()) return std::nullopt;
     return RowOf(rs);
@@ -139,21 +253,16 @@ QString ReminderText(const QString& reminderTemplate, const QString& dateText, c
     return text;
 }
 
-void FindNameInList(vl::controls::ctList* list, const QString& text) {
+int FindNameRow(int rows, const std::function<QString(int)>& nameOf, const QString& text) {
     vl::ui::BusyPointer busy;
     const QString find = text.toUpper();
     int found = -1;
     if (!find.isEmpty())
-        for (int row = 0; row < list->ListCount() && found < 0; ++row)
-            if (list->CellText(row, 1).toUpper().contains(find)) found = row;
+        for (int row = 0; row < rows && found < 0; ++row)
+            if (nameOf(row).toUpper().contains(find)) found = row;
     busy.Restore();
-    if (found < 0) {
-        vl::ui::MsgBox(QStringLiteral("Name not found."), vl::ui::vbInformation, QStringLiteral("Find"));
-        return;
-    }
-    list->SetListIndex(found);
-    list->EnsureVisible(found);
-    list->setFocus();
+    if (found < 0) vl::ui::MsgBox(QStringLiteral("Name not found."), vl::ui::vbInformation, QStringLiteral("Find"));
+    return found;
 }
 
 }  // namespace vl::editor

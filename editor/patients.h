@@ -6,12 +6,11 @@
 #include "core/dezazida.h"
 
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
-
-namespace vl::controls {
-class ctList;
-}
 
 namespace vl::editor {
 
@@ -51,6 +50,26 @@ QString ShownPhone(const QString& stored, const QString& pattern);
 // firstOnly limits the answer to one row. Throws vl::db::DbError.
 std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool firstOnly);
 
+// The patient search's list as read: every patient the signed-in user may book (as
+// QueryPatients without a prefix), with the columns the list shows, in list order. The
+// order is made here, as the server orders lower(last_name), lower(first_name),
+// lower(middle_init), id in the C collation, so no server sort of the whole practice runs.
+class PatientTable {
+public:
+    enum Field { Id, LastName, FirstName, MiddleInit, Acct, PhoneH, PhoneB, DefaultCpt, OtherPhone, Email, Fields };
+    int Count() const { return static_cast<int>(order_.size()); }
+    // Null reads as "".
+    QStringView Text(int row, Field field) const;
+
+private:
+    friend PatientTable ListPatients();
+    std::vector<std::array<QString, Fields>> rows_;  // as read
+    std::vector<std::uint32_t> order_;               // list row -> row as read
+};
+
+// Throws vl::db::DbError.
+PatientTable ListPatients();
+
 // One patient by id; nullopt when there is none. Throws vl::db::DbError.
 std::optional<PatientRow> ReadPatient(const QString& patientId);
 
@@ -68,8 +87,20 @@ QString ReminderText(const QString& reminderTemplate, const QString& dateText, c
                      const QString& therapist);
 inline constexpr auto kReminderSubject = "Appointment Confirmation";
 
+// The search of the patient lists' Find button over any list of `rows` rows whose names
+// `nameOf` gives: the first row whose name contains the text, without regard to case; -1
+// after "Name not found." has been shown.
+int FindNameRow(int rows, const std::function<QString(int)>& nameOf, const QString& text);
+
 // The Find button of the patient lists: selects and shows the first row whose name (column
 // 1) contains the text, without regard to case; "Name not found." when none does.
-void FindNameInList(vl::controls::ctList* list, const QString& text);
+template <class List>
+void FindNameInList(List* list, const QString& text) {
+    const int found = FindNameRow(list->ListCount(), [list](int row) { return list->CellText(row, 1); }, text);
+    if (found < 0) return;
+    list->SetListIndex(found);
+    list->EnsureVisible(found);
+    list->setFocus();
+}
 
 }  // namespace vl::editor

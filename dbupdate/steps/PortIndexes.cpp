@@ -14,6 +14,9 @@ const std::vector<PortIndex>& PortIndexes() {
         {"vl_patient_info_lower_first_name", "patient_info", {"first_name"}, "lower(first_name)"},
         {"vl_patient_info_name_prefix", "patient_info", {"last_name", "first_name"},
          "lower(COALESCE(last_name, '') || ', ' || COALESCE(first_name, '')) text_pattern_ops"},
+        // The same search among one provider's own patients (a user restricted to them).
+        {"vl_patient_info_provider_name_prefix", "patient_info", {"provider_id", "last_name", "first_name"},
+         "lower(provider_id), lower(COALESCE(last_name, '') || ', ' || COALESCE(first_name, '')) text_pattern_ops"},
         {"vl_provider_info_lower_id", "provider_info", {"id"}, "lower(id)"},
         {"vl_passwords_lower_user_id", "passwords", {"pswd_user_id"}, "lower(pswd_user_id)"},
         {"vl_user_preferences_lower_key", "User_Preferences", {"UP_UserID", "UP_Pref_Category", "UP_Pref_Detail"},
@@ -21,6 +24,8 @@ const std::vector<PortIndex>& PortIndexes() {
         {"vl_appointments_lower_clinician_date", "appointments", {"clinicianid", "dapptdate"},
          "lower(clinicianid), dapptdate"},
         {"vl_appointments_lower_patient", "appointments", {"patientid", "dapptdate"}, "lower(patientid), dapptdate"},
+        {"vl_appointmentsevents_lower_clinician", "AppointmentsEvents", {"clinicianid", "nkeyid"},
+         "lower(clinicianid), nkeyid"},
         {"vl_todo_lower_clinician", "ToDo", {"ClinicianId"}, "lower(ClinicianId)"},
         {"vl_patientaccess_lower_provider", "PatientAccess", {"providerid", "patientid"},
          "lower(providerid), lower(patientid)"},

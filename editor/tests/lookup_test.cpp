@@ -69,17 +69,56 @@ TEST_F(LookupTest, WildcardsTypedAreTakenLiterally) {
     AddPatient({.id = QStringLiteral("XU10003"), .last = QStringLiteral("A_b"), .first = QStringLiteral("Xu")});
     AddPatient({.id = QStringLiteral("YA10004"), .last = QStringLiteral("Axb"), .first = QStringLiteral("Yan")});
     AddPatient({.id = QStringLiteral("ZP10005"), .last = QStringLiteral("P%\\q"), .first = QStringLiteral("Zed")});
+    // Reached only through an access row: the restricted look-up reads those apart.
+    AddPatient({.id = QStringLiteral("GR10011"), .last = QStringLiteral("G_%r"), .first = QStringLiteral("Ada"),
+                .provider = QStringLiteral("P2")});
+    db().Execute(QStringLiteral("INSERT INTO PatientAccess (patientid, providerid) VALUES ('GR10011', 'P1')"));
     struct Case {
         QString typed;
         QString found;
     };
-    for (const Case& c : {Case{QStringLiteral("A_"), QStringLiteral("XU10003")}, Case{QStringLiteral("Ax"), QStringLiteral("YA10004")},
-                          Case{QStringLiteral("%"), QString()}, Case{QStringLiteral("P%\\"), QStringLiteral("ZP10005")},
-                          Case{QStringLiteral("P_"), QString()}, Case{QStringLiteral("\\"), QString()}}) {
-        SCOPED_TRACE(c.typed.toStdString());
-        auto rows = QueryPatients(c.typed, true);
-        EXPECT_EQ(rows.empty() ? QString() : rows.front().id, c.found);
+    for (const std::int16_t access : {2, 0}) {
+        vl::core::State().UserAccessType = access;
+        for (const Case& c : {Case{QStringLiteral("A_"), QStringLiteral("XU10003")}, Case{QStringLiteral("Ax"), QStringLiteral("YA10004")},
+                              Case{QStringLiteral("%"), QString()}, Case{QStringLiteral("P%\\"), QStringLiteral("ZP10005")},
+                              Case{QStringLiteral("P_"), QString()}, Case{QStringLiteral("\\"), QString()},
+                              Case{QStringLiteral("g_%R, a"), QStringLiteral("GR10011")}, Case{QStringLiteral("gx"), QString()},
+                              Case{QStringLiteral("G_%_"), QString()}, Case{QStringLiteral("sanders, sam"), QStringLiteral("SS10001")}}) {
+            SCOPED_TRACE(c.typed.toStdString() + " access " + std::to_string(access));
+            auto rows = QueryPatients(c.typed, true);
+            EXPECT_EQ(rows.empty() ? QString() : rows.front().id, c.found);
+        }
     }
+}
+
+// The search list is sorted in the program; it must come out as the server orders it.
+TEST_F(LookupTest, SearchListIsInTheServersOrder) {
+    db().Execute(QStringLiteral("DELETE FROM patient_info"));
+    const struct {
+        const char* id;
+        const char* last;
+        const char* first;
+        const char* mi;
+    } names[] = {{"b2", "smith", "ann", "Q"}, {"B1", "Smith", "Ann", "q"}, {"a3", "Smith", "ann", nullptr},
+                 {"c4", "Smith", nullptr, nullptr}, {"d5", "Smith Jones", "Bo", ""}, {"e6", "O'Brien", "Al", nullptr},
+                 {"f7", nullptr, "Nolast", nullptr}, {"g8", "", "Empty", nullptr}, {"h9", "\xc3\x89mile", "Zoe", nullptr},
+                 {"i10", "Zed", "\xf0\x9f\x98\x80", nullptr}, {"j11", "Zed", "\xef\xbc\xa1", nullptr}, {"k12", "Smith", "", "A"}};
+    for (const auto& n : names) {
+        auto text = [](const char* t) { return t ? vl::db::Value(QString::fromUtf8(t)) : vl::db::Value(); };
+        db().Execute(QStringLiteral("INSERT INTO patient_info (id, last_name, first_name, middle_init, provider_id, archive, "
+                                    "incident_nbr) VALUES (?, ?, ?, ?, 'P1', 0, 1)"),
+                     {QString::fromLatin1(n.id), text(n.last), text(n.first), text(n.mi)});
+    }
+    QStringList server;
+    for (vl::db::Recordset rs = db().Query(QStringLiteral(
+             "SELECT id FROM patient_info ORDER BY lower(last_name), lower(first_name), lower(middle_init), id"));
+         !rs.Eof(); rs.MoveNext())
+        server << rs.Text("id");
+    const PatientTable table = ListPatients();
+    QStringList listed;
+    for (int row = 0; row < table.Count(); ++row) listed << table.Text(row, PatientTable::Id).toString();
+    EXPECT_EQ(listed, server);
+    EXPECT_EQ(table.Text(table.Count() - 1, PatientTable::LastName), QString()) << "a missing last name reads empty";
 }
 
 TEST_F(LookupTest, RestrictedUsersFindOnlyTheShownProvidersPatients) {
@@ -170,7 +209,7 @@ TEST_F(LookupTest, SearchDialogListsEveryFieldInItsOwnCellAndSelects) {
     ui().ExpectDialog(QStringLiteral("frmspatnt"), [](QDialog* d) {
         auto* s = static_cast<frmspatnt*>(d);
         EXPECT_EQ(s->windowTitle(), "Select Patient");
-        vl::controls::ctList& list = *s->ctList1;
+        PatientList& list = *s->ctList1;
         EXPECT_EQ(list.ListCount(), 3);
         EXPECT_TRUE(s->pnlprogress->isHidden()) << "no empty progress bar once the list is loaded";
         EXPECT_EQ(list.CellText(0, 1), "Sanders, Sam");

@@ -8,13 +8,14 @@ namespace vl::views::multi {
 namespace {
 
 // The rows a provider sees in a period, as the day view sees them: the provider's own
-// entries, and the entries the provider attends. Each branch is read through its own index,
-// so the read does not grow with the other providers' entries.
+// entries, and the entries the provider attends. Each branch is read through its own index
+// and bounded by the period, so the read grows neither with the other providers' entries
+// nor with the years of activities the provider attended.
 const char* const kProviderKeys =
     "a.nkeyid IN (SELECT b.nkeyid FROM appointments b WHERE lower(b.clinicianid) = lower(?) "
     "AND b.dapptdate >= ? AND b.dapptdate < ? "
-    "UNION SELECT e.nkeyid FROM AppointmentsEvents e WHERE lower(e.clinicianid) = lower(?)) "
-    "AND a.dapptdate >= ? AND a.dapptdate < ?";
+    "UNION SELECT e.nkeyid FROM AppointmentsEvents e JOIN appointments c ON c.nkeyid = e.nkeyid "
+    "WHERE lower(e.clinicianid) = lower(?) AND c.dapptdate >= ? AND c.dapptdate < ?)";
 
 vl::db::Params ProviderKeyParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
     vl::db::Params p;
