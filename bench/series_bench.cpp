@@ -1,7 +1,9 @@
 // A weekly series of 260 dates (five years) written by the series writer, with its conflict
-// tests and a room booking per copy, against a raw transaction of the same inserts, one
-// statement per row. Target: the writer takes at most twice the raw transaction. The
-// conflict tests of all dates are one query; the per-date form is timed beside it.
+// tests and a room booking per copy, against the best raw form of the same rows: one
+// statement that inserts every copy and its booking. Target: the writer at most 1.5 x the
+// raw statement (medians of interleaved rounds). The conflict tests of all dates are one
+// query, each date a range of the provider's date index; target: faster than one query per
+// date.
 #include "core/dezazida.h"
 #include "platform/ui/UiScript.h"
 #include "platform/win/InstallSettings.h"
@@ -49,11 +51,16 @@ void Prepare(vl::db::Connection& c) {
                              "('P2', 'Brown', 0)"));
     c.Execute(QStringLiteral("INSERT INTO rooms (room) VALUES ('Blue')"));
     // A busy practice: five years of two providers' days, and an overlap on every tenth Tuesday.
-    c.Execute(QStringLiteral(
-        "INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, ncolor) "
-        "SELECT p, DATE '2024-01-01' + (g / 8), 480 + (g % 8) * 60, 530 + (g % 8) * 60, 'Busy', 16711681 "
-        "FROM generate_series(0, 8 * 1830) g CROSS JOIN (VALUES ('P1'), ('P2')) v(p) "
-        "WHERE (g % 8) <> 2 OR ((DATE '2024-01-01' + (g / 8)) - DATE '2024-01-02') % 70 = 0"));
+    std::vector<vl::db::Params> rows;
+    const QDate first(2024, 1, 1);
+    for (int g = 0; g <= 8 * 1830; ++g) {
+        const QDate day = first.addDays(g / 8);
+        if (g % 8 == 2 && kStart.daysTo(day) % 70 != 0) continue;
+        for (const char* p : {"P1", "P2"})
+            rows.push_back({QString::fromLatin1(p), day, 480 + (g % 8) * 60, 530 + (g % 8) * 60, QStringLiteral("Busy"), 16711681});
+    }
+    c.CopyRows(QStringLiteral("appointments"), {"clinicianid", "dapptdate", "nStartTime", "nEndTime", "cappttext", "ncolor"},
+               rows);
     c.Execute(QStringLiteral("ANALYZE"));
 }
 
@@ -94,28 +101,23 @@ double WriterRun(vl::db::Connection& c, AnswerYes& ui, int* copies) {
     return t;
 }
 
-// The same rows, one INSERT per copy and one per booking, in one transaction.
+// The same rows in one statement: every copy and its room booking.
 double RawRun(vl::db::Connection& c) {
     const std::int32_t head = NewHead(c);
+    QStringList days;
     const std::vector<QDate> dates = Dates();
+    for (std::size_t i = 1; i < dates.size(); ++i) days << dates[i].toString(Qt::ISODate);
+    const QString array = QLatin1Char('{') + days.join(QLatin1Char(',')) + QLatin1Char('}');
     const auto t0 = std::chrono::steady_clock::now();
-    {
-        vl::db::Transaction tx(c);
-        for (std::size_t i = 1; i < dates.size(); ++i) {
-            const auto key = c.Query(QStringLiteral(
-                                         "INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, "
-                                         "BLOCATEICO, BTentIco, ncolor, repeating, repeating_ref, clinicianid, CapptNote, "
-                                         "patientid, PatientAcct, BremindIco, BPrivateIco, appttype, appointment_type, allday) "
-                                         "VALUES (600, 650, ?, 'Smith, Ann', '', 0, 0, 16711681, 1, ?, 'P1', '90834|', 'PT1', "
-                                         "'A1', 0, 0, NULL, NULL, 0) RETURNING nkeyid"),
-                                     {dates[i], head})
-                                 .Int("nkeyid");
-            c.Execute(QStringLiteral("INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, "
-                                     "apptid) VALUES (600, 650, ?, 'Blue', 1, ?)"),
-                      {dates[i], key});
-        }
-        tx.Commit();
-    }
+    c.Execute(QStringLiteral(
+                  "WITH copies AS (INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, "
+                  "BLOCATEICO, BTentIco, ncolor, repeating, repeating_ref, clinicianid, CapptNote, patientid, PatientAcct, "
+                  "BremindIco, BPrivateIco, appttype, appointment_type, allday) "
+                  "SELECT 600, 650, d, 'Smith, Ann', '', 0, 0, 16711681, 1, CAST(? AS integer), 'P1', '90834|', 'PT1', "
+                  "'A1', 0, 0, NULL, NULL, 0 FROM unnest(CAST(? AS date[])) AS d RETURNING nkeyid, dapptdate) "
+                  "INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
+                  "SELECT 600, 650, dapptdate, 'Blue', 1, nkeyid FROM copies"),
+              {head, array});
     const double t = Seconds(t0);
     Clean(c);
     return t;
@@ -173,28 +175,34 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    double writer = 1e9, raw = 1e9;
+    // Medians of interleaved rounds, so that a busy moment of the machine hits both sides.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> writers, raws, ones, perDates;
     ui.questions = 0;
-    for (int round = 0; round < 5; ++round) {
-        writer = std::min(writer, WriterRun(*g_conn, ui, &copies));
-        raw = std::min(raw, RawRun(*g_conn));
-    }
-    const int questionsPerRun = ui.questions / 5;
+    constexpr int kRounds = 21;
     int found = 0;
-    double one = 1e9, perDate = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        one = std::min(one, OneQueryConflicts(&found));
-        perDate = std::min(perDate, PerDateConflicts(*g_conn));
+    for (int round = 0; round < kRounds; ++round) {
+        writers.push_back(WriterRun(*g_conn, ui, &copies));
+        raws.push_back(RawRun(*g_conn));
+        ones.push_back(OneQueryConflicts(&found));
+        perDates.push_back(PerDateConflicts(*g_conn));
     }
+    const int questionsPerRun = ui.questions / kRounds;
+    const double writer = median(writers), raw = median(raws), one = median(ones), perDate = median(perDates);
     const double ratio = writer / raw;
+    const bool writerOk = ratio <= 1.5, conflictsOk = one < perDate;
     std::printf("weekly series of %d dates: %d copies with room bookings, %d questions (conflicts and room)\n", kDates,
                 copies, questionsPerRun);
-    std::printf("series writer %.1f ms, raw transaction of the same inserts %.1f ms: %.2fx (target <= 2x) %s\n",
-                writer * 1000, raw * 1000, ratio, ratio <= 2.0 ? "OK" : "OVER TARGET");
-    std::printf("conflict tests of %d dates: 1 query %.1f ms (%d conflicting dates), one query per date %.1f ms\n", kDates,
-                one * 1000, found, perDate * 1000);
+    std::printf("series writer %.1f ms, one raw statement of the same rows %.1f ms: %.2fx (target <= 1.5x) %s\n",
+                writer * 1000, raw * 1000, ratio, writerOk ? "OK" : "OVER TARGET");
+    std::printf("conflict tests of %d dates: 1 query %.2f ms (%d conflicting dates), one query per date %.2f ms "
+                "(target: the one query faster) %s\n",
+                kDates, one * 1000, found, perDate * 1000, conflictsOk ? "OK" : "OVER TARGET");
     vl::ui::SetUiScript(nullptr);
     vl::core::CloseMainConnection();
     benchmark::Shutdown();
-    return ratio <= 2.0 ? 0 : 1;
+    return writerOk && conflictsOk ? 0 : 1;
 }

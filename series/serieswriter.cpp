@@ -52,16 +52,14 @@ CopyStatus CopyStatusOf(std::int32_t headColor) {
 std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector<QDate>& dates, int start, int end) {
     std::vector<QDate> found;
     if (dates.empty()) return found;
-    const QDate first = *std::min_element(dates.begin(), dates.end());
-    const QDate last = *std::max_element(dates.begin(), dates.end());
-    // The date range lets the date index answer; the array keeps the series' own days.
+    // Each day of the series is one range of the provider's date index.
     vl::db::Recordset rs = MainDb().Query(QStringLiteral(
-        "SELECT DISTINCT CAST(dapptdate AS date) AS d FROM appointments "
-        "WHERE lower(clinicianid) = lower(?) AND dapptdate >= ? AND dapptdate < ? "
-        "AND CAST(dapptdate AS date) = ANY (CAST(? AS date[])) "
+        "SELECT DISTINCT s.d FROM unnest(CAST(? AS date[])) AS s(d) "
+        "WHERE EXISTS (SELECT 1 FROM appointments WHERE lower(clinicianid) = lower(?) "
+        "AND dapptdate >= s.d AND dapptdate < s.d + 1 "
         "AND (? BETWEEN nstarttime AND nendtime OR ? BETWEEN nstarttime AND nendtime "
-        "OR nstarttime BETWEEN ? AND ?) ORDER BY 1"),
-        {providerId, first, last.addDays(1), DateArray(dates), start, end, start, end});
+        "OR nstarttime BETWEEN ? AND ?)) ORDER BY 1"),
+        {DateArray(dates), providerId, start, end, start, end});
     for (; !rs.Eof(); rs.MoveNext()) found.push_back(rs.Field("d").toDate());
     return found;
 }

@@ -294,7 +294,7 @@ TEST_F(SeriesWriterTest, AFailedConflictQueryStopsTheSeries) {
     ui().ExpectMessage(QStringLiteral("Error adding appointment. injected failure"), QStringLiteral("Error"), vbOK);
     frmRecurAppt d;
     Weekly(d, 3);
-    vl::db::FailNextStatement(QStringLiteral("SELECT DISTINCT CAST(dapptdate"));
+    vl::db::FailNextStatement(QStringLiteral("SELECT DISTINCT s.d FROM unnest"));
     d.cmdRecur_Click(0);
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), 1);
