@@ -6,6 +6,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QLabel>
 
 namespace vl::core {
@@ -228,6 +229,20 @@ QDateTime GetServerDateTime() {
     } catch (const DbError&) {
     }
     return vl::ui::Now();
+}
+
+int TextColumnLength(const QString& table, const QString& column, int fallback, int cap) {
+    vl::db::Recordset rs = MainDb().Query(QStringLiteral(
+        "SELECT a.atttypmod - 4 AS width FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE lower(c.relname) = lower(?) AND lower(a.attname) = lower(?) AND a.attnum > 0 "
+        "AND NOT a.attisdropped AND c.relkind = 'r' AND n.nspname = ANY (current_schemas(false)) "
+        "ORDER BY array_position(current_schemas(false), n.nspname) LIMIT 1"),
+        {table, column});
+    if (rs.Eof()) return fallback;
+    const long long width = rs.Int(QStringLiteral("width"));
+    if (width <= 0) return cap;  // text without a limit
+    return static_cast<int>(std::min<long long>(width, cap));
 }
 
 }  // namespace vl::core

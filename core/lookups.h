@@ -61,4 +61,9 @@ Lookup<QString> GetPhoneMask();
 // The server's current date and time; the computer's own on a failure.
 QDateTime GetServerDateTime();
 
+// How many characters a text column of the product database holds, from the catalogue:
+// `fallback` when there is no such column, `cap` for text without a limit (and for a limit
+// above it). Throws DbError when the catalogue cannot be read.
+int TextColumnLength(const QString& table, const QString& column, int fallback, int cap);
+
 }  // namespace vl::core

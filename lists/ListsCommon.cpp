@@ -1,5 +1,7 @@
 #include "lists/ListsCommon.h"
 
+#include "core/lookups.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QApplication>
@@ -38,6 +40,16 @@ private:
 
 void RefuseCharacters(QLineEdit* box, const QString& refused) {
     box->setValidator(new RefusingValidator(refused, box));
+}
+
+void LimitToColumn(QLineEdit* box, const QString& table, const QString& column, int fallback) {
+    int length = fallback;
+    try {
+        length = vl::core::TextColumnLength(table, column, fallback, 32767);
+    } catch (const vl::db::DbError&) {
+        // The list read that follows reports a database that cannot be read.
+    }
+    box->setMaxLength(length);
 }
 
 void BringMainWindowForward() {

@@ -11,6 +11,10 @@ namespace vl::lists {
 // Keeps these characters out of the box however they arrive (typed or pasted).
 void RefuseCharacters(QLineEdit* box, const QString& refused);
 
+// Lets the box take no more characters than the column holds, as the catalogue gives it;
+// `fallback` (the column's size in the base schema) when the catalogue cannot be read.
+void LimitToColumn(QLineEdit* box, const QString& table, const QString& column, int fallback);
+
 // Brings the main window to the front again (the list windows do it when they close).
 void BringMainWindowForward();
 

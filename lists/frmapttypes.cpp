@@ -117,7 +117,7 @@ void frmapttypes::BuildWindow() {
     auto* lblType = new QLabel(QStringLiteral("Type"), fracolor);
     txttype = new QLineEdit(fracolor);
     txttype->setObjectName(QStringLiteral("txttype"));
-    txttype->setMaxLength(50);
+    LimitToColumn(txttype, QStringLiteral("AptCategories"), QStringLiteral("aptcategory"), 50);
     lblType->setBuddy(txttype);
     frame->addWidget(lblType, 0, 0);
     frame->addWidget(txttype, 0, 1, 1, 2);

@@ -65,6 +65,7 @@ frmlocs::frmlocs(QWidget* parent) : QDialog(parent) {
     }
     setWindowTitle(QString::fromLatin1(list_->caption));
     Label1->setText(QString::fromLatin1(list_->instruction));
+    LimitToColumn(txtlocation, QString::fromLatin1(list_->table), QString::fromLatin1(list_->name), 50);
     FillList();
     if (!CanDelete()) cmddelete->setEnabled(false);
 }

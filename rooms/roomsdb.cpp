@@ -1,6 +1,7 @@
 #include "rooms/roomsdb.h"
 
 #include "core/dezazida.h"
+#include "core/lookups.h"
 #include "core/rights.h"
 #include "platform/db/Connection.h"
 
@@ -29,20 +30,6 @@ Booking BookingOf(const Recordset& rs, bool withRoomName) {
 WriteOutcome WhyNotWritten(std::int32_t key) {
     Recordset rs = MainDb().Query(QStringLiteral("SELECT apptid FROM roomschedule WHERE nKeyId = ?"), {key});
     return rs.Eof() ? WriteOutcome::Vanished : WriteOutcome::Linked;
-}
-
-int ColumnWidth(const QString& column, int fallback, int cap) {
-    Recordset rs = MainDb().Query(QStringLiteral(
-        "SELECT a.atttypmod - 4 AS width FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE lower(c.relname) = 'roomschedule' AND lower(a.attname) = lower(?) AND a.attnum > 0 "
-        "AND NOT a.attisdropped AND c.relkind = 'r' AND n.nspname = ANY (current_schemas(false)) "
-        "ORDER BY array_position(current_schemas(false), n.nspname) LIMIT 1"),
-        {column});
-    if (rs.Eof()) return fallback;
-    const long long w = rs.Int(QStringLiteral("width"));
-    if (w <= 0) return cap;  // text without a limit
-    return static_cast<int>(std::min<long long>(w, cap));
 }
 
 }  // namespace
@@ -116,11 +103,11 @@ WriteOutcome DeleteBooking(std::int32_t key) {
 }
 
 int BookingTextWidth() {
-    return ColumnWidth(QStringLiteral("croomtext"), 100, 1000);
+    return vl::core::TextColumnLength(QStringLiteral("roomschedule"), QStringLiteral("croomtext"), 100, 1000);
 }
 
 int BookingNoteWidth() {
-    return ColumnWidth(QStringLiteral("CroomNOTE"), 200, 4000);
+    return vl::core::TextColumnLength(QStringLiteral("roomschedule"), QStringLiteral("CroomNOTE"), 200, 4000);
 }
 
 }  // namespace vl::rooms

@@ -72,6 +72,25 @@ TEST_P(LocsKindTest, ListsTheTableInNameOrderAndAddsToIt) {
     EXPECT_FALSE(w->cmddelete->isEnabled());
 }
 
+// A long name is cut to what the column holds as the catalogue gives it (a site may have
+// widened or narrowed it), typed or pasted, so adding it never fails on the server.
+TEST_P(LocsKindTest, TakesNoMoreCharactersThanItsColumnHolds) {
+    const KindCase& c = GetParam();
+    const QString longName = QStringLiteral("Northwest Regional Behavioral Health Outpatient Services Center");
+    for (int width : {20, 60}) {
+        SCOPED_TRACE(width);
+        db().Execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE varchar(%3)").arg(c.table, c.name).arg(width));
+        auto w = Open(c.kind);
+        EXPECT_EQ(w->txtlocation->maxLength(), width);
+        QTest::keyClicks(w->txtlocation, longName);
+        EXPECT_EQ(w->txtlocation->text(), longName.left(width));
+        w->cmdadd->click();
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(c.table, c.name), {longName.left(width)}), 1);
+        w->txtlocation->setText(longName);  // pasted
+        EXPECT_EQ(w->txtlocation->text(), longName.left(width));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LocsKindTest,
     ::testing::Values(
