@@ -109,7 +109,8 @@ bool BuildScheduleReport(VSPrinter& vp, const ReportRequest& request) {
     if (!ReadOrReport(ScheduleRange{request.from, request.to, request.providerId}, &rows)) return false;
     StartReport(vp, QStringLiteral("Schedule"), request);
     if (rows.isEmpty()) NothingFound(vp);
-    const QString format = QStringLiteral("2000|3200|1200|1300|1660;");
+    // 6.5 inches between the margins; the service column holds a service's longest word.
+    const QString format = QStringLiteral("1800|2600|2000|1300|1660;");
     const QString header = QStringLiteral("Time|Appointment|Service|Status|Location;");
     QString provider;
     QDate day;
@@ -206,7 +207,7 @@ bool BuildCourtesyCallReport(VSPrinter& vp, const ReportRequest& request) {
         if (r.groupMember) name += QStringLiteral(" (") + r.text + QStringLiteral(")");
         body += ReadableRow({ReportDateText(r.date), TimeText(r.start), name, r.homePhone, r.workPhone, r.callText});
     }
-    vp.AddTable(QStringLiteral("1200|1000|3300|1700|2000|1400;"),
+    vp.AddTable(QStringLiteral("1150|950|2550|1550|1750|1410;"),  // 6.5 inches between the margins
                 QStringLiteral("Date|Time|Patient|Home Phone|Work Phone|Call Status;"), body);
     vp.SetTableBorder(0);
     return vp.EndDoc();

@@ -1,5 +1,6 @@
 #include "testsupport/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <stdexcept>
 
@@ -21,6 +22,12 @@ QByteArray TempFolder::Read(const QString& name) const {
     QFile f(File(name));
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();
     return f.readAll();
+}
+
+QString ArtefactFolder() {
+    QDir dir(QStringLiteral(VL_BINARY_DIR));
+    dir.mkpath(QStringLiteral("artefacts"));
+    return dir.filePath(QStringLiteral("artefacts"));
 }
 
 }  // namespace vl::test

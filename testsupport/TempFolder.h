@@ -20,4 +20,8 @@ private:
     QTemporaryDir dir_;
 };
 
+// Where pictures and printouts for a person to look at are kept: <build>/artefacts
+// (created when missing).
+QString ArtefactFolder();
+
 }  // namespace vl::test

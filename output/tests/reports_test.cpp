@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace vl::output::test {
@@ -158,6 +159,51 @@ TEST_F(ReportTest, CourtesyCallsListPatientsWithPhonesAndGroupMembers) {
     // Missed and cancelled entries are not called.
     EXPECT_FALSE(text.contains(QStringLiteral("Poe, Edna")));
     EXPECT_FALSE(LineWith(text, {QStringLiteral("03/13/2024"), QStringLiteral("Roe, Rick")}).contains(QStringLiteral("10:00")));
+}
+
+// The tables keep inside the printable width of the page (an inch of margin each side),
+// and a service's words are never broken across lines.
+TEST_F(ReportTest, TablesKeepInsideTheMarginsAndServicesKeepTheirWords) {
+    const QStringList services = {QStringLiteral("90837  Psychotherapy, 60 minutes"),
+                                  QStringLiteral("90791  Psychiatric diagnostic evaluation"),
+                                  QStringLiteral("90847  Family psychotherapy with patient")};
+    for (int i = 0; i < services.size(); ++i) {
+        Entry e = Jane();
+        e.start = 900 + 60 * i;
+        e.end = e.start + 60;
+        e.capptNote = services[i] + QStringLiteral("|");
+        e.location = QStringLiteral("North Clinic");
+        AddAppt(e);
+    }
+    db().Execute(QStringLiteral("UPDATE patient_info SET telephone_b = '555987654312' WHERE id = 'PT1'"));
+    struct Case {
+        const char* name;
+        bool (*build)(vl::print::VSPrinter&, const ReportRequest&);
+    };
+    for (const Case& c : {Case{"schedule", BuildScheduleReport}, Case{"courtesy calls", BuildCourtesyCallReport},
+                          Case{"cancellations", BuildCancellationReport}}) {
+        SCOPED_TRACE(c.name);
+        vl::print::VSPrinter vp;
+        ASSERT_TRUE(c.build(vp, Week()));
+        const double left = vp.MarginLeft(), right = vp.PageWidth() - vp.MarginRight();
+        QSet<QString> words;
+        for (const vl::print::Page& page : vp.Doc().pages) {
+            for (const vl::print::PageItem& item : page.items) {
+                if (item.kind == vl::print::PageItem::Kind::Fill) continue;
+                const QRectF r = item.kind == vl::print::PageItem::Kind::Line ? QRectF(item.line.p1(), item.line.p2()).normalized()
+                                                                              : item.rect;
+                const bool band = r.top() < vp.MarginTop() || r.bottom() > vp.PageHeight() - vp.MarginBottom();
+                if (band) continue;  // page header and footer
+                EXPECT_GE(r.left(), left - 1) << item.text.toStdString();
+                EXPECT_LE(r.right(), right + 1) << item.text.toStdString();
+                for (const QString& w : item.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) words.insert(w);
+            }
+        }
+        if (c.build != BuildScheduleReport) continue;
+        for (const QString& service : services)
+            for (const QString& w : service.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                EXPECT_TRUE(words.contains(w)) << "broken: " << w.toStdString();
+    }
 }
 
 TEST_F(ReportTest, FailedReadIsReportedAndGivesNoDocument) {

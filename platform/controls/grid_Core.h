@@ -239,8 +239,8 @@ public:
     void SetPrintStartIndex(int v) { printStartIndex_ = std::max(1, v); }
     int PrintDays() const { return printDays_; }  // 0: every day column
     void SetPrintDays(int v) { printDays_ = std::max(0, v); }
-    // Prints through the print engine after the user chose a printer; false when
-    // nothing was printed (cancelled, or no printer).
+    // Shows the printout in the print engine's preview, from which the user prints after
+    // choosing a printer; false when nothing was printed (closed, cancelled, no printer).
     bool PrintSchedule();
     // The printout as a finished document of the engine, without printing it.
     void BuildPrintout(vl::print::VSPrinter& vp);

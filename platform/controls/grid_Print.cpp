@@ -246,11 +246,8 @@ bool GridCore::PrintSchedule() {
     vl::print::VSPrinter vp(this);
     vp.hide();
     BuildPrintout(vp);
-    if (printFlag_) {
-        vp.Preview();
-        return true;
-    }
-    return vp.PrintDocument(true);
+    // The user sees the pages first and prints from the preview.
+    return vp.Preview();
 }
 
 }  // namespace vl::controls

@@ -142,6 +142,7 @@ void VSPrinter::StartDoc() {
     pendingText_.clear();
     paraOpen_ = false;
     lastTable_.reset();
+    lastRowPage_ = -1;
     pendingPage_ = false;
     freshPage_ = false;
 }
@@ -473,6 +474,8 @@ void VSPrinter::PlaceRow(const TableState& table, const QStringList& cells, cons
         }
         x += column.width;
     }
+    lastRow_ = QRectF(table.left, y_, x - table.left, height);
+    lastRowPage_ = doc_.pages.size() - 1;
     y_ += height;
 }
 
@@ -574,6 +577,15 @@ void VSPrinter::DrawBox(double x1, double y1, double x2, double y2) {
     CurrentPage().items.append(item);
 }
 
+void VSPrinter::DrawBoxOnLastRow(const QRectF& box) {
+    if (lastRowPage_ < 0 || lastRowPage_ >= doc_.pages.size()) return;
+    PageItem item;
+    item.kind = PageItem::Kind::Box;
+    item.rect = box.normalized();
+    item.penWidth = penWidth_;
+    doc_.pages[lastRowPage_].items.append(item);
+}
+
 void VSPrinter::DrawPicture(const QPicture& picture, double x1, double y1, double x2, double y2) {
     EnsurePage();
     PageItem item;
@@ -637,10 +649,18 @@ bool VSPrinter::PrintDocument(bool showDialog) {
     return true;
 }
 
-void VSPrinter::Preview() {
+bool VSPrinter::Preview() {
     if (open_) EndDoc();
-    PreviewDialog dialog(doc_, [this] { PrintDocument(true); }, window());
+    bool printed = false;
+    PreviewDialog* shown = nullptr;
+    PreviewDialog dialog(doc_, [this, &printed, &shown] {
+        if (!PrintDocument(true)) return;
+        printed = true;
+        shown->accept();
+    }, window());
+    shown = &dialog;
     ShowPrintDialog(&dialog);
+    return printed;
 }
 
 void VSPrinter::showEvent(QShowEvent* event) {

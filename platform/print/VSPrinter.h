@@ -10,6 +10,7 @@
 
 #include "platform/print/PrintModel.h"
 
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -67,8 +68,14 @@ public:
     // Prints the document; with showDialog the user chooses the printer first (a cancel
     // prints nothing and returns false). Ends a document still open.
     bool PrintDocument(bool showDialog = true);
-    // The preview window over the document, shown modally.
-    void Preview();
+    // The last table row placed by AddTable, and a box drawn on that row's page (the pen
+    // may already stand on the next one): a drawing that belongs to the row.
+    QRectF LastRowRect() const { return lastRow_; }
+    void DrawBoxOnLastRow(const QRectF& box);
+
+    // The preview window over the document, shown modally; its Print goes on to the
+    // printer choice and closes the preview once printed. True when the document was printed.
+    bool Preview();
     // The document as a PDF file.
     bool SavePdf(const QString& path);
     // Paints the document on a printer or PDF writer (pages fromPage..toPage, 1-based,
@@ -191,6 +198,8 @@ private:
     bool paraOpen_ = false;  // AppendText began a paragraph that has not ended
     double paraLeft_ = 0;    // its left edge
     std::optional<TableState> lastTable_;
+    QRectF lastRow_;        // the last table row placed
+    qsizetype lastRowPage_ = -1;  // and the index of its page
     bool pendingPage_ = false;  // the pen is on a page not yet started
     bool freshPage_ = false;    // no paragraph or table on the current page yet
 

@@ -488,7 +488,7 @@ TEST_F(RoomSchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
     for (const Case& c : {Case{0, "Tuesday  March 12, 2024"}, Case{1, "Tuesday, 12 March 2024"}}) {
         SCOPED_TRACE(c.order);
         State().DateOrder = static_cast<std::int16_t>(c.order);
-        ui().ExpectDialog("QPrintDialog", [](QDialog*) { return QDialog::Rejected; });
+        ui().ExpectDialog("PreviewDialog", [](QDialog*) { return QDialog::Rejected; });
         View().printS();
         EXPECT_EQ(Grid().PrintTitle(), c.title);
         EXPECT_EQ(Grid().PrintSubtitle(), "Room A");

@@ -248,14 +248,15 @@ void frmtodo::BuildPrintout(vl::print::VSPrinter& engine) {
     engine.AppendParagraph(QString());
     const vl::controls::ctList& list = *ctList1;
     for (int row = 0; row < list.ListCount(); ++row) {
-        // A tick box of 180 twips in the middle of the Done column.
-        engine.SetPenX(1440);
-        const double y = engine.PenY();
-        engine.DrawBox(engine.PenX() + 270, y, engine.PenX() + 450, y + 180);
         const QString body = vl::core::ReadableRow({list.CellCheck(row, kDoneColumn) == 1 ? QStringLiteral("x") : QString(),
                                                      list.CellText(row, 2), list.CellText(row, 3), list.CellText(row, 4)});
         engine.SetPenX(1440);
         engine.AddTable(kPrintFormat, kPrintHeader, body, std::nullopt, std::nullopt, true);
+        // A tick box of 180 twips in the middle of the Done cell, around its mark; placed
+        // after the row, so it goes with the row onto a new page.
+        const QRectF done = engine.LastRowRect();
+        const QPointF centre(done.left() + 360, done.top() + done.height() / 2);
+        engine.DrawBoxOnLastRow(QRectF(centre.x() - 90, centre.y() - 90, 180, 180));
         const QString note = list.RowNote(row);
         if (!note.isEmpty()) {
             engine.SetPenX(2200);

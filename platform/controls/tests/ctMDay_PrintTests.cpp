@@ -2,6 +2,7 @@
 
 #include "platform/controls/ctMDay.h"
 #include "platform/controls/tests/ctMDay_Fixture.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/print/VSPrinter.h"
 #include "testsupport/ScriptedUi.h"
 #include "testsupport/TempFolder.h"
@@ -9,7 +10,9 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -109,27 +112,54 @@ TEST(GridPrint, LongDaysAndManyColumnsBreakOntoPagesThatRepeatTheTitle) {
     EXPECT_GE(tall.PageCount(), 2);
 }
 
-TEST(GridPrint, PrintScheduleGoesThroughThePrinterChoice) {
+// The printout opens in the preview first; its Print goes on to the printer choice and
+// closes the preview once printed.
+TEST(GridPrint, PrintScheduleShowsThePreviewThenThePrinterChoice) {
     vl::test::TempFolder dir;
     const QString pdf = dir.File("printed.pdf");
     ctMDay grid;
     SetUpDay(grid);
     grid.AddItem(600, 660, grid.ShownDate(), "Smith, Anna", "11");
+    const auto toPdf = [&](QDialog* d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(d);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    };
     {
         vl::test::ScriptedUi ui;
-        ui.ExpectDialog("PrintDialog", [&](QDialog* d) {
-            auto* dialog = qobject_cast<QPrintDialog*>(d);
-            if (!dialog) return int(QDialog::Rejected);
-            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog->printer()->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
+        bool closedByPrint = false;
+        ui.ExpectDialog("PreviewDialog", [&](QDialog* d) {
+            auto* preview = qobject_cast<vl::print::PreviewDialog*>(d);
+            if (!preview) return int(QDialog::Rejected);
+            preview->preview->updatePreview();
+            EXPECT_EQ(preview->preview->pageCount(), 1);
+            EXPECT_FALSE(QFileInfo::exists(pdf)) << "nothing printed before the user asks";
+            preview->cmdPrint->click();
+            closedByPrint = !preview->isVisible() && preview->result() == QDialog::Accepted;
+            return preview->result();
         });
+        ui.ExpectDialog("PrintDialog", toPdf);
         EXPECT_TRUE(grid.PrintSchedule());
+        EXPECT_TRUE(closedByPrint);
     }
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_TRUE(PdfPages(pdf).value(0).contains("Smith, Anna"));
 
+    // Closed unprinted, or the printer choice cancelled: nothing printed, and the preview
+    // stays open after a cancelled choice.
+    {
+        vl::test::ScriptedUi ui;
+        ui.ExpectDialog("PreviewDialog", [](QDialog*) { return int(QDialog::Rejected); });
+        EXPECT_FALSE(grid.PrintSchedule());
+    }
     vl::test::ScriptedUi ui;
+    ui.ExpectDialog("PreviewDialog", [](QDialog* d) {
+        qobject_cast<vl::print::PreviewDialog*>(d)->cmdPrint->click();
+        EXPECT_TRUE(d->isVisible());
+        return int(QDialog::Rejected);
+    });
     ui.ExpectDialog("PrintDialog", [](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_FALSE(grid.PrintSchedule());
 }

@@ -4,10 +4,15 @@
 #include "views/day/tests/DayTest.h"
 
 #include "platform/controls/ctMDay.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/print/VSPrinter.h"
 #include "testsupport/TempFolder.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -85,6 +90,30 @@ TEST_F(DayPrintTest, TaskBarOnlyForY) {
     EXPECT_TRUE(Grid().PrintTaskbar()) << "back on after every printout";
     const Box again = Print("Taskbar=Y\r\n", QStringLiteral("Smith,"));
     EXPECT_NEAR(again.xMin, with.xMin, 0.2) << "a printout without the bar leaves the next one as it was";
+}
+
+// Print Schedule shows the day in the preview first; closing it prints nothing. The preview
+// is kept as a picture in the build folder's artefacts.
+TEST_F(DayPrintTest, PrintScheduleOpensThePreview) {
+    Entry e;
+    e.text = QStringLiteral("Smith, Ann");
+    AddAppt(e);
+    State().SchedulerIni = tmp_.File(QStringLiteral("dezazida.ini"));
+    int pages = 0;
+    ui().ExpectDialog("PreviewDialog", [&](QDialog* d) {
+        auto* preview = qobject_cast<vl::print::PreviewDialog*>(d);
+        if (!preview) return int(QDialog::Rejected);
+        preview->resize(900, 700);
+        preview->preview->updatePreview();
+        pages = preview->preview->pageCount();
+        preview->cmdWholePage->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(preview->grab().save(vl::test::ArtefactFolder() + "/day_print_preview.png"));
+        return int(QDialog::Rejected);
+    });
+    View().printS();
+    EXPECT_EQ(pages, 3) << "the day in five-minute rows";
+    EXPECT_EQ(ui().Pending(), 0);
 }
 
 }  // namespace

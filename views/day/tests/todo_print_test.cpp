@@ -104,6 +104,25 @@ TEST_F(ToDoPrintTest, ThePrintoutShowsHeaderFooterTickBoxesAndNotes) {
     const QList<PageItem> boxes = TickBoxes(doc.pages.front());
     EXPECT_EQ(boxes.size(), 4);
     for (const PageItem& box : boxes) EXPECT_NEAR(box.rect.left(), 1440 + 270, 1);
+    // Each box lies inside its task's Done cell, and the done task's mark inside its box.
+    QList<QRectF> doneCells;
+    for (const PageItem& item : doc.pages.front().items)
+        if (item.kind == PageItem::Kind::Box && qAbs(item.rect.left() - 1440) < 1 && qAbs(item.rect.width() - 720) < 1)
+            doneCells.append(item.rect);
+    for (const PageItem& box : boxes) {
+        bool inside = false;
+        for (const QRectF& cell : doneCells) inside = inside || cell.contains(box.rect);
+        EXPECT_TRUE(inside) << "box at " << box.rect.top();
+    }
+    int marks = 0;
+    for (const PageItem& t : doc.pages.front().TextItems()) {
+        if (t.text != QLatin1String("x")) continue;
+        ++marks;
+        bool inBox = false;
+        for (const PageItem& box : boxes) inBox = inBox || box.rect.contains(t.rect.center());
+        EXPECT_TRUE(inBox) << "mark at " << t.rect.top();
+    }
+    EXPECT_EQ(marks, 1);
 }
 
 TEST_F(ToDoPrintTest, ALongListRunsOverPagesWithHeaderFooterAndTheBoxBesideEachTask) {
