@@ -120,26 +120,21 @@ public:
     using SchedulerTest::ui;
     using SeriesTest::Select;
 
-    // An activity 10:00-11:00 on Day() that P1 and P2 attend.
-    std::int32_t AddActivity() {
-        Entry e;
-        e.clinician = QString::fromLatin1(vl::core::kActivityClinician);
-        e.ncolor = vl::core::kColorActivity;
-        e.text = QStringLiteral("Staff meeting");
-        e.start = 600;
-        e.end = 660;
-        e.patient = vl::db::Value();
-        const std::int32_t k = AddAppt(e);
-        AddAttendee(k, QStringLiteral("P1"));
-        AddAttendee(k, QStringLiteral("P2"));
-        return k;
-    }
+    using SeriesTest::AddActivity;
     // A patient's entry today (the clock's day), checked in without an arrival time.
     std::int32_t AddCheckedIn() {
         Entry e;
         e.date = vl::ui::Today();
         e.ncolor = vl::core::kColorCheckedIn;
         return AddAppt(e);
+    }
+    // The booking dialog filled for 10:00-11:00 on Day(), then OK.
+    static void Book(vl::rooms::frmRoomAppt& d, const QString& text) {
+        d.ctedate->SetDateValue(vl::controls::DateToSerial(Day()));
+        d.ctstart->SetTimeValue(600);
+        d.ctend->SetTimeValue(660);
+        d.txtsubject->setPlainText(text);
+        d.cmdOk_Click();
     }
     static void Tick(vl::series::frmactsc& d, const QString& name) {
         const auto items = d.List1->findItems(name, Qt::MatchExactly);
@@ -172,7 +167,7 @@ const std::vector<RightsCase> kCases = {
          d.AddTypedName(d.cboevents);
      }},
     {"frmDeleteEvent_All", 3, "SELECT count(*) FROM appointments",
-     [](RightsTable& t) { t.key = t.AddActivity(); },
+     [](RightsTable& t) { t.key = t.AddActivity({QStringLiteral("P1"), QStringLiteral("P2")}); },
      [](RightsTable& t, bool) {
          State().GroupEventKey = t.key;
          vl::series::frmDeleteEvent d;
@@ -255,11 +250,7 @@ const std::vector<RightsCase> kCases = {
          vl::rooms::frmRoomAppt d;
          d.OkTag = QStringLiteral("NEW");
          d.RoomId = t.key;
-         d.ctedate->SetDateValue(vl::controls::DateToSerial(t.Day()));
-         d.ctstart->SetTimeValue(600);
-         d.ctend->SetTimeValue(660);
-         d.txtsubject->setPlainText(QStringLiteral("Staff"));
-         d.cmdOk_Click();
+         RightsTable::Book(d, QStringLiteral("Staff"));
      }},
     {"frmRoomAppt_Edit", 2, "SELECT count(*) FROM roomschedule WHERE croomtext = 'Moved'",
      [](RightsTable& t) { t.key = t.AddBooking(t.AddRoom(Nth("Blue")), 0); },
@@ -267,11 +258,7 @@ const std::vector<RightsCase> kCases = {
          vl::rooms::frmRoomAppt d;
          d.OkTag = QStringLiteral("EDIT");
          d.BookingKey = t.key;
-         d.ctedate->SetDateValue(vl::controls::DateToSerial(t.Day()));
-         d.ctstart->SetTimeValue(600);
-         d.ctend->SetTimeValue(660);
-         d.txtsubject->setPlainText(QStringLiteral("Moved"));
-         d.cmdOk_Click();
+         RightsTable::Book(d, QStringLiteral("Moved"));
      }},
     {"DeleteBooking", 3, "SELECT count(*) FROM roomschedule",
      [](RightsTable& t) { t.key = t.AddBooking(t.AddRoom(Nth("Blue")), 0); },

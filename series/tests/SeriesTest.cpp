@@ -1,5 +1,7 @@
 #include "series/tests/SeriesTest.h"
 
+#include "core/apptcodes.h"
+
 #include <QDateTime>
 
 namespace vl::series::test {
@@ -36,6 +38,20 @@ void SeriesTest::Select(std::int32_t key, const Entry& e) {
     i.data = e.capptNote.toText() + QLatin1Char('|') + e.patient.toText() + QLatin1Char('|') + e.account.toText();
     i.date = e.date;
     view_.selected = 1;
+}
+
+std::int32_t SeriesTest::AddActivity(const QStringList& attendees, const QString& location) {
+    Entry e;
+    e.clinician = QString::fromLatin1(vl::core::kActivityClinician);
+    e.ncolor = vl::core::kColorActivity;
+    e.text = QStringLiteral("Staff meeting");
+    e.start = 600;
+    e.end = 660;
+    e.patient = vl::db::Value();
+    if (!location.isEmpty()) e.location = location;
+    const std::int32_t key = AddAppt(e);
+    for (const QString& id : attendees) AddAttendee(key, id);
+    return key;
 }
 
 }  // namespace vl::series::test

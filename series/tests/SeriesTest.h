@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace vl::series::test {
 
@@ -70,6 +71,8 @@ protected:
     };
     // Selects the entry in the calling view as the grid would show it.
     void Select(std::int32_t key, const Entry& e);
+    // An activity 10:00-11:00 on Day() with its attendees.
+    std::int32_t AddActivity(const QStringList& attendees, const QString& location = QStringLiteral("Hall"));
 
 private:
     CallingView view_;

@@ -34,21 +34,6 @@ protected:
         AddProvider(QStringLiteral("P3"), QStringLiteral("Adams"));
         AddProvider(QStringLiteral("P9"), QStringLiteral("Old"), {}, 1);  // archived
     }
-    // An activity 10:00-11:00 on Day() with its attendees.
-    std::int32_t AddActivity(const QStringList& attendees, const QString& location = QStringLiteral("Hall")) {
-        Entry e;
-        e.clinician = QString::fromLatin1(vl::core::kActivityClinician);
-        e.ncolor = vl::core::kColorActivity;
-        e.text = QStringLiteral("Staff meeting");
-        e.start = 600;
-        e.end = 660;
-        e.patient = vl::db::Value();
-        if (!location.isEmpty()) e.location = location;
-        const std::int32_t key = AddAppt(e);
-        for (const QString& id : attendees)
-            db().Execute(QStringLiteral("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) VALUES (?, ?)"), {key, id});
-        return key;
-    }
     static void Tick(frmactsc& d, const QString& name, bool on = true) {
         const auto items = d.List1->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
