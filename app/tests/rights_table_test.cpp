@@ -65,16 +65,23 @@ using vl::ui::vbYes;
 
 const QString kNoRight = QStringLiteral("You do not have permissions for this function.");
 
+// The level the table is going through.
+int g_level = 0;
+
 // A text of this level's pass (a name the lists do not hold yet).
 QString Nth(const char* text) {
-    return QString::fromLatin1(text) + QLatin1Char(' ') + QString::number(State().SchedulerAccess);
+    return QString::fromLatin1(text) + QLatin1Char(' ') + QString::number(g_level);
 }
 // A start time of this level's pass: the passes' entries never overlap.
 int NthStart() {
-    return 420 + 120 * State().SchedulerAccess;
+    return 420 + 120 * g_level;
 }
 
 class RightsTable;
+
+// Which of the user's levels a row goes through 0 to 3: the scheduler level, or the note
+// level (the scheduler level then stays at 3).
+enum class RightsLevel { Scheduler, Note };
 
 // One row of the table. `name` names the window or command (letters, digits and "_"; it
 // becomes the case's name); from level `writesFrom` on it writes (2 writes, 3 deletes).
@@ -88,6 +95,7 @@ struct RightsCase {
     const char* counted;
     std::function<void(RightsTable&)> prepare;
     std::function<void(RightsTable&, bool allowed)> drive;
+    RightsLevel levels = RightsLevel::Scheduler;
 };
 
 // The case's name in test output, in place of its bytes.
@@ -321,7 +329,7 @@ const std::vector<RightsCase> kCases = {
          if (allowed) {
              d.cmdadd->click();
              d.txttype->setText(Nth("Intake"));
-             t.ui().ExpectColor(QColor(0x10, 0x20, 0x30 + State().SchedulerAccess));
+             t.ui().ExpectColor(QColor(0x10, 0x20, 0x30 + g_level));
              d.PnlPickColor->click();
          }
          d.cmdsave_Click();
@@ -332,7 +340,13 @@ TEST_P(RightsTable, EachLevelWritesOrIsRefusedWithNothingWritten) {
     const RightsCase& c = GetParam();
     for (int level = 0; level <= 3; ++level) {
         SCOPED_TRACE(testing::Message() << c.name << " at level " << level);
-        SignIn(QStringLiteral("P1"), level);
+        g_level = level;
+        if (c.levels == RightsLevel::Note) {
+            SignIn(QStringLiteral("P1"), 3);
+            State().NoteAccess = static_cast<std::int16_t>(level);
+        } else {
+            SignIn(QStringLiteral("P1"), level);
+        }
         key = 0;
         if (c.prepare) c.prepare(*this);
         const long long before = Count(QString::fromLatin1(c.counted));
