@@ -64,6 +64,7 @@ frmnewpat::frmnewpat(QWidget* parent) : QDialog(parent) {
     ckactive->setText(QStringLiteral("Active ") + word + QLatin1Char('?'));
     txthphone->SetInputMask(s.PhoneMask);
     txtwphone->SetInputMask(s.PhoneMask.isEmpty() ? QString() : s.PhoneMask + QStringLiteral(" #####"));
+    txtwphone->SetRequiredPlaces(vl::controls::ctMEdit::PlaceCount(s.PhoneMask));  // the extension may be short
     txtdob->SetEntryDateOrder(s.DateOrder);
     txtdic->SetEntryDateOrder(s.DateOrder);
     loadprovlist();
@@ -275,6 +276,11 @@ QString frmnewpat::GenerateUniqueID(const QString& table, qint64 lowest, qint64 
 }
 
 void frmnewpat::savenewpatient() {
+    // A half-typed number is refused before anything is looked up or written.
+    if (vl::controls::RefuseIncompleteBox({txthphone, txtwphone})) {
+        StayOpen = true;
+        return;
+    }
     BusyPointer busy;
     const QString last = txtlname->text();
     const QString first = txtfname->text();

@@ -55,6 +55,7 @@ frmcontact::frmcontact(std::function<QString()> handOver, QWidget* parent)
     const QString mask = State().PhoneMask;
     for (ctMEdit* box : {txthphone, txtfax, txtpager, txtmphone}) box->SetInputMask(mask);
     txtwphone->SetInputMask(mask + QStringLiteral(" #####"));
+    txtwphone->SetRequiredPlaces(ctMEdit::PlaceCount(mask));  // the extension may be short
 
     const std::int32_t key = HandOverKey();
     if (key > 0) loadcontact(key);
@@ -255,6 +256,7 @@ bool frmcontact::updatecontact(std::int32_t key) {
 void frmcontact::cmdOk_Click() {
     if (!cmdOk->isEnabled()) return;
     if (datachanged_) {
+        if (vl::controls::RefuseIncompleteBox({txthphone, txtwphone, txtfax, txtmphone, txtpager})) return;
         const std::int32_t key = HandOverKey();
         // A failed write keeps the dialog open with what was typed.
         const bool written = key <= 0 ? savecontacts() : updatecontact(key);

@@ -9,10 +9,12 @@
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctMEdit.h"
+#include "testsupport/ClickAndType.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,38 @@ TEST_F(NewPatientTest, SavesBothRowsUnderAGeneratedIdAndAudits) {
     EXPECT_EQ(a.Text("LogListID"), id);
     EXPECT_EQ(a.Text("LogNotes"), "Added new patient - Lane, Amy");
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// A click into the middle of the empty phone box, then ten digits: every digit is stored (the
+// picture of the dialog then stays in the build folder). A number left short is refused at OK
+// with a message, nothing is written, and the box can be finished.
+TEST_F(NewPatientTest, PhoneDigitsTypedAfterAClickIntoTheBoxAreAllStored) {
+    frmnewpat d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    FillRequired(d);
+    vl::test::ClickAndType(d.txthphone, 0.5, QStringLiteral("5551234567"));
+    EXPECT_EQ(d.txthphone->FormattedText(), "(555) 123-4567");
+    const QString file = QDir(QStringLiteral(VL_EDITOR_ARTEFACT_DIR))
+                             .filePath(QStringLiteral("newpatient_phone_%1.png").arg(QGuiApplication::platformName()));
+    EXPECT_TRUE(d.grab().save(file));
+    RecordProperty("screenshot", file.toStdString());
+
+    vl::test::ClickAndType(d.txtwphone, 0.6, QStringLiteral("55576"));
+    ui().ExpectMessage(QStringLiteral("The number \"(555) 76_-____ _____\" is incomplete. Type all of its digits or leave "
+                                      "the box empty."),
+                       QStringLiteral("Incomplete Number"), vl::ui::vbOK, vl::ui::vbExclamation);
+    d.cmdOk->click();
+    EXPECT_EQ(Patients(), 0);
+    EXPECT_TRUE(d.StayOpen);
+    EXPECT_TRUE(d.txtwphone->isAncestorOf(d.focusWidget())) << "the short box takes the focus";
+
+    vl::test::ClickAndType(d.txtwphone, 0.2, QStringLiteral("5432112"));
+    d.cmdOk->click();
+    auto p = Row(QStringLiteral("SELECT telephone_h, telephone_b FROM patient_info"));
+    ASSERT_FALSE(p.Eof());
+    EXPECT_EQ(p.Text("telephone_h"), "5551234567");
+    EXPECT_EQ(p.Text("telephone_b"), "555765432112") << "the extension may be shorter than its five places";
 }
 
 // Closing the window while a field holds the focus and an unfinished entry: the fields'

@@ -5,6 +5,7 @@
 
 #include "lists/frmcontact.h"
 #include "platform/controls/ctMEdit.h"
+#include "testsupport/ClickAndType.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -91,6 +92,30 @@ TEST_F(ContactTest, ThePhoneBoxesTakeTheSitesMask) {
     auto w = Open(QStringLiteral("0"));
     for (auto* box : {w->txthphone, w->txtfax, w->txtmphone, w->txtpager}) EXPECT_EQ(box->InputMask(), "");
     EXPECT_EQ(w->txtwphone->InputMask(), " #####");
+}
+
+// Digits typed after a click into the middle of an empty phone box are all stored; a box left
+// short is refused at OK and nothing is written.
+TEST_F(ContactTest, PhoneDigitsTypedAfterAClickIntoTheBoxAreAllStored) {
+    auto w = Open(QStringLiteral("0"));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTest::keyClicks(w->txtlname, QStringLiteral("Okafor"));
+    vl::test::ClickAndType(w->txthphone, 0.5, QStringLiteral("5551234567"));
+    vl::test::ClickAndType(w->txtfax, 0.9, QStringLiteral("55598"));
+    ui().ExpectMessage(QStringLiteral("The number \"(555) 98_-____\" is incomplete. Type all of its digits or leave the box "
+                                      "empty."),
+                       QStringLiteral("Incomplete Number"), vbOK, vbExclamation);
+    w->cmdOk->click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ContactList")), 0);
+    EXPECT_NE(w->result(), QDialog::Accepted);
+
+    vl::test::ClickAndType(w->txtfax, 0.5, QStringLiteral("76543"));
+    w->cmdOk->click();
+    vl::db::Recordset rs = db().Query(QStringLiteral("SELECT hphone, fax FROM ContactList WHERE lname = 'Okafor'"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Text("hphone"), "5551234567");
+    EXPECT_EQ(rs.Text("fax"), "5559876543");
 }
 
 TEST_F(ContactTest, EditingWritesTheRowAndKeepsItsOwner) {

@@ -1,7 +1,12 @@
 #include "platform/controls/ctMEdit.h"
 
+#include "platform/ui/MsgBox.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace vl::controls {
 
@@ -18,6 +23,10 @@ bool Fits(QChar place, QChar c) {
 }
 
 }  // namespace
+
+int ctMEdit::PlaceCount(const QString& mask) {
+    return static_cast<int>(std::count_if(mask.begin(), mask.end(), IsPlace));
+}
 
 QString ctMEdit::QtInputMask(const QString& mask) {
     if (mask.isEmpty()) return QString();
@@ -45,6 +54,53 @@ ctMEdit::ctMEdit(QWidget* parent) : QWidget(parent) {
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QLineEdit::textChanged, this, [this] { emit Change(); });
+    edit_->installEventFilter(this);
+}
+
+int ctMEdit::FirstEmptyPosition() const {
+    const QString shown = edit_->displayText();
+    for (int i = 0; i < mask_.size() && i < shown.size(); ++i)
+        if (IsPlace(mask_[i]) && (shown[i] == kBlank || shown[i] == QLatin1Char(' '))) return i;
+    return -1;
+}
+
+bool ctMEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && !mask_.isEmpty() && !edit_->hasSelectedText()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed) {
+            const int empty = FirstEmptyPosition();
+            if (empty >= 0) edit_->setCursorPosition(empty);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ctMEdit::IsIncomplete() const {
+    if (mask_.isEmpty() || Text().isEmpty()) return false;
+    const QString shown = edit_->displayText();
+    int place = 0;
+    for (int i = 0; i < mask_.size(); ++i) {
+        if (!IsPlace(mask_[i])) continue;
+        if (requiredPlaces_ >= 0 && place >= requiredPlaces_) break;
+        ++place;
+        if (i >= shown.size() || shown[i] == kBlank || shown[i] == QLatin1Char(' ')) return true;
+    }
+    return false;
+}
+
+ctMEdit* RefuseIncompleteBox(const QList<ctMEdit*>& boxes) {
+    for (ctMEdit* box : boxes) {
+        if (!box || !box->IsIncomplete()) continue;
+        vl::ui::MsgBox(QStringLiteral("The number \"%1\" is incomplete. Type all of its digits or leave the box empty.")
+                           .arg(box->FormattedText()),
+                       vl::ui::vbExclamation, QStringLiteral("Incomplete Number"));
+        box->setFocus();
+        return box;
+    }
+    return nullptr;
 }
 
 void ctMEdit::SetInputMask(const QString& mask) {

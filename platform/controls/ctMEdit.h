@@ -4,6 +4,7 @@
 // the same the phone layout of the look-ups counts: "#" a digit, "A" and "N" a letter or
 // digit; every other character (a blank too) is a literal. An empty place shows "_".
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -29,8 +30,18 @@ public:
     // The text as shown, literals and empty places included.
     QString FormattedText() const;
 
+    // How many of the mask's first places an entry must fill (all when -1): a work phone's
+    // extension after the number may be shorter or missing.
+    int RequiredPlaces() const { return requiredPlaces_; }
+    void SetRequiredPlaces(int places) { requiredPlaces_ = places; }
+    // Something was typed but a required place is still empty.
+    bool IsIncomplete() const;
+
     QString Tag() const { return tag_; }
     void SetTag(const QString& tag) { tag_ = tag; }
+
+    // The number of places of a mask (its "#", "A" and "N").
+    static int PlaceCount(const QString& mask);
 
     // The Qt input mask for a mask of this kind (exposed for tests).
     static QString QtInputMask(const QString& mask);
@@ -38,10 +49,23 @@ public:
 signals:
     void Change();
 
+protected:
+    // While a place is empty, a typed character goes into the first empty place, wherever a
+    // click left the cursor: no place is skipped and nothing falls off the end. A whole
+    // entry is typed over at the cursor (or a selection replaced) as usual.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    int FirstEmptyPosition() const;
+
     QLineEdit* edit_ = nullptr;
     QString mask_;
     QString tag_;
+    int requiredPlaces_ = -1;
 };
+
+// Of the boxes, the first that holds an incomplete entry: the user is told, the box takes
+// the focus, and the caller keeps its dialog open. nullptr when every box is whole or empty.
+ctMEdit* RefuseIncompleteBox(const QList<ctMEdit*>& boxes);
 
 }  // namespace vl::controls

@@ -218,6 +218,68 @@ TEST(CtEditsMaskedEdit, PhoneMaskShowsLiteralsAndTextHoldsOnlyTheTypedCharacters
     EXPECT_EQ(plain.Text(), "ext. 12");
 }
 
+// A click anywhere into a masked box, then digits typed: they fill the first empty places in
+// order, so none is lost off the end; a box with a place still empty is incomplete.
+TEST(CtEditsMaskedEdit, TypedDigitsFillTheFirstEmptyPlacesWhereverTheClickLanded) {
+    struct Case {
+        const char* mask;
+        int required;         // places an entry must fill (-1 all)
+        const char* before;   // already in the box
+        double clickAt;       // across the box's width, 0..1
+        const char* typed;
+        const char* text;
+        bool incomplete;
+    };
+    const Case cases[] = {
+        {"(###) ###-####", -1, "", 0.5, "5551234567", "5551234567", false},
+        {"(###) ###-####", -1, "", 0.95, "5551234567", "5551234567", false},
+        {"(###) ###-####", -1, "", 0.02, "5551234567", "5551234567", false},
+        {"(###) ###-####", -1, "", 0.5, "555123456", "555123456", true},
+        {"(###) ###-####", -1, "555", 0.9, "1234567", "5551234567", false},
+        {"(###) ###-####", -1, "555", 0.1, "1234567", "5551234567", false},
+        // A whole number is typed over where the click landed.
+        {"(###) ###-####", -1, "5551234567", 0.02, "9", "9551234567", false},
+        // The work phone: the extension may be short or missing, the number may not.
+        {"(###) ###-#### #####", 10, "", 0.6, "555123456712", "555123456712", false},
+        {"(###) ###-#### #####", 10, "", 0.6, "5551234567", "5551234567", false},
+        {"(###) ###-#### #####", 10, "", 0.8, "55512", "55512", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " at " << c.clickAt << " typing " << c.typed);
+        ctMEdit box;
+        box.SetInputMask(c.mask);
+        box.SetRequiredPlaces(c.required);
+        box.SetText(c.before);
+        box.resize(220, box.sizeHint().height());
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        auto* edit = box.findChild<QLineEdit*>();
+        const QPoint at(static_cast<int>(edit->width() * c.clickAt), edit->height() / 2);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(box.Text(), c.text);
+        EXPECT_EQ(box.IsIncomplete(), c.incomplete);
+    }
+    ctMEdit empty;
+    empty.SetInputMask("(###) ###-####");
+    EXPECT_FALSE(empty.IsIncomplete()) << "an empty box is no number at all";
+}
+
+// The date box has no fixed places: a click into the middle of what is typed edits there,
+// and an empty box takes the digits from its start.
+TEST(CtEditsDateEdit, AClickIntoTheEmptyBoxLosesNoDigit) {
+    ctDEdit box;
+    box.SetEntryDateOrder(0);
+    box.resize(160, box.sizeHint().height());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    auto* edit = box.findChild<QLineEdit*>();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
+    QTest::keyClicks(edit, "12/24/2025");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(SerialToDate(box.Value()), QDate(2025, 12, 24));
+}
+
 TEST(CtEditsNumberEdit, ValueAndText) {
     ctNEdit box;
     box.SetValue(3);
