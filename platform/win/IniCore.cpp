@@ -104,6 +104,19 @@ QByteArray Encode(const QString& text, Codec codec) {
     return codec == Codec::Utf8 ? text.toUtf8() : ToWindows1252(text);
 }
 
+namespace {
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+}
+
+Codec IniFileCodec(const QByteArray& file) {
+    return file.startsWith(kUtf8Bom) ? Codec::Utf8 : Codec::Windows1252;
+}
+
+QByteArray IniFileAsUtf8(const QByteArray& file) {
+    if (IniFileCodec(file) == Codec::Utf8) return file;
+    return kUtf8Bom + FromWindows1252(file).toUtf8();
+}
+
 QString IniMapKey(const QString& section, const QString& key) {
     return Trim(section).toLower() + QChar('\n') + Trim(key).toLower();
 }
@@ -172,7 +185,7 @@ std::optional<QByteArray> SetIniValue(const QByteArray& file, const QString& sec
 
     if (header < 0) {  // a new section at the end of the file
         QByteArray out = file;
-        if (!out.isEmpty() && !out.endsWith('\n')) out += crlf;
+        if (!out.isEmpty() && out != kUtf8Bom && !out.endsWith('\n')) out += crlf;
         out += Encode(QStringLiteral("[%1]").arg(sec), codec) + crlf;
         out += Encode(k + '=' + v, codec) + crlf;
         return out;

@@ -14,6 +14,12 @@ enum class Codec { Windows1252, Utf8 };
 QString Decode(const QByteArray& bytes, Codec codec);
 QByteArray Encode(const QString& text, Codec codec);
 
+// A profile-string file is Windows-1252 text unless it begins with the UTF-8 byte order mark.
+Codec IniFileCodec(const QByteArray& file);
+// The same file in UTF-8 with the byte order mark, every character kept (a file that holds a
+// value the code page cannot).
+QByteArray IniFileAsUtf8(const QByteArray& file);
+
 // The value of `key` in the first section named `section` (both compared trimmed and without
 // regard to case): trimmed of blanks and tabs, then one pair of matching surrounding quotes
 // (" or ') removed. No length cut here. nullopt when the section or key is missing.

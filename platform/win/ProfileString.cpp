@@ -2,6 +2,7 @@
 
 #include "platform/win/FileIo.h"
 #include "platform/win/IniCore.h"
+#include "platform/win/Windows1252.h"
 
 #include <QMutex>
 
@@ -20,7 +21,7 @@ QMutex& WriteMutex() {
 QString ReadIniString(const QString& file, const QString& section, const QString& key) {
     QByteArray bytes;
     if (detail::ReadFileBytes(file, &bytes, nullptr) != detail::ReadResult::Ok) return QString();
-    const auto v = detail::FindIniValue(bytes, section, key, detail::Codec::Windows1252);
+    const auto v = detail::FindIniValue(bytes, section, key, detail::IniFileCodec(bytes));
     return v ? v->left(kBufferChars) : QString();
 }
 
@@ -30,7 +31,11 @@ bool WriteIniString(const QString& file, const QString& section, const QString& 
     QMutexLocker lock(&WriteMutex());  // read-modify-write of one process stays whole
     QByteArray bytes;
     if (detail::ReadFileBytes(file, &bytes, nullptr) == detail::ReadResult::Failed) return false;
-    const auto out = detail::SetIniValue(bytes, section, key, value, detail::Codec::Windows1252);
+    // A value the code page cannot hold turns the file into UTF-8 rather than into "?".
+    if (detail::IniFileCodec(bytes) == detail::Codec::Windows1252 &&
+        !(ToWindows1252Exact(value) && ToWindows1252Exact(section) && ToWindows1252Exact(key)))
+        bytes = detail::IniFileAsUtf8(bytes);
+    const auto out = detail::SetIniValue(bytes, section, key, value, detail::IniFileCodec(bytes));
     if (!out) return false;
     if (*out == bytes) return true;
     return detail::WriteFileAtomically(file, *out, false, nullptr);

@@ -4,8 +4,9 @@
 // WritePrivateProfileStringA.
 //
 // File form: lines "[Section]", "Key=Value", comments beginning with ";" and blank lines.
-// The file is Windows-1252 text; it is transcoded on read and write, and a byte that is not
-// valid text elsewhere is still a character here, so no line is ever lost for its encoding.
+// The file is Windows-1252 text, or UTF-8 when it begins with the byte order mark; it is
+// transcoded on read and write, and a byte that is not valid text elsewhere is still a
+// character here, so no line is ever lost for its encoding.
 
 #include <QString>
 
@@ -28,8 +29,10 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 // - a new section goes at the end of the file as "[section]" and "key=value";
 // - new lines end in CR LF; every other line is kept byte for byte (comments, order, line
 //   ends, bytes that are not Windows-1252 text);
-// - a character that Windows-1252 lacks is written as "?"; a line break in the value cannot
-//   be stored: a line feed becomes one blank and a carriage return is dropped;
+// - a value (or name) with a character that Windows-1252 lacks turns the whole file into
+//   UTF-8 with a byte order mark, every other character kept; it never becomes "?". A UTF-8
+//   file stays UTF-8. A line break in the value cannot be stored: a line feed becomes one
+//   blank and a carriage return is dropped;
 // - the write is atomic (temporary file + rename); an existing file keeps its permissions.
 // Returns false when nothing was written: the folder is missing or not writable, the file
 // cannot be read, or the section or key name is empty or holds "]" / "=" / a line break.
