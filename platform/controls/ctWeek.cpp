@@ -3,6 +3,7 @@
 #include "platform/controls/grid_Colors.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -205,6 +206,18 @@ void ctWeek::paintEvent(QPaintEvent* e) {
                                                 Qt::ElideRight, line.width() - 9));
         }
     }
+    if (!notice_.isEmpty()) PaintNotice(p, font(), QRect(0, top, width(), height() - top), notice_);
+}
+
+void ctWeek::SetNotice(const QString& text) {
+    if (notice_ == text) return;
+    notice_ = text;
+    update();
+}
+
+void ctWeek::mouseReleaseEvent(QMouseEvent* e) {
+    QWidget::mouseReleaseEvent(e);
+    if (rect().contains(e->position().toPoint())) emit Click();
 }
 
 bool ctWeek::event(QEvent* e) {

@@ -51,6 +51,9 @@ public:
     void SetDayColor(qint64 v) { dayColor_ = v; update(); }
     qint64 ForeColor() const { return foreColor_; }
     void SetForeColor(qint64 v) { foreColor_ = v; update(); }
+    // A text boxed over the cells (a month that could not be read); "" shows none.
+    QString Notice() const { return notice_; }
+    void SetNotice(const QString& text);
     QString ToolTipText() const { return toolTip(); }
     void SetToolTipText(const QString& t) { setToolTip(t); }
 
@@ -75,8 +78,11 @@ public:
 signals:
     // The mouse pointer rests on an item (index), or on no item (0).
     void ItemHover(int index);
+    // A click anywhere in the grid.
+    void Click();
 
 protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
 
@@ -103,6 +109,7 @@ private:
     int monthOption_ = 0, monthStyle_ = 0;
     int workStart_ = 480, workEnd_ = 1020, viewStart_ = 480, viewEnd_ = 1019, topTime_ = 480;
     QString headings_ = QStringLiteral("S,M,T,W,T,F,S");
+    QString notice_;
     qint64 dayColor_ = 0x80000005, foreColor_ = 0x80000008;
 };
 

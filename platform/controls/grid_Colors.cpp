@@ -1,5 +1,11 @@
 #include "platform/controls/grid_Colors.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+#include <algorithm>
+
 namespace vl::controls {
 
 bool IsSystemColor(qint64 value) {
@@ -52,6 +58,22 @@ QColor PaintColor(qint64 value, const QPalette& palette) {
     }
     return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                   static_cast<int>((v >> 16) & 0xFF));
+}
+
+void PaintNotice(QPainter& p, const QFont& font, const QRect& body, const QString& notice) {
+    const QFontMetrics fm(font);
+    const QRect want = fm.boundingRect(body.adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextWordWrap, notice);
+    const QRect box = want.adjusted(-14, -10, 14, 10).intersected(body);
+    const QRect shown(body.center().x() - box.width() / 2, body.top() + std::min(60, body.height() / 4), box.width(),
+                      box.height());
+    p.save();
+    p.setFont(font);
+    p.setPen(QPen(QColor(160, 0, 0), 2));
+    p.setBrush(QColor(255, 240, 240));
+    p.drawRoundedRect(shown, 4, 4);
+    p.setPen(QColor(120, 0, 0));
+    p.drawText(shown, Qt::AlignCenter | Qt::TextWordWrap, notice);
+    p.restore();
 }
 
 }  // namespace vl::controls

@@ -7,6 +7,11 @@
 #include <QColor>
 #include <QPalette>
 
+class QFont;
+class QPainter;
+class QRect;
+class QString;
+
 namespace vl::controls {
 
 // The system colour indexes the callers use by number.
@@ -30,5 +35,8 @@ struct SystemColorRole {
     QPalette::ColorRole role = QPalette::Button;
 };
 SystemColorRole SystemColorToRole(int index);
+
+// A grid's notice (a load that failed): a boxed text near the top of the body.
+void PaintNotice(QPainter& painter, const QFont& font, const QRect& body, const QString& notice);
 
 }  // namespace vl::controls

@@ -897,18 +897,7 @@ void GridCore::paintEvent(QPaintEvent* e) {
             }
         }
     }
-    if (!notice_.isEmpty()) {
-        const QFontMetrics fm = fontMetrics();
-        const QRect want = fm.boundingRect(body.adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextWordWrap, notice_);
-        const QRect box = want.adjusted(-14, -10, 14, 10).intersected(body);
-        const QRect shown(body.center().x() - box.width() / 2, body.top() + std::min(60, body.height() / 4),
-                          box.width(), box.height());
-        p.setPen(QPen(QColor(160, 0, 0), 2));
-        p.setBrush(QColor(255, 240, 240));
-        p.drawRoundedRect(shown, 4, 4);
-        p.setPen(QColor(120, 0, 0));
-        p.drawText(shown, Qt::AlignCenter | Qt::TextWordWrap, notice_);
-    }
+    if (!notice_.isEmpty()) PaintNotice(p, font(), body, notice_);
     p.restore();
 
     // Column headings.

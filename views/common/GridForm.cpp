@@ -193,7 +193,7 @@ QString GridForm::ProviderNameOfColumn(int) const {
 
 bool GridForm::RetryFailedLoad() {
     if (!loadFailed_) return false;
-    Reload();
+    ReloadAll();
     return true;
 }
 
@@ -403,14 +403,14 @@ void GridForm::DblClick() {
 
 void GridForm::MouseUp(int button) {
     if (RetryFailedLoad()) return;
+    // Any button selects: the pane names the entry the popup's commands then act on.
+    ShowItemInfo(std::max(0, ctMDay1->SelectedItem()));
     if (button == 2) {
         if (Level() < 2) return;
         if (ctMDay1->SelectedItem() >= 1)
             ShowContextMenu();
         else if (!rules_.newPopupNeedsTime || ctMDay1->SelectedTime() > -1)
             ShowPopupMenu(mnuNewMenu);
-    } else if (button == 1) {
-        ShowItemInfo(std::max(0, ctMDay1->SelectedItem()));
     }
 }
 

@@ -173,8 +173,10 @@ protected:
     };
     virtual void AdjustPopup(int index, PopupRow& row);
 
-    // After a failed load any action on the grid first loads again; true when it did.
+    // After a failed load any action on the grid first loads again, everything the view
+    // shows (ReloadAll); true when it did.
     bool RetryFailedLoad();
+    virtual void ReloadAll() { Reload(); }
     bool loadFailed_ = false;
     // Every load starts from a grid that may be written (by the level) and shows no notice;
     // a failed load empties the grid, makes it read-only and shows the notice.

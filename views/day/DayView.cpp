@@ -20,8 +20,7 @@ void DayView::Reload() {
         form_->Load();
         return;
     }
-    form_->LoadDayView();
-    form_->LoadToDo();
+    form_->ReloadAll();
 }
 
 void DayView::PrepareNavigation() {

@@ -290,8 +290,7 @@ void frmsched::Load() {
     // Read-only users change nothing in the grid: no drag, no in-place edit.
     ctMDay1->SetReadOnly(s.SchedulerAccess < 2);
 
-    LoadDayView();
-    LoadToDo();
+    ReloadAll();
     setmenuaccess();
     mnuVHideTP->setChecked(!host_.TaskPaneVisible());
 }
@@ -421,7 +420,12 @@ void frmsched::LoadWorkSchedule(const QDate& date) {
     }
 }
 
-void frmsched::LoadToDo() { todo->LoadToDo(); }
+void frmsched::LoadToDo() { todo->LoadToDo(!loadFailed_); }
+
+void frmsched::ReloadAll() {
+    LoadDayView();
+    LoadToDo();
+}
 
 // ---------------------------------------------------------------------------------------
 // Information pane

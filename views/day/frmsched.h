@@ -50,7 +50,11 @@ public:
     void LoadWorkSchedule(const QDate& date);
     void displayapptinfo(int index);
     void getgroumembers(int index);
+    // The task list; after a day that could not be read it says nothing of its own failure
+    // (the same outage, already told).
     void LoadToDo();
+    // The day and the task list, as a view switch or the retry after a failed load reloads them.
+    void ReloadAll() override;
     void setmenuaccess();
     void printS();
     // printS without the printout: the grid's print settings as the printout uses them.

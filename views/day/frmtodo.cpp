@@ -80,7 +80,7 @@ frmtodo::~frmtodo() = default;
 // ---------------------------------------------------------------------------------------
 // Loading
 
-void frmtodo::LoadToDo() {
+void frmtodo::LoadToDo(bool reportFailure) {
     const SchedulerState& s = State();
     vl::controls::ctList& list = *ctList1;
     list.ClearRows();
@@ -101,7 +101,7 @@ void frmtodo::LoadToDo() {
             }
         }
     } catch (const vl::db::DbError& e) {
-        ReportDbError(QStringLiteral("Error loading tasks. "), e);
+        if (reportFailure) ReportDbError(QStringLiteral("Error loading tasks. "), e);
     }
     list.SetListIndex(-1);
     list.EnsureVisible(0);

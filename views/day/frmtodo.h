@@ -34,8 +34,9 @@ public:
     explicit frmtodo(std::function<QDate()> shownDate, QWidget* parent = nullptr);
     ~frmtodo() override;
 
-    // Rebuilds the list from table ToDo for ProviderId.
-    void LoadToDo();
+    // Rebuilds the list from table ToDo for ProviderId; a failure is told unless the caller
+    // has told it already.
+    void LoadToDo(bool reportFailure = true);
 
     // The access rules of the To Do menu: hidden at read-only access, no Delete To Do at
     // write access.

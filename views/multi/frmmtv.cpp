@@ -48,6 +48,9 @@ frmmtv::frmmtv(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), ho
     List2->setObjectName(QStringLiteral("List2"));
     List2->hide();
     connect(ctWeek1, &vl::controls::ctWeek::ItemHover, this, [this](int i) { ctWeek1_ItemHover(i); });
+    connect(ctWeek1, &vl::controls::ctWeek::Click, this, [this] {
+        if (loadFailed_) LoadMonthView();
+    });
     BuildMenus();
 }
 
@@ -158,6 +161,8 @@ void frmmtv::setmenuaccess() {
 
 void frmmtv::LoadMonthView() {
     const SchedulerState& s = State();
+    loadFailed_ = false;
+    ctWeek1->SetNotice(QString());
     List1->clear();
     List2->clear();
     ctWeek1->ClearItems();
@@ -211,6 +216,13 @@ void frmmtv::LoadMonthView() {
         }
         ctWeek1->SetScrollToTime(ctWeek1->ViewStart());
     } catch (const vl::db::DbError& e) {
+        // A month that could not be read must not look free.
+        loadFailed_ = true;
+        List1->clear();
+        List2->clear();
+        ctWeek1->ClearItems();
+        ctWeek1->SetNotice(QStringLiteral("The appointments of this month could not be read from the database.\n"
+                                          "Click here to try again."));
         MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
     }
     host_.SetHeading(QStringLiteral("Month of ") + QLocale::system().toString(current, QStringLiteral("MMMM")) +

@@ -27,7 +27,9 @@ public:
     ~frmmtv() override;
 
     void Load();
+    // A month that could not be read shows nothing but a notice; a click on it tries again.
     void LoadMonthView();
+    bool LoadFailed() const { return loadFailed_; }
     void setmenuaccess();
     // The grid's tool-tip event: the item under the resting pointer (below 1: none).
     void ctWeek1_ItemHover(int index);
@@ -65,6 +67,7 @@ public:
 private:
     void BuildMenus();
     vl::shell::ViewHost& host_;
+    bool loadFailed_ = false;
 };
 
 }  // namespace vl::views::multi

@@ -4,12 +4,14 @@
 #include "views/day/tests/DayTest.h"
 
 #include "core/apptcodes.h"
+#include "platform/controls/ctList.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/db/Connection.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 namespace vl::views::day::test {
@@ -192,6 +194,72 @@ TEST_F(GridInputTest, AFailedLoadNeverLooksLikeAFreeDay) {
     EXPECT_GT(ItemOf(key), 0);
     EXPECT_FALSE(Grid().ReadOnly());
     EXPECT_TRUE(Grid().Notice().isEmpty());
+}
+
+// A right-click selects an entry as a left click does: the pane names it while the popup is
+// up, and Delete from the popup removes that entry, not the one the pane showed before.
+TEST_F(GridInputTest, ThePaneFollowsTheSelectionWhateverButtonMadeIt) {
+    InstallAllWindows();
+    AddPatient(QStringLiteral("PT1"), QStringLiteral("P1"));
+    AddPatient(QStringLiteral("PT2"), QStringLiteral("P1"));
+    const std::int32_t ann = AddAppt(Entry{});
+    Entry e;
+    e.start = 660;
+    e.end = 720;
+    e.text = QStringLiteral("Jones, Bob");
+    e.patient = QStringLiteral("PT2");
+    const std::int32_t bob = AddAppt(e);
+    Shown();
+    Click(ItemOf(ann));
+    ASSERT_EQ(PaneRows().value(0), QStringLiteral("Appointment;Smith, Ann"));
+
+    QString paneInPopup;
+    ui().ExpectMenu([&](QMenu* menu) -> QAction* {
+        paneInPopup = PaneRows().value(0);
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("mnuADelete")) return a;
+        return nullptr;
+    });
+    ui().ExpectMessage(QStringLiteral("Are you sure you want to delete this appointment?"), QStringLiteral("Delete Appointment"),
+                       vl::ui::vbYes);
+    QTest::mouseClick(&Grid(), Qt::RightButton, {}, Grid().ItemRect(ItemOf(bob)).center());
+    EXPECT_EQ(paneInPopup, QStringLiteral("Appointment;Jones, Bob"));
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE nkeyid = ?"), {bob}), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE nkeyid = ?"), {ann}), 1);
+
+    // A right-click on free time selects nothing: the pane says so.
+    Click(ItemOf(ann));
+    ui().ExpectMenu(QString());
+    QTest::mouseClick(&Grid(), Qt::RightButton, {}, Grid().PointAt(1, 900));
+    EXPECT_EQ(PaneRows(), QStringList{QStringLiteral(";No Appointment Selected")});
+}
+
+// The database gone: the view's reload tells it once (not once for the day and again for the
+// tasks), and the click that tries again reloads the tasks with the day.
+TEST_F(GridInputTest, AFailedReloadIsToldOnceAndTheRetryReloadsTheTasksToo) {
+    const std::int32_t key = AddAppt(Entry{});
+    Shown();
+    for (const char* statement : {"FROM appointments a", "FROM ToDo"})
+        vl::db::FailNextStatement(QString::fromLatin1(statement), QStringLiteral("08006"), QStringLiteral("server gone"));
+    ui().ExpectMessage(QStringLiteral("Error loading appointments. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    View().ReloadAll();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(ui().Messages().size(), 1);
+    EXPECT_TRUE(View().LoadFailed());
+    vl::db::ClearStatementFaults();
+
+    db().Execute(QStringLiteral("INSERT INTO ToDo (ToDo, Priority, ClinicianId, Completed) VALUES ('Call the lab', 1, 'P1', 0)"));
+    QTest::mouseClick(&Grid(), Qt::LeftButton, {}, Grid().PointAt(1, 900));
+    EXPECT_FALSE(View().LoadFailed());
+    EXPECT_GT(ItemOf(key), 0);
+    EXPECT_EQ(View().ctList1->ListCount(), 1) << "the task list is read again with the day";
+
+    // Only the tasks fail: their own message, once.
+    vl::db::FailNextStatement(QStringLiteral("FROM ToDo"), QStringLiteral("08006"), QStringLiteral("server gone"));
+    ui().ExpectMessage(QStringLiteral("Error loading tasks. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    View().ReloadAll();
+    EXPECT_EQ(ui().Pending(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QListWidget>
 #include <QLocale>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vl::views::multi::test {
@@ -86,13 +87,29 @@ TEST_F(MonthTest, ToolTipTellsTextAndTimesButNoHiddenName) {
     EXPECT_EQ(m.ctWeek1->ToolTipText(), QString());
 }
 
-TEST_F(MonthTest, AFailedReadIsReportedAndTheHeadingStillWritten) {
+// A month that could not be read does not look like an empty month: nothing of it shows, a
+// notice says so, and a click on the grid reads it again.
+TEST_F(MonthTest, AFailedReadShowsANoticeAndAClickReadsAgain) {
     AddAppt(Entry{});
     vl::db::FailNextStatement(QStringLiteral("FROM appointments a"));
     ui().ExpectMessage(QStringLiteral("Error loading appointments. injected failure"), QStringLiteral("Error"), vl::ui::vbOK);
     frmmtv& m = Month();
     EXPECT_EQ(m.ctWeek1->ItemCount(), 0);
+    EXPECT_EQ(m.List1->count(), 0);
+    EXPECT_TRUE(m.LoadFailed());
+    EXPECT_EQ(m.ctWeek1->Notice(), QStringLiteral("The appointments of this month could not be read from the database.\n"
+                                                  "Click here to try again."));
     EXPECT_TRUE(host().heading.startsWith(QStringLiteral("Month of ")));
+
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    QTest::mouseClick(m.ctWeek1, Qt::LeftButton, {}, m.ctWeek1->rect().center());
+    EXPECT_FALSE(m.LoadFailed());
+    EXPECT_EQ(m.ctWeek1->ItemCount(), 1);
+    EXPECT_TRUE(m.ctWeek1->Notice().isEmpty());
+    // Once read, a click is only a click.
+    QTest::mouseClick(m.ctWeek1, Qt::LeftButton, {}, m.ctWeek1->rect().center());
+    EXPECT_EQ(m.ctWeek1->ItemCount(), 1);
 }
 
 }  // namespace
