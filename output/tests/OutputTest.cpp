@@ -1,6 +1,9 @@
 #include "output/tests/OutputTest.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,15 @@ QString OutputTest::PdfText(const QString& pdf) {
 QString OutputTest::Artefact(const QString& name) {
     QDir().mkpath(QStringLiteral(VL_ARTEFACT_DIR));
     return QDir(QStringLiteral(VL_ARTEFACT_DIR)).filePath(name);
+}
+
+void OutputTest::ExpectPrintToPdf(const QString& pdf) {
+    ui().ExpectDialog(QStringLiteral("PrintDialog"), [pdf](QDialog* d) {
+        QPrinter* printer = static_cast<QPrintDialog*>(d)->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
 }
 
 }  // namespace vl::output::test

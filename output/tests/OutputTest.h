@@ -48,6 +48,8 @@ protected:
     static QString PdfText(const QString& pdf);
     // Where files that a person may want to open are kept: the build folder's artefacts/.
     static QString Artefact(const QString& name);
+    // The next print dialog is answered with OK and a PDF file as the printer.
+    void ExpectPrintToPdf(const QString& pdf);
 
     FakeGrid grid;
     vl::test::TempFolder folder;

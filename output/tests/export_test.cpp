@@ -149,12 +149,7 @@ TEST_F(ExportTest, SlipPrintsTheSelectedEntryWithTheNoticeAndKeepsTheNotice) {
     slip.txtNotice->setText(QStringLiteral("Missed visits without 24 hours notice are charged."));
     const QString pdf = Artefact(QStringLiteral("slip.pdf"));
     QFile::remove(pdf);
-    ui().ExpectDialog(QStringLiteral("PrintDialog"), [&pdf](QDialog* d) {
-        QPrinter* printer = static_cast<QPrintDialog*>(d)->printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return int(QDialog::Accepted);
-    });
+    ExpectPrintToPdf(pdf);
     slip.cmdPrint->click();
     const QString text = PdfText(pdf);
     for (const char* part : {"Appointment Reminder", "Patient: Doe, Jane", "Provider: One, Pat", "Date: Tuesday, March 12, 2024",
@@ -164,6 +159,28 @@ TEST_F(ExportTest, SlipPrintsTheSelectedEntryWithTheNoticeAndKeepsTheNotice) {
     EXPECT_EQ(vl::core::ReadIniString(State().SchedulerIni, QStringLiteral("General"), QStringLiteral("Notice")),
               QStringLiteral("Missed visits without 24 hours notice are charged."));
     EXPECT_EQ(slip.result(), int(QDialog::Accepted));
+}
+
+// A notice in letters the code page lacks is remembered as typed, and the rest of the file
+// (its Windows-1252 "é" too) stays readable.
+TEST_F(ExportTest, SlipNoticeKeepsLettersTheCodePageLacks) {
+    folder.Write(QStringLiteral("dezazida.ini"), QByteArray("[General]\r\nNotice=Caf\xE9\r\n[PrintLayout]\r\nTitleFont=Arial\r\n"));
+    grid.key = AddAppt(Jane());
+    grid.selected = 1;
+    const QString notice = QString::fromUtf8("Zoë 张, please call ahead");
+    {
+        frmpappt slip;
+        ASSERT_TRUE(slip.Load());
+        EXPECT_EQ(slip.txtNotice->text(), QString::fromUtf8("Café"));
+        slip.txtNotice->setText(notice);
+        ExpectPrintToPdf(Artefact(QStringLiteral("slip_notice.pdf")));
+        slip.cmdPrint->click();
+    }
+    frmpappt next;
+    ASSERT_TRUE(next.Load());
+    EXPECT_EQ(next.txtNotice->text(), notice);
+    EXPECT_EQ(vl::core::ReadIniString(State().SchedulerIni, QStringLiteral("PrintLayout"), QStringLiteral("TitleFont")), "Arial");
+    EXPECT_TRUE(folder.Read(QStringLiteral("dezazida.ini")).startsWith("\xEF\xBB\xBF"));
 }
 
 TEST_F(ExportTest, SlipWithoutSelectionOrWithAVanishedEntryOpensNot) {
