@@ -27,3 +27,15 @@ function(vl_test target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()
+
+# vl_xvfb_test(<name> <target> <gtest filter>)
+#   Runs the cases of the filter once more under Xvfb with the xcb platform, so that their
+#   screenshots show the real window system; nothing when xvfb-run is not installed.
+function(vl_xvfb_test name target filter)
+  find_program(VL_XVFB_RUN xvfb-run)
+  if(VL_XVFB_RUN)
+    add_test(NAME ${name}
+      COMMAND ${VL_XVFB_RUN} -a env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vl_cluster RESOURCE_LOCK xvfb)
+  endif()
+endfunction()
