@@ -124,6 +124,19 @@ void CopyIcd10Codes(vl::db::Connection& conn, const std::vector<Icd10Code>& rows
                     const std::function<void(int)>& progress) {
     static const QStringList columns = {"ICD10Code", "ICD9Code", "ShortDesc", "LongDesc"};
     vl::db::Transaction tx(conn);
+    // The secondary indexes are built once after the rows, not row by row: dropped and made
+    // again from their own definitions, in the same transaction, so the schema stays as it was.
+    QStringList rebuild;
+    for (vl::db::Recordset ix = conn.Query(QStringLiteral(
+             "SELECT x.relname, pg_catalog.pg_get_indexdef(i.indexrelid) AS def FROM pg_catalog.pg_index i "
+             "JOIN pg_catalog.pg_class t ON t.oid = i.indrelid JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
+             "WHERE lower(t.relname) = lower(?) AND pg_catalog.pg_table_is_visible(t.oid) AND NOT i.indisunique "
+             "ORDER BY x.relname"),
+             {QStringLiteral("ICD10")});
+         !ix.Eof(); ix.MoveNext()) {
+        conn.Execute(QStringLiteral("DROP INDEX ") + vl::db::Connection::QuoteIdentifier(ix.Text("relname")));
+        rebuild << ix.Text("def");
+    }
     // One COPY per five percent of the list: the panel moves as the rows reach the server,
     // showing the percentage of the last line sent, at little cost over a single COPY.
     constexpr int kStep = 5;
@@ -140,6 +153,7 @@ void CopyIcd10Codes(vl::db::Connection& conn, const std::vector<Icd10Code>& rows
         conn.CopyRows("ICD10", columns, batch);
         if (progress) progress(Icd10Progress(static_cast<long long>(i)));
     }
+    for (const QString& definition : rebuild) conn.Execute(definition);
     tx.Commit();
 }
 

@@ -277,14 +277,21 @@ TEST_F(Steps95xTest, Step955LoadStoppedPartWayLeavesTheTableEmptyAndARerunLoadsI
     ctx.silentMode = true;
     db().Execute(ICD10Table());
     db().Execute("ALTER TABLE ICD10 ADD CONSTRAINT no_f38 CHECK (ICD10Code NOT LIKE 'F38.%')");
+    // The load builds the two secondary indexes after its rows; failed or not, they stay as made.
+    const char* const indexes =
+        "SELECT indexdef FROM pg_indexes WHERE lower(tablename) = 'icd10' AND indexname <> 'pk_icd10' ORDER BY 1";
+    const QStringList made = Dump(db(), indexes);
+    ASSERT_EQ(made.size(), 2);
     EXPECT_THROW(Update955(ctx), vl::db::DbError);
     EXPECT_EQ(Dump(db(), "SELECT count(*) FROM ICD10"), QStringList{"0"});
+    EXPECT_EQ(Dump(db(), indexes), made);
 
     db().Execute("ALTER TABLE ICD10 DROP CONSTRAINT no_f38");
     progress2.clear();
     Update955(ctx);
     EXPECT_EQ(Dump(db(), "SELECT count(*), max(ID) - min(ID) FROM ICD10"), QStringList{"3000|2999"});
     EXPECT_EQ(Dump(db(), "SELECT ICD10Code FROM ICD10 ORDER BY ID LIMIT 2"), (QStringList{"F10.0", "F10.1"}));
+    EXPECT_EQ(Dump(db(), indexes), made);
     // 3000 lines of 90741 reach 3 percent, and the panel ends at 0.
     EXPECT_EQ(progress2, (QList<int>{0, 3, 0}));
 }
