@@ -1,6 +1,8 @@
 // The complete update chain on a 9.0 practice database that holds the demo practice:
 // every one of the 27 steps and the version stamp, timed as one whole run on a fresh
-// database each time. Prints the time of a run and the statements it sends.
+// database each time, and once more with ten years of a large practice's 1,000,000
+// appointments in it. Targets: the demo's run (median of five) under 2 s, the large
+// practice's under 10 s. Prints the statements a run sends as well.
 #include "dbupdate/runner/Runner.h"
 #include "dbupdate/steps/Steps.h"
 #include "dbupdate/steps/tests/pmhl7_chain_fixture.h"
@@ -13,9 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -26,8 +27,8 @@ using namespace vl::dbupdate;
 using vl::dbupdate::testing::ChainEnvironment;
 
 QByteArray DemoScript() {
-    const QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("..");
-    QFile f(root.filePath("db/demo/10_demo.sql"));
+    // The source folder as the build knows it (a compiler cache may rewrite __FILE__).
+    QFile f(QDir(QStringLiteral(VL_SOURCE_DIR)).filePath("db/demo/10_demo.sql"));
     if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
         std::exit(1);
@@ -38,10 +39,24 @@ QByteArray DemoScript() {
 struct Practice {
     vl::test::TestDatabase product{"vl_base"};
     vl::test::TestDatabase master{"vl_base"};
-    Practice() {
+    explicit Practice(int appointments = 0) {
         vl::dbupdate::testing::MakeNineZeroPractice(product.Conn());
         static const QByteArray demo = DemoScript();
         product.Conn().Execute(QString::fromUtf8(demo));
+        // Ten years of sixty providers' days, copied in batches.
+        constexpr int kBatch = 100000;
+        const QStringList columns = {"clinicianid", "dapptdate", "nStartTime", "nEndTime", "cappttext", "ncolor", "patientid"};
+        const QDate first(2016, 1, 1);
+        for (int done = 0; done < appointments; done += kBatch) {
+            std::vector<vl::db::Params> rows;
+            rows.reserve(kBatch);
+            for (int g = done; g < std::min(appointments, done + kBatch); ++g)
+                rows.push_back({QStringLiteral("X%1").arg(g % 60), first.addDays(g % 3650), 480 + (g % 40) * 15,
+                                510 + (g % 40) * 15, QStringLiteral("Patient %1").arg(g), 16711681,
+                                QStringLiteral("PT%1").arg(g % 200000)});
+            product.Conn().CopyRows(QStringLiteral("appointments"), columns, rows);
+        }
+        if (appointments > 0) product.Conn().Execute(QStringLiteral("ANALYZE"));
     }
 };
 
@@ -58,22 +73,6 @@ double RunChain(Practice& p, const ChainEnvironment& env) {
     }
     return s;
 }
-
-ChainEnvironment* g_env = nullptr;
-
-void BM_CompleteChain(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto practice = std::make_unique<Practice>();
-        state.ResumeTiming();
-        state.SetIterationTime(RunChain(*practice, *g_env));
-        state.PauseTiming();
-        practice.reset();
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK(BM_CompleteChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The statements one run sends, counted on the wire of both connections.
 void CountStatements(const ChainEnvironment& env) {
@@ -100,10 +99,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ChainEnvironment env;
-    g_env = &env;
     CountStatements(env);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<double> runs;
+    for (int round = 0; round < 5; ++round) {
+        Practice p;
+        runs.push_back(RunChain(p, env));
+    }
+    std::sort(runs.begin(), runs.end());
+    const double demo = runs[runs.size() / 2];
+    Practice large(1000000);
+    const double big = RunChain(large, env);
+    const bool demoOk = demo < 2.0, bigOk = big < 10.0;
+    std::printf("complete chain on the demo practice: %.0f ms (median of 5; target < 2000 ms) %s\n", demo * 1000,
+                demoOk ? "OK" : "OVER TARGET");
+    std::printf("complete chain with 1,000,000 appointments: %.0f ms (target < 10000 ms) %s\n", big * 1000,
+                bigOk ? "OK" : "OVER TARGET");
+    return demoOk && bigOk ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // an unrestricted one, and the opening of the patient search dialog. Targets: every key
 // under 20 ms (median of the rounds), the dialog open under 250 ms at 200,000.
 // VL_BENCH_ROUNDS sets the rounds (default 21).
+#include "bench/bench_support.h"
 #include "core/dezazida.h"
 #include "editor/frmspatnt.h"
 #include "editor/patients.h"
@@ -16,9 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -33,16 +32,9 @@ int Rounds() {
     return n > 0 ? n : 21;
 }
 
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using vl::bench::Seconds;
 
-double MedianMs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2] * 1000.0;
-}
+double MedianMs(const std::vector<double>& v) { return vl::bench::Median(v) * 1000.0; }
 
 // A practice's names: one in a hundred is a Smith, the common surnames often, the rest spread
 // over made-up names whose first letters follow an English list's shares (many S, few Q).

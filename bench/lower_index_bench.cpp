@@ -1,6 +1,9 @@
 // A patient look-up by lower(id) = lower(?), as the programs make it, against a look-up by
 // the primary key, at 20,000 and at 200,000 patients of the current schema (with the
-// update program's indexes). Prints each ratio (target: at most 1.5) and the plans.
+// update program's indexes), in 101 interleaved rounds. Prints the medians' ratio (target:
+// at most 1.5) and the plans. Both sides are the same client code, so the difference is the
+// server's; the client's processor time is printed to show it.
+#include "bench/bench_support.h"
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
 
@@ -15,8 +18,8 @@
 
 namespace {
 
-constexpr int kLookups = 5000;
-constexpr int kRounds = 7;
+constexpr int kLookups = 1000;
+constexpr int kRounds = 101;
 
 std::string Id(int n) { return "JS" + std::to_string(100000 + n); }
 
@@ -46,11 +49,6 @@ std::string Plan(PGconn* conn, const char* sql) {
     return plan;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,14 +69,20 @@ int main(int argc, char** argv) {
         c.Execute("ANALYZE patient_info");
         Lookups(raw, byKey, patients, false);  // warm the cache
         Lookups(raw, byLower, patients, true);
-        std::vector<double> key, lower;
+        std::vector<double> key, lower, keyCpu, lowerCpu;
         for (int round = 0; round < kRounds; ++round) {  // interleaved: drift hits both alike
+            double cpu0 = vl::bench::CpuSeconds();
             key.push_back(Lookups(raw, byKey, patients, false));
+            keyCpu.push_back(vl::bench::CpuSeconds() - cpu0);
+            cpu0 = vl::bench::CpuSeconds();
             lower.push_back(Lookups(raw, byLower, patients, true));
+            lowerCpu.push_back(vl::bench::CpuSeconds() - cpu0);
         }
-        const double k = Median(key), l = Median(lower), ratio = l / k;
-        std::printf("%d patients: key %.3f ms, lower(id) %.3f ms per look-up; ratio %.2f (target <= 1.50) %s\n",
-                    patients, k * 1000 / kLookups, l * 1000 / kLookups, ratio, ratio <= 1.5 ? "OK" : "OVER TARGET");
+        const double k = vl::bench::Median(key), l = vl::bench::Median(lower), ratio = l / k;
+        std::printf("%d patients: key %.1f us, lower(id) %.1f us per look-up (client processor time %.1f us, %.1f us; "
+                    "medians of %d rounds); ratio %.2f (target <= 1.50) %s\n",
+                    patients, k * 1e6 / kLookups, l * 1e6 / kLookups, vl::bench::Median(keyCpu) * 1e6 / kLookups,
+                    vl::bench::Median(lowerCpu) * 1e6 / kLookups, kRounds, ratio, ratio <= 1.5 ? "OK" : "OVER TARGET");
         std::printf("  plan: %s\n", Plan(raw, byLower).c_str());
         ok = ok && ratio <= 1.5;
     }

@@ -7,24 +7,20 @@ namespace vl::views::multi {
 
 namespace {
 
-// The rows a provider sees in a period, as the day view sees them: the provider's own
-// entries, and the entries the provider attends. Each branch is read through its own index
-// and bounded by the period, so the read grows neither with the other providers' entries
-// nor with the years of activities the provider attended.
+// The rows a provider sees in a period: the provider's own entries, and the activities the
+// provider attends (attendee rows belong to activities, as in the all-providers view). Each
+// branch is read through its own index and bounded by the period, so the read grows neither
+// with the other providers' entries nor with the years of activities the provider attended.
 const char* const kProviderKeys =
     "a.nkeyid IN (SELECT b.nkeyid FROM appointments b WHERE lower(b.clinicianid) = lower(?) "
     "AND b.dapptdate >= ? AND b.dapptdate < ? "
-    "UNION SELECT e.nkeyid FROM AppointmentsEvents e JOIN appointments c ON c.nkeyid = e.nkeyid "
-    "WHERE lower(e.clinicianid) = lower(?) AND c.dapptdate >= ? AND c.dapptdate < ?)";
+    "UNION SELECT c.nkeyid FROM appointments c JOIN AppointmentsEvents e ON e.nkeyid = c.nkeyid "
+    "WHERE lower(c.clinicianid) = lower(?) AND c.dapptdate >= ? AND c.dapptdate < ? "
+    "AND lower(e.clinicianid) = lower(?))";
 
 vl::db::Params ProviderKeyParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
-    vl::db::Params p;
-    for (int branch = 0; branch < 2; ++branch) {
-        p.push_back(vl::db::Value(providerId));
-        p.push_back(vl::db::Value(from));
-        p.push_back(vl::db::Value(toExclusive));
-    }
-    return p;
+    const QString activity = QString::fromLatin1(vl::core::kActivityClinician);
+    return {providerId, from, toExclusive, activity, from, toExclusive, providerId};
 }
 
 // The columns the week and all-providers items are made of, and no others.
