@@ -6,6 +6,7 @@
 #include "core/deleteappt.h"
 #include "core/dezazida.h"
 #include "core/doclink.h"
+#include "core/entrymove.h"
 #include "core/lookups.h"
 #include "core/rights.h"
 #include "core/utilities.h"
@@ -95,6 +96,11 @@ void PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* view
 GridForm::GridForm(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     ctMDay1 = new vl::controls::ctMDay(this);
     ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
+    // Before the grid moves the item: where the user saw it, for the move's write.
+    connect(ctMDay1, &vl::controls::GridCore::BeforeMove, this, [this](int i, int, int, int, int) {
+        moveOrigin_ = OriginOf(i);
+        moveAccepted_ = vl::core::AcceptedClashes{};
+    });
     SetCurrentViewGrid(this);
 }
 
@@ -237,71 +243,84 @@ void GridForm::MoveItem(int i, int newStart, int newEnd, int newColumn) {
     const bool newProvider = rules_.moveWritesProvider;
     const QString target = newProvider ? ProviderOfColumn(newColumn) : QString();
     const QString text = ctMDay1->ItemText(i);
-    const int room = GetApptRoomId(key);
-    QString oldPlace;
-    bool failed = false;
-    try {
-        if (room > 0 && CheckRoomConflict(key, date, newStart, newEnd, room, key)) {
-            Reload();
-            return;
-        }
-        vl::db::Connection& db = MainDb();
-        // The entry and its room booking move together or not at all. Messages wait until
-        // the transaction has ended, so no open box keeps the row locked.
-        vl::ui::MessageHold held;
-        vl::db::Transaction tx(db);
-        vl::db::Recordset rs = db.Query(
-            QStringLiteral("SELECT dapptdate, nStartTime, clinicianid FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key});
-        if (rs.Eof()) {
-            MsgBox(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "), vbExclamation,
-                   QStringLiteral("Error"));
-            ctMDay1->RemoveItem(i);
-            ItemEditPending = false;
-            ShowItemInfo(0);
-            return;
-        }
-        oldPlace = ShortDateText(rs.Field(QStringLiteral("dapptdate")).toDate()) + QStringLiteral(" at ") +
-                   MinutesToTimeText(static_cast<std::int16_t>(rs.Int(QStringLiteral("nStartTime"))));
-        const QString oldProvider = rs.Text(QStringLiteral("clinicianid"));
-        if (newProvider && oldProvider.compare(target, Qt::CaseInsensitive) != 0)
-            oldPlace += QStringLiteral(" with ") + GetProviderLastName(oldProvider).value;
-        QString sql = QStringLiteral("UPDATE appointments SET lastmodifieddate = ?, lastmodifieduid = ?, nStartTime = ?, nEndTime = ?");
-        std::vector<vl::db::Value> params{Now(), s.UserId, newStart, newEnd};
-        if (rules_.moveWritesDate) {
-            sql += QStringLiteral(", dapptdate = ?");
-            params.emplace_back(date);
-        }
-        if (newProvider) {
-            sql += QStringLiteral(", clinicianid = ?");
-            params.emplace_back(target);
-        }
-        sql += QStringLiteral(" WHERE nkeyid = ?");
-        params.emplace_back(key);
-        db.Execute(sql, params);
-        const QString bookingText = newProvider && IsPatientItem(i) ? ProviderNameOfColumn(newColumn) : QString();
-        if (room > 0 && !UpdateRoomSchedule(key, static_cast<std::int16_t>(newStart), static_cast<std::int16_t>(newEnd), date,
-                                            bookingText))
-            failed = true;  // reported by the booking; the entry keeps its old place too
-        else
-            tx.Commit();
-    } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error saving appointment. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
-        failed = true;
+    // Where the user saw the entry: as the grid held it before the drag.
+    const MoveOrigin from = moveOrigin_.index == i ? moveOrigin_ : MoveOrigin{};
+    moveOrigin_ = MoveOrigin{};
+    vl::core::EntryMove m;
+    m.key = key;
+    m.fromDate = from.date;
+    m.fromStart = from.start;
+    m.fromEnd = from.end;
+    m.fromProvider = from.provider;
+    m.to.date = date;
+    m.to.start = newStart;
+    m.to.end = newEnd;
+    // The all-providers view tests a patient's entry for its new provider too.
+    const QString patient = GetPipeField(ctMDay1->ItemData(i), 3);
+    if (newProvider) {
+        m.to.providerId = target;
+        if (!patient.isEmpty()) m.to.patientId = patient;
+        else m.to.providerId.clear();
     }
-    if (failed) {
-        // Rolled back by now: the reload shows what is stored.
+    m.writeDate = rules_.moveWritesDate;
+    m.writeProvider = newProvider;
+    m.provider = target;
+    m.roomId = GetApptRoomId(key);
+    m.bookingText = newProvider && IsPatientItem(i) ? ProviderNameOfColumn(newColumn) : QString();
+    m.userId = s.UserId;
+    m.now = Now();
+    const QString newDate = rules_.movedDateFormat.isEmpty() ? ShortDateText(date) : date.toString(rules_.movedDateFormat);
+    m.auditTail = QStringLiteral("to ") + newDate + QStringLiteral(" at ") +
+                  MinutesToTimeText(static_cast<std::int16_t>(newStart)) + QStringLiteral(" for ") + text.left(kMaxItemText);
+    if (newProvider) m.auditTail += QStringLiteral(" with ") + GetProviderLastName(target).value;
+
+    const vl::core::MoveResult r = vl::core::MoveEntry(MainDb(), m, moveAccepted_, vl::core::AskWithConflictDialog);
+    moveAccepted_ = vl::core::AcceptedClashes{};
+    switch (r.outcome) {
+    case vl::core::MoveOutcome::Moved: break;
+    case vl::core::MoveOutcome::Gone:
+        MsgBox(QStringLiteral("Error saving appointment. Another user may have deleted this appointment. "), vbExclamation,
+               QStringLiteral("Error"));
+        ctMDay1->RemoveItem(i);
+        ItemEditPending = false;
+        ShowItemInfo(0);
+        return;
+    case vl::core::MoveOutcome::MovedMeanwhile:
+        MsgBox(QStringLiteral("Another user has changed the time of this appointment since it was shown. It was not moved: "
+                              "the schedule now shows where it is."),
+               vbExclamation, QStringLiteral("Appointment Changed"));
+        Reload();
+        return;
+    case vl::core::MoveOutcome::Failed:
+        MsgBox((r.bookingFailed ? QStringLiteral("Error saving room booking. ") : QStringLiteral("Error saving appointment. ")) +
+                   r.error.Description(),
+               vbExclamation, QStringLiteral("Error"));
+        Reload();
+        return;
+    case vl::core::MoveOutcome::Refused:
+        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
+        Reload();
+        return;
+    case vl::core::MoveOutcome::Declined:
         Reload();
         return;
     }
-    // After the commit: a failing audit insert must not undo the move.
-    const QString newDate = rules_.movedDateFormat.isEmpty() ? ShortDateText(date) : date.toString(rules_.movedDateFormat);
-    QString notes = QStringLiteral("Modified Appointment (") + oldPlace + QStringLiteral(") to ") + newDate +
-                    QStringLiteral(" at ") + MinutesToTimeText(static_cast<std::int16_t>(newStart)) + QStringLiteral(" for ") +
-                    text.left(kMaxItemText);
-    if (newProvider) notes += QStringLiteral(" with ") + GetProviderLastName(target).value;
-    WriteAuditLog(s.UserId, QStringLiteral("Scheduler"), QStringLiteral("Modify Appointment"), QString(), notes);
     if (newProvider) FollowColumn(newColumn);
     ShowItemInfo(i);
+}
+
+GridForm::MoveOrigin GridForm::OriginOf(int i) const {
+    if (!ctMDay1->ItemExists(i)) return MoveOrigin{};
+    return MoveOrigin{i, DateOfItem(i), ctMDay1->ItemStart(i), ctMDay1->ItemEnd(i), ProviderOfColumn(ctMDay1->ItemColumn(i))};
+}
+
+bool GridForm::MoveConflictDeclined(int i, const QDate& date, int newStart, int newEnd, const QString& patient,
+                                    const QString& provider) {
+    const auto rows = vl::core::FindApptConflicts(MainDb(), KeyOf(i), date, newStart, newEnd, patient, provider);
+    if (rows.empty()) return false;
+    if (vl::core::AskAboutConflicts(rows, false)) return true;
+    moveAccepted_.AcceptEntries(rows);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

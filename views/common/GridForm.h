@@ -6,6 +6,7 @@
 // the few questions where the views differ (the date of an item, the provider of a column,
 // what a move writes).
 
+#include "core/bookingguard.h"
 #include "core/currentview.h"
 #include "views/common/ViewWindows.h"
 
@@ -173,6 +174,11 @@ protected:
     };
     virtual void AdjustPopup(int index, PopupRow& row);
 
+    // The all-providers view's question before the grid moves an item: true when the user
+    // chose to reschedule; what they accepted holds for the move's own test.
+    bool MoveConflictDeclined(int index, const QDate& date, int newStart, int newEnd, const QString& patient,
+                              const QString& provider);
+
     // After a failed load any action on the grid first loads again, everything the view
     // shows (ReloadAll); true when it did.
     bool RetryFailedLoad();
@@ -209,6 +215,15 @@ protected:
     bool RefuseWithoutWrite();
 
     vl::shell::ViewHost& host_;
+    struct MoveOrigin {
+        int index = -1;
+        QDate date;
+        int start = 0, end = 0;
+        QString provider;
+    };
+    MoveOrigin OriginOf(int index) const;
+    MoveOrigin moveOrigin_;
+    vl::core::AcceptedClashes moveAccepted_;
     bool contextMenuOpen_ = false;
 };
 

@@ -76,7 +76,7 @@ void MultiDayForm::ctMDay1_BeforeItemMove(int i, int newStart, int newEnd, int n
     const QString patient = GetPipeField(ctMDay1->ItemData(i), 3);
     if (patient.isEmpty()) return;
     try {
-        if (CheckApptConflict(KeyOf(i), DateOfItem(i), newStart, newEnd, patient, ProviderOfColumn(newColumn)))
+        if (MoveConflictDeclined(i, DateOfItem(i), newStart, newEnd, patient, ProviderOfColumn(newColumn)))
             ctMDay1->CancelDrag();
     } catch (const vl::db::DbError& e) {
         MsgBox(QStringLiteral("Error checking for conflicts. ") + e.Description(), vbExclamation, QStringLiteral("Error"));

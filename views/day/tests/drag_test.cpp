@@ -58,6 +58,23 @@ TEST_F(DragTest, MoveWritesTimesBookingAndAuditOnly) {
     EXPECT_EQ(ItemOf(key), i);
 }
 
+// Another desk moved the entry after the grid showed it: the drag writes nothing, says so
+// and shows where the entry is now.
+TEST_F(DragTest, ADragOfAnEntryAnotherUserMovedMeanwhileIsToldAndReloads) {
+    const std::int32_t key = AddAppt(Entry{});
+    const int i = ItemOf(key);
+    other().Execute(QStringLiteral("UPDATE appointments SET nStartTime = 660, nEndTime = 720 WHERE nkeyid = ?"), {key});
+    ui().ExpectMessage(QStringLiteral("Another user has changed the time of this appointment since it was shown. It was not "
+                                      "moved: the schedule now shows where it is."),
+                       QStringLiteral("Appointment Changed"), vl::ui::vbOK);
+    emit Grid().BeforeMove(i, 630, 690, 1, 0);
+    Move(i, 630, 690);
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(Row(key).Int("nStartTime"), 660);
+    EXPECT_EQ(Grid().ItemStart(ItemOf(key)), 660);
+    EXPECT_EQ(Count("SELECT count(*) FROM AuditLog"), 0);
+}
+
 TEST_F(DragTest, RowDeletedMeanwhileIsReportedAndTheItemRemoved) {
     const std::int32_t key = AddAppt(Entry{});
     const int i = ItemOf(key);
