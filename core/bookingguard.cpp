@@ -25,7 +25,9 @@ QString DayText(const QDate& date) { return date.toString(QStringLiteral("yyyy-M
 
 }  // namespace
 
-void LockPlacements(vl::db::Connection& db, const std::vector<Placement>& placements) {
+namespace {
+
+std::vector<std::int32_t> LockKeys(const std::vector<Placement>& placements) {
     std::vector<std::int32_t> keys;
     for (const Placement& p : placements) {
         const QString day = DayText(p.date);
@@ -38,16 +40,32 @@ void LockPlacements(vl::db::Connection& db, const std::vector<Placement>& placem
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (keys.empty()) return;
-    // One round trip; the target list is taken from left to right, so the order holds.
+    return keys;
+}
+
+// One round trip; the target list is taken from left to right, so the order holds. True
+// when every lock is held (a waiting function always holds them).
+bool TakeLocks(vl::db::Connection& db, const std::vector<std::int32_t>& keys, const char* function) {
+    if (keys.empty()) return true;
+    const bool tries = QLatin1String(function).contains(QLatin1String("_try_"));
     QStringList calls;
     vl::db::Params params;
     for (const std::int32_t k : keys) {
-        calls << QStringLiteral("pg_advisory_xact_lock(?, ?)");
+        calls << QLatin1String(function) + QStringLiteral("(?, ?)");
         params.emplace_back(kBookingLockClass);
         params.emplace_back(k);
     }
-    db.Query(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), params);
+    const vl::db::Recordset rs = db.Query(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), params);
+    if (!tries) return true;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (!rs.Field(i).toSwitch()) return false;
+    return true;
+}
+
+}  // namespace
+
+void LockPlacements(vl::db::Connection& db, const std::vector<Placement>& placements) {
+    TakeLocks(db, LockKeys(placements), "pg_advisory_xact_lock");
 }
 
 Clashes FindClashes(vl::db::Connection& db, const std::vector<Placement>& placements) {
@@ -91,17 +109,34 @@ bool AskWithConflictDialog(const Clashes& clashes) {
 
 Placed PlaceInTransaction(vl::db::Connection& db, const std::vector<Placement>& placements, AcceptedClashes& accepted,
                           const ClashQuestion& ask, const std::function<bool()>& write) {
-    for (;;) {
+    const std::vector<std::int32_t> keys = LockKeys(placements);
+    // While another desk writes the day, the desks waiting for it test what it wrote side by
+    // side (shared locks) instead of one after the other; after this many turns a desk
+    // waits its turn for the exclusive locks.
+    constexpr int kTurns = 20;
+    for (int turn = 1;; ++turn) {
         Clashes found;
+        bool held = false;
         {
             vl::db::Transaction tx(db);
-            LockPlacements(db, placements);
-            found = FindClashes(db, placements);
-            if (accepted.Covers(found)) {
-                if (!write()) return Placed::Abandoned;
-                tx.Commit();
-                return Placed::Written;
+            held = TakeLocks(db, keys, turn < kTurns ? "pg_try_advisory_xact_lock" : "pg_advisory_xact_lock");
+            if (held) {
+                found = FindClashes(db, placements);
+                if (accepted.Covers(found)) {
+                    if (!write()) return Placed::Abandoned;
+                    tx.Commit();
+                    return Placed::Written;
+                }
             }
+        }
+        if (!held) {
+            // Rolled back, nothing held: wait for the writer with the others, then test.
+            {
+                vl::db::Transaction tx(db);
+                TakeLocks(db, keys, "pg_advisory_xact_lock_shared");
+                found = FindClashes(db, placements);
+            }
+            if (accepted.Covers(found)) continue;
         }
         // Rolled back: the question waits for no lock.
         if (!ask(found)) return Placed::Declined;
