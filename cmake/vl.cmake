@@ -11,18 +11,25 @@ function(vl_library target)
   target_link_libraries(${target} PUBLIC ${A_DEPS})
 endfunction()
 
-# vl_test(<target> SOURCES ... DEPS ... [DATABASE])
+# vl_test(<target> SOURCES ... DEPS ... [DATABASE] [ENVIRONMENT var=value ...])
 #   A GoogleTest executable (with the Qt-aware main of testsupport) whose cases are
 #   registered one by one with CTest. DATABASE: the cases need the run's private
-#   PostgreSQL cluster, started once per run by the vl_cluster fixture.
+#   PostgreSQL cluster, started once per run by the vl_cluster fixture. ENVIRONMENT: set
+#   for every case (a screen of another size, say).
 function(vl_test target)
-  cmake_parse_arguments(A "DATABASE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "DATABASE" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} vl_testmain GTest::gtest Qt6::Test)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  set(props)
   if(A_DATABASE)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
-      PROPERTIES FIXTURES_REQUIRED vl_cluster)
+    list(APPEND props FIXTURES_REQUIRED vl_cluster)
+  endif()
+  if(A_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
+  if(props)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 PROPERTIES ${props})
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
   endif()

@@ -162,6 +162,11 @@ void frmnore::BuildWindow() {
     lblwphone = MakeLabel("lblwphone", QString(), fp);
     lblcphone = MakeLabel("lblcphone", QString(), fp);
     lblemail = MakeLabel("lblemail", QString(), fp);
+    // A long address or number is shown cut: the editor keeps its width whoever is chosen.
+    for (QLabel* l : {lblHPhone, lblwphone, lblcphone, lblemail}) {
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("(555) 555-5555 x12345")));
+    }
     cbostatus = MakeCombo("cbostatus", false, fp);
     cbocpt = MakeCombo("cbocpt", true, fp);
     cboapttype = MakeCombo("cboapttype", false, fp);

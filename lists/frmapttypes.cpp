@@ -95,6 +95,8 @@ void frmapttypes::BuildWindow() {
     fg->setColumnHidden(2, true);
     fg->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fg->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Eight types stay in sight while one of them is edited below the list.
+    fg->setMinimumHeight(8 * fg->verticalHeader()->defaultSectionSize() + 2 * fg->frameWidth());
     top->addWidget(fg, 1);
 
     auto* buttons = new QHBoxLayout();

@@ -179,6 +179,7 @@ frmCheckedInList::frmCheckedInList(QWidget* parent) : vl::shell::frmCheckedIn(pa
     std::int16_t size = 10;
     vl::controls::ApplyInterfaceFont(this, font, size);
     if (!State().WordUsage.isEmpty()) ctList1->SetColumnCaption(1, State().WordUsage);
+    ctList1->ShowAtLeast(8);  // every column in sight
 }
 
 frmCheckedInList::~frmCheckedInList() = default;

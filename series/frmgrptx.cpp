@@ -123,6 +123,7 @@ void frmgrptx::BuildWindow() {
     ctList1->AddColumn(QStringLiteral("Kept"), 40);
     ctList1->AddColumn(QStringLiteral("H Phone"), 110);
     ctList1->AddColumn(QStringLiteral("W Phone"), 150);
+    ctList1->ShowAtLeast(6);  // a group's members seen together
     cmdLoadMembers = new QPushButton(QStringLiteral("Load Members"), fraMembers);
     cmdLoadMembers->setObjectName(QStringLiteral("cmdLoadMembers"));
     cmdkept = new QPushButton(QStringLiteral("&Mark All Kept"), fraMembers);

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -129,6 +131,28 @@ void ctList::AddColumn(const QString& caption, int width) {
     view_->setColumnCount(n);
     view_->headerItem()->setText(n - 1, caption);
     view_->setColumnWidth(n - 1, std::max(0, width));
+}
+
+void ctList::ShowAtLeast(int rows) {
+    leastRows_ = std::max(0, rows);
+    ApplyLeastSize();
+}
+
+void ctList::ApplyLeastSize() {
+    if (leastRows_ <= 0) return;
+    int width = 0;
+    for (int c = 0; c < view_->columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) width += view_->columnWidth(c);
+    const int frame = 2 * view_->frameWidth();
+    const int scroll = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    const int row = view_->topLevelItemCount() > 0 ? view_->sizeHintForRow(0) : view_->fontMetrics().height() + 4;
+    const int header = view_->header()->isHidden() ? 0 : view_->header()->sizeHint().height();
+    view_->setMinimumSize(width + frame + scroll, header + leastRows_ * row + frame);
+}
+
+void ctList::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ApplyLeastSize();
 }
 
 void ctList::ClearColumns() {

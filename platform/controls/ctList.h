@@ -77,6 +77,9 @@ public:
     void SetMultiSelect(bool on);
     QString Title() const;  // a caption bar over the list; "" hides it
     void SetTitle(const QString& title);
+    // The list asks the window for the room to show every column at its width and this
+    // many rows without scrolling (kept up with the font).
+    void ShowAtLeast(int rows);
 
     // Standard members beside QWidget's own.
     QString Tag() const { return tag_; }
@@ -111,7 +114,11 @@ signals:
     // A character typed in the list; a handler that sets it to 0 consumes the key.
     void KeyPress(std::int16_t& keyAscii);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void ApplyLeastSize();
     class View;
     friend class View;
 
@@ -132,6 +139,7 @@ private:
     View* view_ = nullptr;
     QVector<Column> columns_;
     QString tag_;
+    int leastRows_ = 0;  // ShowAtLeast
     bool quiet_ = false;  // the list itself is changing check states
     int reportedRow_ = -1;
     QVector<int> reportedSelection_;

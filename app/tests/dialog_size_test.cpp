@@ -1,0 +1,208 @@
+// The dialogs as the program shows them on a 1280 x 800 screen (the test's screen, with the
+// run's fonts): each opens through the modal layer, fits the screen, and cuts none of its
+// labels, buttons, column headers or its caption. A picture of each is kept in the build
+// folder's artefacts.
+
+#include "output/tests/OutputTest.h"
+
+#include "core/apptcodes.h"
+#include "core/dezazida.h"
+#include "editor/EditorBoxes.h"
+#include "editor/frmnore.h"
+#include "lists/frmapttypes.h"
+#include "output/Reports.h"
+#include "output/frmpappt.h"
+#include "output/frmschrpt.h"
+#include "platform/controls/ctList.h"
+#include "platform/print/VSPrinter.h"
+#include "platform/ui/Modal.h"
+#include "rooms/checkin.h"
+#include "series/frmgrptx.h"
+#include "views/common/GridForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vl::output::test {
+namespace {
+
+using vl::core::State;
+
+// Everything of the window that a person reads, fully shown, and the window on the screen.
+void ExpectNothingCut(QWidget* window) {
+    QApplication::processEvents();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << "window " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    // The caption beside the title bar's buttons.
+    EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle()) + 100)
+        << "caption " << window->windowTitle().toStdString();
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty() || l->pixmap().cacheKey() != 0) continue;
+        // A patient's contact details may show less than a long address by design: the
+        // window keeps its width for them.
+        if (l->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
+        if (l->wordWrap())
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "label " << l->text().toStdString();
+        else
+            EXPECT_GE(l->width(), l->sizeHint().width()) << "label " << l->text().toStdString();
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        // A box's own drop or spin button is drawn as a symbol of its fixed size.
+        if (!b->isVisibleTo(window) || b->text().isEmpty() || qobject_cast<QToolButton*>(b)) continue;
+        EXPECT_GE(b->width(), b->minimumSizeHint().width()) << "button " << b->text().toStdString();
+    }
+    for (QHeaderView* h : window->findChildren<QHeaderView*>()) {
+        if (!h->isVisibleTo(window) || h->orientation() != Qt::Horizontal) continue;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i)) continue;
+            const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+            const int needed = h->fontMetrics().horizontalAdvance(text) +
+                               2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            EXPECT_GE(h->sectionSize(i), needed) << "column " << text.toStdString();
+            EXPECT_LE(h->sectionViewportPosition(i) + h->sectionSize(i), h->viewport()->width())
+                << "column " << text.toStdString() << " beyond the list's edge";
+        }
+    }
+}
+
+void Keep(QWidget* window, const QString& name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(vl::test::ArtefactFolder() + QStringLiteral("/dialog_%1.png").arg(name)));
+}
+
+// Rows a list shows without scrolling.
+int VisibleRows(QAbstractItemView* list) {
+    const int row = list->sizeHintForRow(0);
+    return row > 0 ? list->viewport()->height() / row : 0;
+}
+
+class DialogSizeTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ASSERT_EQ(screen.size(), QSize(1280, 800)) << "the test runs on the program's screen";
+    }
+    // Shows the dialog through the modal layer; `look` runs while it is up.
+    void Show(QDialog* dialog, const QString& name, const std::function<void(QDialog*)>& look = {}) {
+        ui().ExpectDialog(dialog->objectName(), [&](QDialog* d) {
+            ExpectNothingCut(d);
+            if (look) look(d);
+            Keep(d, name);
+            return int(QDialog::Rejected);
+        });
+        vl::ui::ShowModal(dialog);
+    }
+};
+
+TEST_F(DialogSizeTest, ReportWindowShowsItsReport) {
+    State().ReportKind = kReportSchedule;
+    AddAppt(Jane());
+    frmschrpt form;
+    ASSERT_TRUE(form.Load());
+    Show(&form, QStringLiteral("report"), [&](QDialog*) {
+        form.cmdRun_Click();
+        QApplication::processEvents();
+        EXPECT_GE(form.vp->height(), 500) << "the report needs room to be read";
+    });
+}
+
+TEST_F(DialogSizeTest, SlipDialog) {
+    Entry jane = Jane();
+    jane.location = QStringLiteral("Main Office");
+    grid.key = AddAppt(jane);
+    grid.selected = 1;
+    frmpappt slip;
+    ASSERT_TRUE(slip.Load());
+    Show(&slip, QStringLiteral("slip"));
+}
+
+TEST_F(DialogSizeTest, AppointmentTypesListWhileEditing) {
+    for (int i = 1; i <= 12; ++i)
+        db().Execute("INSERT INTO AptCategories (aptcategory, aptcategorycolor) VALUES (?, ?)",
+                     {QStringLiteral("Type %1").arg(i), 1000 + i});
+    vl::lists::frmapttypes types;
+    Show(&types, QStringLiteral("appointment_types"), [&](QDialog*) {
+        const int shown = VisibleRows(types.fg);
+        types.cmdedit_Click();
+        ExpectNothingCut(&types);
+        EXPECT_GE(VisibleRows(types.fg), std::min(shown, 8)) << "the list keeps its rows while a type is edited";
+    });
+}
+
+TEST_F(DialogSizeTest, GroupDialogShowsItsMembers) {
+    db().Execute("INSERT INTO Groups (GroupID, GroupName, Leader) VALUES (1, 'Anger group', 'P1')");
+    for (int i = 1; i <= 8; ++i) {
+        const QString id = QStringLiteral("G%1").arg(i);
+        AddContact(id, QStringLiteral("Member%1").arg(i), QStringLiteral("Pat"), QStringLiteral("5551234567"),
+                   QStringLiteral("55598765431234"));
+        db().Execute("INSERT INTO GroupMembers (GroupID, PatientID, startDate, enddate, activestatus) VALUES (1, ?, ?, NULL, 1)",
+                     {id, Day().addDays(-30)});
+    }
+    State().NewApptMode = true;
+    vl::series::frmgrptx group;
+    vl::views::HandOver h;
+    h.start = 600;
+    h.end = 660;
+    h.date = Day();
+    group.Preset(h);
+    Show(&group, QStringLiteral("group"), [&](QDialog*) {
+        group.cbogroup->setCurrentIndex(group.cbogroup->findText(QStringLiteral("Anger group")));
+        group.cbogroup_Click();
+        QApplication::processEvents();
+        ASSERT_EQ(group.ctList1->ListCount(), 8);
+        auto* list = group.ctList1->findChild<QTreeWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(VisibleRows(list), 6) << "a group's members are seen together";
+        ExpectNothingCut(&group);
+    });
+}
+
+TEST_F(DialogSizeTest, AppointmentEditorKeepsItsWidthForALongName) {
+    AddContact(QStringLiteral("PT9"), QStringLiteral("Featherstonehaugh-Cholmondeley"),
+               QStringLiteral("Maximiliana"), QStringLiteral("5551234567"), QStringLiteral("55598765431234"));
+    db().Execute("UPDATE patient_info SET EmailAddress = 'maximiliana.featherstonehaugh-cholmondeley@example.com', "
+                 "archive = 0, acctnbr = 'A1001' WHERE id = 'PT9'");
+    db().Execute("INSERT INTO incident_hx (patient_id, incident_nbr, provider_id) VALUES ('PT9', 3, 'P1')");
+    State().EditorEntryKind = 1;
+    State().NewApptMode = true;
+    vl::editor::frmnore editor;
+    editor.Preset(Day(), 540, 600);
+    Show(&editor, QStringLiteral("appointment_editor"), [&](QDialog*) {
+        const int width = editor.width();
+        QTest::keyClicks(editor.txtpatients, QStringLiteral("Feath"));
+        QApplication::processEvents();
+        ASSERT_TRUE(editor.txtpatients->text().startsWith(QStringLiteral("Featherstonehaugh-Cholmondeley")));
+        EXPECT_EQ(editor.width(), width);
+        ExpectNothingCut(&editor);
+    });
+}
+
+TEST_F(DialogSizeTest, CheckedInListShowsItsColumns) {
+    Entry jane = Jane();
+    jane.ncolor = vl::core::kColorCheckedIn;
+    AddAppt(jane);
+    vl::rooms::frmCheckedInList list;
+    list.show();
+    list.loadcheckedin();
+    ExpectNothingCut(&list);
+    Keep(&list, QStringLiteral("checked_in"));
+}
+
+}  // namespace
+}  // namespace vl::output::test
