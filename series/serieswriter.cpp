@@ -77,14 +77,15 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
     }
 
     // The head as stored: its provider, its date and its type go to every copy.
-    QString provider;
+    QString provider, patient, account, text;
     QDate headDate;
     Value apptType, category;
     std::int32_t roomId = 0;
     QString roomName;
     try {
         vl::db::Recordset rs = MainDb().Query(QStringLiteral(
-            "SELECT clinicianid, dapptdate, appttype, appointment_type FROM appointments WHERE nkeyid = ?"),
+            "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext "
+            "FROM appointments WHERE nkeyid = ?"),
             {source.headKey});
         if (rs.Eof()) {
             ReportNotFound();
@@ -95,6 +96,10 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         headDate = rs.Field("dapptdate").toDate();
         apptType = rs.Field("appttype");
         category = rs.Field("appointment_type");
+        // Whose entry it is, as stored now: the grid may show it from before another user's change.
+        patient = rs.Text("patientid");
+        account = rs.Text("PatientAcct");
+        text = rs.Text("cappttext");
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error opening database. "), e);
         return result;
@@ -137,8 +142,6 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
     const CopyStatus status = CopyStatusOf(source.headColor);
     const QString note = vl::core::GetPipeField(source.itemData, 1) + QLatin1Char('|') +
                          vl::core::GetPipeField(source.itemData, 2);
-    const QString patient = vl::core::GetPipeField(source.itemData, 3);
-    const QString account = vl::core::GetPipeField(source.itemData, 4);
     const int located = source.location.isEmpty() ? 0 : 1;
     try {
         vl::db::Connection& db = MainDb();
@@ -163,7 +166,7 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
             "CAST(? AS smallint), CAST(? AS smallint), CAST(? AS integer), 1, CAST(? AS integer), CAST(? AS varchar), "
             "CAST(? AS text), CAST(? AS varchar), CAST(? AS varchar), 0, 0, CAST(? AS integer), CAST(? AS integer), 0 "
             "FROM unnest(CAST(? AS date[])) AS d ORDER BY d RETURNING nkeyid"),
-            {source.start, source.end, source.text, source.location, located, status.tentIcon, status.ncolor, ref,
+            {source.start, source.end, text, source.location, located, status.tentIcon, status.ncolor, ref,
              provider, note, patient, account, apptType, category, DateArray(wanted)});
         result.copies = static_cast<int>(copies.RecordCount());
         if (roomId > 0 && !roomName.isEmpty()) {

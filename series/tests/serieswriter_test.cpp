@@ -151,6 +151,25 @@ TEST_F(SeriesWriterTest, OkWritesTheCopiesForTheHeadsProviderInOneGo) {
     EXPECT_EQ(view().reloads, 0);  // the window's opener reloads, not the dialog
 }
 
+// The grid was loaded before another user gave the entry to another patient: the copies are
+// that patient's, with the stored account and text.
+TEST_F(SeriesWriterTest, CopiesTakeThePatientAccountAndTextAsStored) {
+    const std::int32_t head = Head();
+    other().Execute(QStringLiteral("UPDATE appointments SET patientid = 'PT9', PatientAcct = 'A9', cappttext = 'Quinn, Bo' "
+                                   "WHERE nkeyid = ?"),
+                    {head});
+    frmRecurAppt d;
+    Weekly(d, 2);
+    d.cmdRecur_Click(0);
+    ASSERT_TRUE(d.Written());
+    vl::db::Recordset c =
+        db().Query(QStringLiteral("SELECT patientid, patientacct, cappttext FROM appointments WHERE nkeyid <> ?"), {head});
+    ASSERT_EQ(c.RecordCount(), 1);
+    EXPECT_EQ(c.Text("patientid"), QStringLiteral("PT9"));
+    EXPECT_EQ(c.Text("patientacct"), QStringLiteral("A9"));
+    EXPECT_EQ(c.Text("cappttext"), QStringLiteral("Quinn, Bo"));
+}
+
 TEST_F(SeriesWriterTest, StatusOfTheCopies) {
     using namespace vl::core;
     const std::vector<std::tuple<std::int32_t, std::int32_t, int>> cases = {
