@@ -65,13 +65,14 @@ TEST_F(ProgramTest, SignedInOnTheDayViewWithItsEntries) {
 TEST_F(ProgramTest, DemoDayWithAPatientSelected) {
     db().Execute("DELETE FROM passwords");
     db().Execute("DELETE FROM provider_info");
+    // Made on a working Tuesday, whatever today is.
+    db().Execute("SELECT set_config('vl.demo_date', '2026-03-10', false)");
     for (const char* name : {"10_demo.sql", "20_demo_after_update.sql"}) {
         QFile f(QDir(QStringLiteral(VL_SOURCE_DIR)).filePath(QStringLiteral("db/demo/") + QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         db().Execute(QString::fromUtf8(f.readAll()));
     }
-    // The demo's dates follow the server's clock.
-    const QDate today = db().Query("SELECT CURRENT_DATE").Field(0).toDate();
+    const QDate today(2026, 3, 10);
     mdisched w;
     ASSERT_TRUE(w.Load(QStringLiteral("1|AHARPER")));
     w.showNormal();

@@ -1,9 +1,20 @@
 -- Demo practice: three providers and an administrator, rooms, lists, eight patients and a week of
--- entries of every kind, on every day of the week (today included, whatever the weekday). Every date is relative to the current week (Monday = day 0), so the demo
--- always shows this week. Meant for a fresh database.
+-- entries of every kind, on every day of the week (today included, whatever the weekday), and
+-- bookable appointment-type blocks in the coming weeks. Every date is relative to the week of
+-- the day the demo is made (Monday = day 0), so the demo always shows this week. Meant for a
+-- fresh database.
 --
 -- pswd_password holds the placeholder 'CHANGE-ME': the start script generates each password and
 -- stores its scrambled form itself.
+
+-- The day the demo is made: the server's date, or vl.demo_date when the session sets one (the
+-- tests make the demo on days of their choosing).
+CREATE OR REPLACE FUNCTION pg_temp.demo_today() RETURNS date LANGUAGE sql STABLE AS $$
+    SELECT COALESCE(NULLIF(current_setting('vl.demo_date', true), '')::date, CURRENT_DATE)
+$$;
+CREATE OR REPLACE FUNCTION pg_temp.demo_monday() RETURNS date LANGUAGE sql STABLE AS $$
+    SELECT date_trunc('week', pg_temp.demo_today())::date
+$$;
 
 -- Providers and users -------------------------------------------------------------------------
 
@@ -43,17 +54,24 @@ VALUES ('Intake Evaluation', 8421631),       -- &H8080FF
        ('Medication Evaluation', 16744576),  -- &HFF8080
        ('Family Session', 8454016);          -- &H80FF80
 
--- The update has usually listed these codes already: only the missing ones are added, so
--- no service shows twice.
+-- The update has usually listed these codes already, without a length: only the missing ones
+-- are added, so no service shows twice, and a listed one gets its usual length, so choosing it
+-- books a visit of that length.
+CREATE TEMP TABLE demo_services (code, name, minutes) AS
+VALUES ('90791', 'Psychiatric diagnostic evaluation', 60),
+       ('90832', 'Psychotherapy, 30 minutes', 30),
+       ('90834', 'Psychotherapy, 45 minutes', 45),
+       ('90837', 'Psychotherapy, 60 minutes', 60),
+       ('90847', 'Family psychotherapy with patient', 50),
+       ('90853', 'Group psychotherapy', 90);
+UPDATE Session_Types s SET sess_cpt_time = v.minutes
+FROM demo_services v
+WHERE lower(s.sess_cpt_code) = lower(v.code) AND COALESCE(s.sess_cpt_time, 0) <= 0;
 INSERT INTO Session_Types (sess_cpt_code, sess_cpt_name, sess_cpt_time)
 SELECT v.code, v.name, v.minutes
-FROM (VALUES ('90791', 'Psychiatric diagnostic evaluation', 60),
-             ('90832', 'Psychotherapy, 30 minutes', 30),
-             ('90834', 'Psychotherapy, 45 minutes', 45),
-             ('90837', 'Psychotherapy, 60 minutes', 60),
-             ('90847', 'Family psychotherapy with patient', 50),
-             ('90853', 'Group psychotherapy', 90)) AS v(code, name, minutes)
+FROM demo_services v
 WHERE NOT EXISTS (SELECT 1 FROM Session_Types s WHERE lower(s.sess_cpt_code) = lower(v.code));
+DROP TABLE demo_services;
 
 INSERT INTO facesheet (FacesheetId, facesheetitem, facesheetmask)
 VALUES (2, 'Acct. #', NULL),
@@ -84,7 +102,7 @@ VALUES ('JS10001', 'Smith', 'John', 'A', '1979-04-12', 0, 'A1001', '12 Oak Stree
         '5550100008', '5550101008', '', '', 'emily.anderson@example.com', 1, 1, '90847', 'BNOLAN', 0);
 
 INSERT INTO incident_hx (patient_id, incident_nbr, provider_id, init_contact_date, treatment_program)
-SELECT id, 1, provider_id, date_trunc('week', LOCALTIMESTAMP)::date - 90, 'Outpatient'
+SELECT id, 1, provider_id, pg_temp.demo_monday() - 90, 'Outpatient'
 FROM patient_info;
 
 -- Carmen Reyes also sees one of Alice Harper's patients.
@@ -97,7 +115,7 @@ INSERT INTO PatientAccess (patientid, providerid) VALUES ('JS10001', 'CREYES');
 INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION, BLOCATEICO,
                           BremindIco, BTentIco, BPrivateIco, ncolor, patientid, PatientAcct, hphone, wphone,
                           allday, repeating, NoteID, CheckInTime)
-SELECT v.prov, date_trunc('week', LOCALTIMESTAMP)::date + v.day, v.st, v.en,
+SELECT v.prov, pg_temp.demo_monday() + v.day, v.st, v.en,
        p.last_name || ', ' || p.first_name || CASE WHEN p.middle_init <> '' THEN ' ' || p.middle_init || '.' ELSE '' END,
        v.cpt || '  ' || COALESCE((SELECT s.sess_cpt_name FROM Session_Types s WHERE lower(s.sess_cpt_code) = lower(v.cpt)
                                   ORDER BY s.sess_cpt_name LIMIT 1), '') || '|' || v.note,
@@ -105,7 +123,7 @@ SELECT v.prov, date_trunc('week', LOCALTIMESTAMP)::date + v.day, v.st, v.en,
        0, CASE WHEN v.color = 126322256 THEN 1 ELSE 0 END, 0, v.color,
        p.id, p.acctnbr, p.telephone_h, p.telephone_b, 0, 0, 0,
        CASE WHEN v.color = 16777215
-            THEN date_trunc('week', LOCALTIMESTAMP)::date + v.day + make_interval(mins => v.st - 8) END
+            THEN pg_temp.demo_monday() + v.day + make_interval(mins => v.st - 8) END
 FROM (VALUES
     ('AHARPER', 0,  540,  600, 'JS10001', 49152,     '90834', 'Weekly session', 'Main Office'),
     ('AHARPER', 0,  600,  660, 'MG10002', 192,       '90837', '', 'Main Office'),
@@ -141,7 +159,7 @@ JOIN patient_info p ON p.id = v.patient;
 INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION, BLOCATEICO,
                           BremindIco, BTentIco, BPrivateIco, ncolor, patientid, PatientAcct, hphone, wphone,
                           allday, repeating, NoteID)
-SELECT 'AHARPER', date_trunc('week', LOCALTIMESTAMP)::date + d.day, 960, 1010, 'Brown, Robert L.',
+SELECT 'AHARPER', pg_temp.demo_monday() + d.day, 960, 1010, 'Brown, Robert L.',
        '90834  Psychotherapy, 45 minutes|Intensive phase', 'Main Office', 1, 0, 0, 0, 16711681,
        'RB10003', 'A1003', '5550100003', '', 0, 1, 0
 FROM (VALUES (0), (2), (4)) AS d(day)
@@ -156,7 +174,7 @@ WHERE repeating = 1 AND patientid = 'RB10003';
 
 INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION, BLOCATEICO,
                           BremindIco, BTentIco, BPrivateIco, ncolor, appttype, allday, repeating, NoteID)
-SELECT v.prov, date_trunc('week', LOCALTIMESTAMP)::date + v.day, v.st, v.en, v.txt, '|' || v.note,
+SELECT v.prov, pg_temp.demo_monday() + v.day, v.st, v.en, v.txt, '|' || v.note,
        v.loc, CASE WHEN v.loc <> '' THEN 1 ELSE 0 END, 0, 0, 0,
        COALESCE(c.aptcategorycolor, v.color), CASE WHEN c.aptcategorycolor IS NOT NULL THEN 4 END,
        v.allday, 0, 0
@@ -170,19 +188,31 @@ FROM (VALUES
 ) AS v(prov, day, st, en, txt, color, note, loc, allday)
 LEFT JOIN AptCategories c ON v.color IS NULL AND c.aptcategory = v.txt;
 
+-- The weekly blocks of the coming four weeks that intakes, medication evaluations and family
+-- sessions are booked into: the first free slot of a type is found in them.
+INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION, BLOCATEICO,
+                          BremindIco, BTentIco, BPrivateIco, ncolor, appttype, allday, repeating, NoteID)
+SELECT v.prov, pg_temp.demo_monday() + 7 * w.n + v.day, v.st, v.en, c.aptcategory, '|', v.loc, 1, 0, 0, 0,
+       c.aptcategorycolor, 4, 0, 0, 0
+FROM generate_series(1, 4) AS w(n)
+CROSS JOIN (VALUES ('AHARPER', 2, 480, 720, 'Intake Evaluation', 'Main Office'),
+                   ('CREYES', 2, 660, 780, 'Medication Evaluation', 'North Clinic'),
+                   ('BNOLAN', 3, 840, 960, 'Family Session', 'Main Office')) AS v(prov, day, st, en, category, loc)
+JOIN AptCategories c ON c.aptcategory = v.category;
+
 -- Group session with its members -------------------------------------------------------------
 -- Alice Harper leads the group; both members joined a quarter ago and have no end date.
 
 INSERT INTO Groups (GroupName, Leader) VALUES ('Tuesday Coping Skills Group', 'AHARPER');
 INSERT INTO GroupMembers (GroupID, PatientID, startDate, enddate, activestatus)
-SELECT g.GroupID, m.patient, date_trunc('week', LOCALTIMESTAMP)::date - 90, NULL, 1
+SELECT g.GroupID, m.patient, pg_temp.demo_monday() - 90, NULL, 1
 FROM Groups g CROSS JOIN (VALUES ('JS10001'), ('MG10002')) AS m(patient)
 WHERE g.GroupName = 'Tuesday Coping Skills Group';
 
 WITH session AS (
     INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION,
                               BLOCATEICO, BremindIco, BTentIco, BPrivateIco, ncolor, allday, repeating, NoteID)
-    VALUES ('AHARPER', date_trunc('week', LOCALTIMESTAMP)::date + 1, 840, 930, 'Tuesday Coping Skills Group',
+    VALUES ('AHARPER', pg_temp.demo_monday() + 1, 840, 930, 'Tuesday Coping Skills Group',
             '|Relaxation techniques|||', 'Main Office', 1, 0, 0, 0, 12632064, 0, 0, 0)
     RETURNING nkeyid
 )
@@ -198,7 +228,7 @@ WHERE g.GroupName = 'Tuesday Coping Skills Group';
 WITH activity AS (
     INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, CapptNote, CLOCATION,
                               BLOCATEICO, BremindIco, BTentIco, BPrivateIco, ncolor, allday, repeating, NoteID)
-    VALUES ('~EVT', date_trunc('week', LOCALTIMESTAMP)::date + 2, 900, 960, 'Staff Meeting',
+    VALUES ('~EVT', pg_temp.demo_monday() + 2, 900, 960, 'Staff Meeting',
             '|Quarterly planning', 'Main Office', 1, 0, 0, 0, 16777088, 0, 0, 0)
     RETURNING nkeyid
 )
@@ -213,7 +243,6 @@ SELECT r.roomid, a.dapptdate, a.nStartTime, a.nEndTime,
        CASE WHEN a.patientid IS NOT NULL THEN pr.prov_lastname ELSE a.cappttext END, '', a.nkeyid
 FROM (VALUES
     ('AHARPER', 0, 540, 'Room 101'),
-    ('AHARPER', 0, 840, 'Room 101'),
     ('AHARPER', 1, 660, 'Room 101'),
     ('AHARPER', 1, 840, 'Group Room'),
     ('~EVT',    2, 900, 'Conference Room'),
@@ -223,23 +252,24 @@ FROM (VALUES
     ('BNOLAN',  0, 600, 'Room 102')
 ) AS v(prov, day, st, room)
 JOIN appointments a ON a.clinicianid = v.prov
-                   AND a.dapptdate = date_trunc('week', LOCALTIMESTAMP)::date + v.day
+                   AND a.dapptdate = pg_temp.demo_monday() + v.day
                    AND a.nStartTime = v.st
 JOIN rooms r ON r.room = v.room
-LEFT JOIN provider_info pr ON pr.id = a.clinicianid;
+LEFT JOIN provider_info pr ON pr.id = a.clinicianid
+WHERE lower(COALESCE(a.CLOCATION, '')) <> 'telehealth';  -- a video visit needs no room
 
 -- A booking made in the room scheduler alone.
 INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext, CroomNOTE, apptid)
-SELECT roomid, date_trunc('week', LOCALTIMESTAMP)::date + 3, 780, 900, 'Supervision', 'Reserved by the front desk', 0
+SELECT roomid, pg_temp.demo_monday() + 3, 780, 900, 'Supervision', 'Reserved by the front desk', 0
 FROM rooms WHERE room = 'Room 102';
 
 -- To-do lists ---------------------------------------------------------------------------------
 
 INSERT INTO ToDo (ToDo, Notes, Priority, DateEntered, datedue, Completed, ClinicianId)
-VALUES ('Sign last week''s notes', NULL, 3, date_trunc('week', LOCALTIMESTAMP)::date,
-        date_trunc('week', LOCALTIMESTAMP)::date + 1, 0, 'AHARPER'),
+VALUES ('Sign last week''s notes', NULL, 3, pg_temp.demo_monday(),
+        pg_temp.demo_monday() + 1, 0, 'AHARPER'),
        ('Call back Maria Garcia about the missed session', 'Offer Thursday or Friday morning', 4,
-        date_trunc('week', LOCALTIMESTAMP)::date, date_trunc('week', LOCALTIMESTAMP)::date + 2, 0, 'AHARPER'),
-       ('Review group roster', NULL, 1, date_trunc('week', LOCALTIMESTAMP)::date - 3, NULL, 1, 'AHARPER'),
-       ('Renew prescribing certificate', NULL, 2, date_trunc('week', LOCALTIMESTAMP)::date,
-        date_trunc('week', LOCALTIMESTAMP)::date + 30, 0, 'CREYES');
+        pg_temp.demo_monday(), pg_temp.demo_monday() + 2, 0, 'AHARPER'),
+       ('Review group roster', NULL, 1, pg_temp.demo_monday() - 3, NULL, 1, 'AHARPER'),
+       ('Renew prescribing certificate', NULL, 2, pg_temp.demo_monday(),
+        pg_temp.demo_monday() + 30, 0, 'CREYES');

@@ -1,5 +1,9 @@
 -- The demo practice's Ledgora database: three providers, a few clients with their billing
--- details, charge codes, and a calendar around the current week.
+-- details, charge codes, and a calendar around the week of the day the demo is made (the
+-- server's date, or vl.demo_date when the session sets one).
+CREATE OR REPLACE FUNCTION pg_temp.demo_today() RETURNS date LANGUAGE sql STABLE AS $$
+    SELECT COALESCE(NULLIF(current_setting('vl.demo_date', true), '')::date, CURRENT_DATE)
+$$;
 INSERT INTO DefaultFieldValues (dfltfieldname, DfltValue) VALUES ('DBID', 'LEDGORA-DEMO');
 
 INSERT INTO Providers (ProvId, ProvLastName, ProvFirstName)
@@ -28,22 +32,44 @@ INSERT INTO ClientChargeDistributions (ClntID, CDisType, cdispercentdue) VALUES 
 INSERT INTO InsuranceCompanies (insrname) VALUES ('Prairie Health Plan');
 INSERT INTO ClientInsurancePolicies (clntid, insrid, cpoltype, cpolactiveind) VALUES (1, 1, 'P', 1), (2, 1, 'S', 1);
 
--- Appointments on every day of the current week (Sunday to Saturday), one charged already.
+-- The visits of this week and the next, Monday to Friday, each day its own: none on the
+-- weekend or on the practice's holidays (those of the product demo). One is charged already.
 INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration, CtrnStatus, ctrnNotes,
                                 appt_status, DateCreated, UserIDCreated, LastModifiedDate, UserIdLastModified)
-SELECT c.client, c.code, c.prov, d.day, d.day + c.at, c.length, CASE WHEN d.n = 0 AND c.client = 1 THEN 'C' ELSE 'S' END,
+SELECT c.client, c.code, c.prov, d.day, d.day + c.at, c.length,
+       CASE WHEN d.day < pg_temp.demo_today() AND c.client = 1 THEN 'C' ELSE 'S' END,
        c.notes, 1, LOCALTIMESTAMP(0), 1, LOCALTIMESTAMP(0), 1
-FROM (SELECT n, CAST(date_trunc('week', CURRENT_DATE + 1) - interval '1 day' + n * interval '1 day' AS date) AS day
-      FROM generate_series(0, 6) AS n) d
-CROSS JOIN (VALUES (1, 1, 1, time '09:00', 45, 'Bring the intake forms'),
-                   (2, 2, 1, time '11:00', 60, NULL),
-                   (3, 3, 2, time '10:00', 60, NULL)) AS c(client, code, prov, at, length, notes);
+FROM (SELECT w.n, CAST(date_trunc('week', pg_temp.demo_today()) + w.n * interval '7 days' + v.wd * interval '1 day' AS date) AS day,
+             v.wd
+      FROM generate_series(0, 1) AS w(n) CROSS JOIN generate_series(0, 4) AS v(wd)) d
+JOIN (VALUES (0, 1, 1, 1, time '09:00', 45, 'Bring the intake forms'),
+             (0, 2, 2, 1, time '11:00', 60, NULL),
+             (0, 3, 3, 2, time '10:00', 60, NULL),
+             (1, 2, 2, 1, time '09:00', 60, NULL),
+             (1, 3, 1, 2, time '14:00', 45, NULL),
+             (2, 1, 1, 1, time '10:00', 45, NULL),
+             (3, 3, 1, 2, time '09:00', 45, 'Running late, called ahead'),
+             (3, 2, 2, 1, time '13:30', 60, NULL),
+             (3, 1, 1, 1, time '15:00', 45, NULL),
+             (4, 2, 2, 3, time '10:00', 60, 'Evaluation follow-up')) AS c(wd, client, code, prov, at, length, notes)
+  ON c.wd = d.wd
+WHERE NOT EXISTS (
+    SELECT 1
+    FROM (SELECT extract(year FROM d.day)::int AS y) AS t
+    CROSS JOIN LATERAL (VALUES
+        (make_date(t.y, 1, 1)),
+        (make_date(t.y, 5, 31) - (extract(isodow FROM make_date(t.y, 5, 31))::int - 1)),
+        (make_date(t.y, 7, 4)),
+        (make_date(t.y, 9, 1) + (8 - extract(isodow FROM make_date(t.y, 9, 1))::int) % 7),
+        (make_date(t.y, 11, 1) + (11 - extract(isodow FROM make_date(t.y, 11, 1))::int) % 7 + 21),
+        (make_date(t.y, 12, 25))) AS h(day)
+    WHERE h.day = d.day);
 
 -- A weekly supervision of Harper and Reyes on Wednesdays, and a one-off training.
 INSERT INTO RecurringEvents (RecrId, RecrPattern, RecrWeeklyWeeks, RecrWeeklyWedInd) VALUES (1, 1, 1, 1);
 SELECT setval(pg_get_serial_sequence('recurringevents', 'recrid'), 1);
 INSERT INTO CalendarEvents (CEveId, CEveName, CEveDate, CEveEndDate, CEveTime, CEveDuration, RecrId)
-VALUES (1, 'Supervision', CURRENT_DATE - 28, NULL, CURRENT_DATE - 28 + time '13:00', 60, 1),
-       (2, 'Staff training', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE + time '15:00', 90, NULL);
+VALUES (1, 'Supervision', pg_temp.demo_today() - 28, NULL, pg_temp.demo_today() - 28 + time '13:00', 60, 1),
+       (2, 'Staff training', pg_temp.demo_today(), pg_temp.demo_today(), pg_temp.demo_today() + time '15:00', 90, NULL);
 SELECT setval(pg_get_serial_sequence('calendarevents', 'ceveid'), 2);
 INSERT INTO CalendarProviderEvents (CEveId, ProvId) VALUES (1, 1), (1, 2), (2, 1), (2, 2), (2, 3);
