@@ -6,10 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <hunspell/hunspell.hxx>
 
 namespace vl::notes {
+
+namespace {
+// The user's dictionary is Windows-1252 until a word needs letters the code page lacks; then the
+// whole file becomes UTF-8 with a byte order mark, so no word turns into "?".
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+}  // namespace
 
 Speller::Speller() = default;
 Speller::~Speller() = default;
@@ -25,7 +32,9 @@ bool Speller::Open(const QString& affPath, const QString& dicPath, const QString
     utf8_ = QString::fromLatin1(hunspell_->get_dict_encoding().c_str()).compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
     QFile custom(customPath);
     if (!customPath.isEmpty() && custom.open(QIODevice::ReadOnly)) {
-        const QString text = vl::win::FromWindows1252(custom.readAll());
+        const QByteArray bytes = custom.readAll();
+        const QString text = bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size()))
+                                                        : vl::win::FromWindows1252(bytes);
         for (const QString& line : text.split(QLatin1Char('\n'))) {
             const QString word = line.trimmed();
             if (!word.isEmpty()) hunspell_->add(Encode(word));
@@ -70,14 +79,32 @@ bool Speller::Add(const QString& word) {
         lastError_ = QStringLiteral("There is no data folder for the user dictionary.");
         return false;
     }
-    QFile custom(customPath_);
-    if (!custom.open(QIODevice::Append)) {
-        lastError_ = QStringLiteral("Unable to add the word to %1. %2").arg(QDir::toNativeSeparators(customPath_), custom.errorString());
+    const auto fail = [this](const QFile& file) {
+        lastError_ = QStringLiteral("Unable to add the word to %1. %2").arg(QDir::toNativeSeparators(customPath_), file.errorString());
         return false;
+    };
+    QFile custom(customPath_);
+    QByteArray before;
+    if (custom.exists()) {
+        if (!custom.open(QIODevice::ReadOnly)) return fail(custom);
+        before = custom.readAll();
+        custom.close();
     }
-    const QByteArray line = vl::win::ToWindows1252(word) + "\r\n";
-    if (custom.write(line) != line.size()) {
-        lastError_ = QStringLiteral("Unable to add the word to %1. %2").arg(QDir::toNativeSeparators(customPath_), custom.errorString());
+    const bool utf8 = before.startsWith(kUtf8Bom);
+    const std::optional<QByteArray> exact = vl::win::ToWindows1252Exact(word);
+    if (utf8 || exact) {
+        const QByteArray line = (utf8 ? word.toUtf8() : *exact) + "\r\n";
+        if (!custom.open(QIODevice::Append)) return fail(custom);
+        if (custom.write(line) != line.size()) return fail(custom);
+        return true;
+    }
+    // Rewritten whole: the words already there are kept in the new encoding.
+    QByteArray after = kUtf8Bom + vl::win::FromWindows1252(before).toUtf8();
+    if (!after.endsWith('\n') && after.size() > kUtf8Bom.size()) after += "\r\n";
+    after += word.toUtf8() + "\r\n";
+    QSaveFile out(customPath_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(after) != after.size() || !out.commit()) {
+        lastError_ = QStringLiteral("Unable to add the word to %1. %2").arg(QDir::toNativeSeparators(customPath_), out.errorString());
         return false;
     }
     return true;

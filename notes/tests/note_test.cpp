@@ -241,6 +241,31 @@ TEST_F(NoteTest, SpellCheckChangesAddsToTheUserDictionaryAndKnowsItsWords) {
     EXPECT_FALSE(again.Check(QStringLiteral("becuase")));
 }
 
+TEST_F(NoteTest, TheUserDictionaryKeepsWordsTheCodePageLacks) {
+    // "Müller" fits the code page and is appended as it is; "Łukasz" does not, so the file turns
+    // into UTF-8 with the words already there kept.
+    folder.Write(QStringLiteral("data/Custom.dct"), QByteArray("Zorblax\r\n"));
+    Speller speller;
+    ASSERT_TRUE(speller.OpenDefault());
+    ASSERT_TRUE(speller.Add(QStringLiteral("M\u00fcller")));
+    const QString path = State().DataFolder + QStringLiteral("/Custom.dct");
+    QFile custom(path);
+    ASSERT_TRUE(custom.open(QIODevice::ReadOnly));
+    EXPECT_EQ(custom.readAll(), QByteArray("Zorblax\r\nM\xFCller\r\n"));
+    custom.close();
+
+    ASSERT_TRUE(speller.Add(QStringLiteral("\u0141ukasz")));
+    ASSERT_TRUE(speller.Add(QStringLiteral("Zo\u00eb")));
+    ASSERT_TRUE(custom.open(QIODevice::ReadOnly));
+    EXPECT_EQ(custom.readAll(), QByteArray("\xEF\xBB\xBFZorblax\r\nM\xC3\xBCller\r\n\xC5\x81ukasz\r\nZo\xC3\xAB\r\n"));
+    custom.close();
+
+    Speller again;
+    ASSERT_TRUE(again.OpenDefault());
+    for (const QString& word : {QStringLiteral("Zorblax"), QStringLiteral("M\u00fcller"), QStringLiteral("\u0141ukasz"), QStringLiteral("Zo\u00eb")})
+        EXPECT_TRUE(again.Check(word)) << word.toStdString();
+}
+
 TEST_F(NoteTest, TheProgramFoldersDictionaryIsTakenAndAMissingOneIsTold) {
     Speller speller;
     EXPECT_FALSE(speller.Open(folder.File(QStringLiteral("none.aff")), folder.File(QStringLiteral("none.dic")), QString()));
