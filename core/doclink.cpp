@@ -57,6 +57,23 @@ QString DocLaunchArgument(std::int32_t noteId, const QString& userId, int mode, 
     return QStringList{QString::number(noteId), userId, QString::number(mode), patientId}.join(QLatin1Char('|'));
 }
 
+QString DocIdProblem(const QString& userId, const QString& patientId) {
+    // A "|" in an id would shift the fields the program reads: another user, mode or patient.
+    const bool user = userId.contains(QLatin1Char('|'));
+    if (!user && !patientId.contains(QLatin1Char('|'))) return QString();
+    return QStringLiteral("The documentation program cannot be started for this note: the %1 \"%2\" contains \"|\".")
+        .arg(user ? QStringLiteral("user ID") : QStringLiteral("patient ID"), user ? userId : patientId);
+}
+
+bool StartDocProgram(std::int32_t noteId, int mode, const QString& patientId) {
+    const QString userId = State().UserId;
+    if (const QString problem = DocIdProblem(userId, patientId); !problem.isEmpty()) {
+        vl::ui::MsgBox(problem, vl::ui::vbExclamation);
+        return false;
+    }
+    return ShellOpenFile(DocProgramPath(), DocLaunchArgument(noteId, userId, mode, patientId), QString());
+}
+
 bool ShellOpenFile(const QString& file, const QString& parameters, const QString& /*workingFolder*/) {
     QString error;
     bool started = false;
@@ -75,24 +92,43 @@ bool ShellOpenFile(const QString& file, const QString& parameters, const QString
     return started;
 }
 
+bool CheckNoteWriteRight() {
+    if (State().NoteAccess >= kNoteWriteLevel) return true;
+    vl::ui::MsgBox(QStringLiteral("You do not have permissions for this function."), vl::ui::vbExclamation);
+    return false;
+}
+
+std::int32_t LinkedNoteOfLockedAppt(vl::db::Connection& db, const vl::db::Value& noteId) {
+    const auto id = static_cast<std::int32_t>(noteId.toInt());
+    if (id <= 0) return 0;
+    return db.Query(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), {id}).RecordCount() > 0 ? id : 0;
+}
+
 bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
-    enum class Outcome { Created, NoAppointment, HasNote } outcome = Outcome::Created;
+    if (!CheckNoteWriteRight()) return false;
+    enum class Outcome { Created, NoAppointment, HasNote, BadId } outcome = Outcome::Created;
     std::int32_t noteId = 0;
     QString patientId;
+    QString idProblem = DocIdProblem(State().UserId, QString());
+    if (!idProblem.isEmpty()) {
+        vl::ui::MsgBox(idProblem, vl::ui::vbExclamation);
+        return false;
+    }
     try {
         vl::db::Connection& db = MainDb();
         vl::db::Transaction tx(db);
         // The row is locked until the link is written: a second user creating a note for the
         // same appointment waits here and then finds the first user's note.
         vl::db::Recordset appt = db.Query(QStringLiteral(
-            "SELECT a.patientid, a.dapptdate, a.clinicianid, a.CapptNote, a.nStartTime, a.nEndTime, a.clocation, "
-            "CASE WHEN COALESCE(a.NoteID, 0) > 0 AND EXISTS (SELECT 1 FROM sessions s WHERE s.id = a.NoteID) "
-            "THEN 1 ELSE 0 END AS hasnote FROM appointments a WHERE a.nkeyid = ? FOR UPDATE OF a"),
+            "SELECT patientid, dapptdate, clinicianid, CapptNote, nStartTime, nEndTime, clocation, NoteID "
+            "FROM appointments WHERE nkeyid = ? FOR UPDATE"),
             {key});
         if (appt.RecordCount() == 0) {
             outcome = Outcome::NoAppointment;
-        } else if (appt.Int("hasnote") == 1) {
+        } else if (LinkedNoteOfLockedAppt(db, appt.Field("NoteID")) > 0) {
             outcome = Outcome::HasNote;
+        } else if (idProblem = DocIdProblem(QString(), appt.Text("patientid")); !idProblem.isEmpty()) {
+            outcome = Outcome::BadId;
         } else {
             patientId = appt.Text("patientid");
             const Lookup<std::int32_t> incident = GetPatientIncident(patientId);
@@ -146,6 +182,10 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
         vl::ui::MsgBox(QStringLiteral("A note has already been created for this appointment."), vl::ui::vbExclamation);
         return false;
     }
+    if (outcome == Outcome::BadId) {
+        vl::ui::MsgBox(idProblem, vl::ui::vbExclamation);
+        return false;
+    }
 
     const std::int16_t view = State().CurrentView;
     if (view == 1 || view == 2) {
@@ -154,8 +194,7 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
             if (index >= 1) grid->SetItemSessionIcon(index, 2);
         }
     }
-    return ShellOpenFile(DocProgramPath(), DocLaunchArgument(noteId, State().UserId, kDocModeNew, patientId),
-                         QString());
+    return StartDocProgram(noteId, kDocModeNew, patientId);
 }
 
 bool OpenApptNote(std::int32_t noteId, std::int32_t key) {
@@ -172,8 +211,7 @@ bool OpenApptNote(std::int32_t noteId, std::int32_t key) {
                        vl::ui::vbExclamation);
         return false;
     }
-    return ShellOpenFile(DocProgramPath(),
-                         DocLaunchArgument(noteId, State().UserId, kDocModeOpen, GetApptPatientId(key)), QString());
+    return StartDocProgram(noteId, kDocModeOpen, GetApptPatientId(key));
 }
 
 QString GetSessionTS(std::int32_t noteId) {

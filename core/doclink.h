@@ -8,6 +8,7 @@
 // patient id.
 
 #include "core/dezazida.h"
+#include "platform/db/Connection.h"
 
 #include <QString>
 #include <cstdint>
@@ -25,6 +26,21 @@ bool CarriesAppointmentFields(int noteType);
 
 // "noteid|userid|mode|patientid"; the ids travel as they are, blanks and quotes included.
 QString DocLaunchArgument(std::int32_t noteId, const QString& userId, int mode, const QString& patientId);
+// The message refusing ids that the argument cannot carry (one holding "|"); "" when fine.
+QString DocIdProblem(const QString& userId, const QString& patientId);
+// Starts the documentation program on the note for the signed-in user. An id holding "|"
+// starts nothing: it is refused with a message (false).
+bool StartDocProgram(std::int32_t noteId, int mode, const QString& patientId);
+
+// Notes are written from note level 2. Whether the signed-in user may; otherwise says
+// "You do not have permissions for this function." and answers false.
+inline constexpr int kNoteWriteLevel = 2;
+bool CheckNoteWriteRight();
+
+// In a transaction that holds the appointment's row lock: the note that NoteID of the locked
+// row names, when that note exists, else 0. Its own statement after the lock, so it sees a
+// note that another user committed while this one waited.
+std::int32_t LinkedNoteOfLockedAppt(vl::db::Connection& db, const vl::db::Value& noteId);
 
 // Starts a program (with parameters as its one argument; no shell) or opens a document or
 // address with its default handler. A failure is shown as "Error starting " followed by the
@@ -33,8 +49,8 @@ QString DocLaunchArgument(std::int32_t noteId, const QString& userId, int mode, 
 bool ShellOpenFile(const QString& file, const QString& parameters, const QString& workingFolder);
 
 // Creates the note row of that type from the appointment (with the MissedAppt row for types 6
-// to 8) and links it, in one transaction, after checking in the database that the
-// appointment has no note yet; then marks the selected item of the day or week view and
+// to 8) and links it, in one transaction, after checking the right to write notes and, under
+// the appointment's row lock, that it has no note yet; then marks the selected item of the day or week view and
 // starts the documentation program in mode 1. Returns whether the program was started.
 // A failure is shown as "Error generating note. " with the description; nothing stays written.
 bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType);

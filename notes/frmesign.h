@@ -1,12 +1,15 @@
 #pragma once
-// The electronic signature of a note: the signed-in user confirms with the password (its
-// scrambled form is compared with the stored one), and the signature page's text that the
-// web signature page saved as my.sig in the scratch folder is imported with the signature
-// and the file deleted.
+// The electronic signature of a note: the signed-in user (note level 2 or more) confirms with
+// the password (its scrambled form is compared with the stored one). A note is signed once.
+// The signature page's text that the web signature page saved as my.sig in the scratch folder
+// is imported with the signature, and the file deleted after the commit, only when the page
+// was written after Signature Page... opened it from this dialog.
 
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
+#include <sys/types.h>
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +30,8 @@ public:
     bool cmdSign_Click();
     void cmdPage_Click();
     QString SignedName() const { return signedName_; }
+    // The signature another user gave the note meanwhile ("" when none was found).
+    QString OtherSignature() const { return otherSignature_; }
 
     QLabel* lblUser = nullptr;
     QLabel* lblPassword = nullptr;
@@ -36,9 +41,25 @@ public:
     QPushButton* cmdSign = nullptr;
     QPushButton* cmdCancel = nullptr;
 
+    // What lay at my.sig when the page was opened: a file that is still the same one was not
+    // written for this note.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        long long changedSeconds = 0, changedNanoseconds = 0, size = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
 private:
     std::int32_t noteId_ = 0;
     QString signedName_;
+    QString otherSignature_;
+    bool pageOpened_ = false;
+    std::optional<FileStamp> pageBefore_;
 };
+
+// Whether an address may be opened as the signature page: https, and http only when the
+// installation setting [Notes] AllowHttpSignURL is on.
+bool IsAllowedSignURL(const QString& url);
 
 }  // namespace vl::notes

@@ -4,6 +4,7 @@
 #include "core/auditlog.h"
 #include "core/currentview.h"
 #include "core/dezazida.h"
+#include "core/doclink.h"
 #include "core/lookups.h"
 #include "core/utilities.h"
 #include "notes/frmSpell.h"
@@ -41,10 +42,15 @@ QString NameOf(const vl::db::Recordset& rs) {
     return last + QStringLiteral(", ") + first;
 }
 
-// Thrown inside the save's transaction for a row that is gone; rolls the save back.
-struct Vanished {
+// Thrown inside the save's transaction when what the save rests on no longer holds; rolls
+// the save back and is told after it.
+struct Refusal {
+    enum Kind { Gone, Signed, Taken } kind;
     QString message;
+    std::int32_t note = 0;  // Taken: the note another user wrote for the entry
 };
+
+const QString kSigned = QStringLiteral("This note is signed and can no longer be changed.");
 
 }  // namespace
 
@@ -109,6 +115,7 @@ frmmsdApt::frmmsdApt(QWidget* parent) : QDialog(parent) {
 frmmsdApt::~frmmsdApt() = default;
 
 bool frmmsdApt::Load() {
+    signature_.clear();
     const std::int32_t id = State().MissedNoteId;
     const bool ok = id > 0 ? LoadExisting(id) : LoadNew();
     if (!ok) return false;
@@ -199,12 +206,21 @@ void frmmsdApt::ShowValues() {
     lblDate->setText(QStringLiteral("Date: ") + DateText());
     lblProvider->setText(QStringLiteral("Provider: ") + (providerName_.isEmpty() ? providerId_ : providerName_));
     txtReason->setPlainText(savedReason_);
+    ApplyAccess();
+}
+
+void frmmsdApt::ApplyAccess() {
+    // A signed note certifies its text; below note level 2 notes are only read.
+    readOnly_ = State().NoteAccess < vl::core::kNoteWriteLevel || !signature_.isEmpty();
     lblSigned->setText(signature_.isEmpty() ? QString() : QStringLiteral("Signed by ") + signature_);
-    cmdSign->setEnabled(noteId_ > 0 && signature_.isEmpty());
+    txtReason->setReadOnly(readOnly_);
+    cmdSpell->setEnabled(!readOnly_);
+    cmdSave->setEnabled(!readOnly_);
+    cmdSign->setEnabled(!readOnly_ && noteId_ > 0);
 }
 
 bool frmmsdApt::Dirty() const {
-    return noteId_ == 0 || txtReason->toPlainText() != savedReason_;
+    return !readOnly_ && (noteId_ == 0 || txtReason->toPlainText() != savedReason_);
 }
 
 bool frmmsdApt::Audit(const QString& description, const QString& verb) const {
@@ -222,6 +238,11 @@ void frmmsdApt::MarkGridItem() {
 }
 
 bool frmmsdApt::cmdSave_Click() {
+    if (!vl::core::CheckNoteWriteRight()) return false;
+    if (!signature_.isEmpty()) {
+        MsgBox(kSigned, vl::ui::vbExclamation, QStringLiteral("Warning"));
+        return false;
+    }
     const QString reason = txtReason->toPlainText();
     const bool adding = noteId_ == 0;
     std::int32_t newId = 0;
@@ -231,15 +252,12 @@ bool frmmsdApt::cmdSave_Click() {
         if (adding) {
             // The entry stays locked until its link is written: a second user saving a note
             // for it waits, then finds this one.
-            vl::db::Recordset appt = db.Query(
-                QStringLiteral("SELECT a.patientid, CASE WHEN COALESCE(a.NoteID, 0) > 0 AND EXISTS "
-                               "(SELECT 1 FROM sessions s WHERE s.id = a.NoteID) THEN 1 ELSE 0 END AS hasnote "
-                               "FROM appointments a WHERE a.nkeyid = ? FOR UPDATE OF a"),
-                {apptKey_});
+            vl::db::Recordset appt =
+                db.Query(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ? FOR UPDATE"), {apptKey_});
             if (appt.RecordCount() == 0)
-                throw Vanished{QStringLiteral("This appointment no longer exists. Another user may have deleted it.")};
-            if (appt.Int(QStringLiteral("hasnote")) == 1)
-                throw Vanished{QStringLiteral("Another user has already written a note for this appointment.")};
+                throw Refusal{Refusal::Gone, QStringLiteral("This appointment no longer exists. Another user may have deleted it.")};
+            if (const std::int32_t other = vl::core::LinkedNoteOfLockedAppt(db, appt.Field(QStringLiteral("NoteID"))))
+                throw Refusal{Refusal::Taken, QString(), other};
             vl::db::Recordset incident = db.Query(
                 QStringLiteral("SELECT incident_nbr FROM patient_info WHERE lower(id) = lower(?)"), {patientId_});
             const vl::db::Value episode =
@@ -254,10 +272,12 @@ bool frmmsdApt::cmdSave_Click() {
             db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {newId, reason});
             db.Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {newId, apptKey_});
         } else {
+            // The signature is read again under the note's lock: one given meanwhile ends the save.
             vl::db::Recordset there =
-                db.Query(QStringLiteral("SELECT id FROM sessions WHERE id = ? FOR UPDATE"), {noteId_});
+                db.Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ? FOR UPDATE"), {noteId_});
             if (there.RecordCount() == 0)
-                throw Vanished{QStringLiteral("This note no longer exists. Another user may have deleted it.")};
+                throw Refusal{Refusal::Gone, QStringLiteral("This note no longer exists. Another user may have deleted it.")};
+            if (!there.Text(QStringLiteral("SignatureName")).trimmed().isEmpty()) throw Refusal{Refusal::Signed, kSigned};
             if (db.Execute(QStringLiteral("UPDATE MissedAppt SET reason = ? WHERE id = ?"), {reason, noteId_}) == 0)
                 db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {noteId_, reason});
         }
@@ -271,8 +291,8 @@ bool frmmsdApt::cmdSave_Click() {
         else
             db.ReleaseSavepoint(QStringLiteral("audit_row"));
         tx.Commit();
-    } catch (const Vanished& v) {
-        MsgBox(v.message, vl::ui::vbExclamation, QStringLiteral("Warning"));
+    } catch (const Refusal& r) {
+        ShowRefusal(r.kind == Refusal::Taken ? r.note : 0, r.kind == Refusal::Signed, r.message, reason);
         return false;
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error saving note. "), e);
@@ -283,9 +303,31 @@ bool frmmsdApt::cmdSave_Click() {
         State().MissedNoteId = newId;
     }
     savedReason_ = reason;
-    cmdSign->setEnabled(signature_.isEmpty());
+    ApplyAccess();
     MarkGridItem();
     return true;
+}
+
+void frmmsdApt::ShowRefusal(std::int32_t otherNote, bool signedMeanwhile, const QString& message, const QString& typed) {
+    if (otherNote == 0) {
+        MsgBox(message, vl::ui::vbExclamation, QStringLiteral("Warning"));
+        // A note signed meanwhile is shown as it was signed.
+        if (signedMeanwhile && LoadExisting(noteId_)) ShowValues();
+        return;
+    }
+    // Another user wrote this entry's note while this one was typed: show theirs, with this
+    // user's text after it (not saved yet) where it may still be changed.
+    if (!LoadExisting(otherNote)) return;
+    ShowValues();
+    State().MissedNoteId = otherNote;
+    MarkGridItem();
+    const bool keepTyped = !readOnly_ && !typed.trimmed().isEmpty();
+    if (keepTyped)
+        txtReason->setPlainText(savedReason_.isEmpty() ? typed : savedReason_ + QStringLiteral("\n\n") + typed);
+    MsgBox(keepTyped ? QStringLiteral("Another user has already written a note for this appointment. It is shown now, "
+                                      "with your text after it; your text is not saved yet.")
+                     : QStringLiteral("Another user has already written a note for this appointment. It is shown now."),
+           vl::ui::vbExclamation, QStringLiteral("Warning"));
 }
 
 void frmmsdApt::BuildPrintout(vl::print::VSPrinter& vp) const {
@@ -331,14 +373,17 @@ void frmmsdApt::cmdSpell_Click() {
 }
 
 void frmmsdApt::cmdSign_Click() {
-    if (noteId_ < 1) return;
+    if (noteId_ < 1 || readOnly_) return;
     if (Dirty() && !cmdSave_Click()) return;
     frmesign sign(noteId_);
     if (vl::ui::ShowModal(&sign) == QDialog::Accepted) {
         signature_ = sign.SignedName();
-        lblSigned->setText(QStringLiteral("Signed by ") + signature_);
-        cmdSign->setEnabled(false);
+    } else if (!sign.OtherSignature().isEmpty()) {
+        signature_ = sign.OtherSignature();
+    } else {
+        return;
     }
+    ApplyAccess();
 }
 
 void frmmsdApt::cmdClose_Click() {

@@ -47,6 +47,7 @@ public:
 
     std::int32_t NoteId() const { return noteId_; }
     std::int16_t NoteType() const { return type_; }
+    bool ReadOnly() const { return readOnly_; }
 
     QLabel* lblPatient = nullptr;
     QLabel* lblDate = nullptr;
@@ -67,6 +68,10 @@ private:
     bool LoadNew();
     bool LoadExisting(std::int32_t noteId);
     void ShowValues();
+    // Read-only below note level 2 and once signed: text, Spelling, Save and Sign.
+    void ApplyAccess();
+    // After a save that was refused inside its transaction.
+    void ShowRefusal(std::int32_t otherNote, bool signedMeanwhile, const QString& message, const QString& typed);
     bool Audit(const QString& description, const QString& verb) const;
     void MarkGridItem();
     QString DateText() const;
@@ -78,6 +83,7 @@ private:
     QString patientId_, patientName_, providerId_, providerName_, signature_;
     QDate date_;
     QString savedReason_;
+    bool readOnly_ = false;
     Speller speller_;
 };
 

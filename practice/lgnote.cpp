@@ -54,11 +54,6 @@ Transaction ReadTransaction(std::int32_t ctrnId, bool sessionColumn) {
     return t;
 }
 
-void Launch(std::int32_t noteId, int mode, const QString& patientId) {
-    vl::core::ShellOpenFile(vl::core::DocProgramPath(),
-                            vl::core::DocLaunchArgument(noteId, State().UserId, mode, patientId), QString());
-}
-
 }  // namespace
 
 QString NoteTimeText(int minutes) {
@@ -108,7 +103,7 @@ void OpenVLNote(std::int32_t noteId) {
             vl::core::MainDb().Query(QStringLiteral("SELECT Patient FROM sessions WHERE id = ?"), {noteId});
         if (rs.RecordCount() == 0) return;
         // The documentation program is opened for the signed-in user, who was checked.
-        Launch(noteId, vl::core::kDocModeOpen, rs.Text("Patient"));
+        vl::core::StartDocProgram(noteId, vl::core::kDocModeOpen, rs.Text("Patient"));
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error opening note. ") + e.Description(), vl::ui::vbExclamation);
     }
@@ -116,6 +111,11 @@ void OpenVLNote(std::int32_t noteId) {
 
 bool GenerateNewVLNote(std::int32_t ctrnId, std::int16_t noteType, const QString& patientId, const QDate& noteDate,
                        const QString& providerId, int startMinute, int endMinute, const QString& serviceLabel) {
+    // No note is written that the documentation program could not be started on.
+    if (const QString problem = vl::core::DocIdProblem(State().UserId, patientId); !problem.isEmpty()) {
+        MsgBox(problem, vl::ui::vbExclamation);
+        return false;
+    }
     std::int32_t noteId = 0;
     try {
         const vl::core::Lookup<std::int32_t> incident = vl::core::GetPatientIncident(patientId);
@@ -176,12 +176,14 @@ bool GenerateNewVLNote(std::int32_t ctrnId, std::int16_t noteType, const QString
                vl::ui::vbExclamation);
         return false;
     }
-    Launch(noteId, vl::core::kDocModeNew, patientId);
+    vl::core::StartDocProgram(noteId, vl::core::kDocModeNew, patientId);
     return true;
 }
 
 void RunSessionNote(frmLGAppts& cal) {
     using vl::controls::ctMDay;
+    // Whatever offered the command: it links and writes notes.
+    if (!vl::core::CheckNoteWriteRight()) return;
     ctMDay* grid = cal.ShownGrid();
     const int i = grid->SelectedItem();
     if (i < 1 || !grid->ItemExists(i)) {

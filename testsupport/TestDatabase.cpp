@@ -1,5 +1,9 @@
 #include "testsupport/TestDatabase.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -111,6 +115,43 @@ void DbTest::TearDown() {
 vl::db::Connection& DbTest::other() {
     if (!other_) other_ = db_->OpenSecond();
     return *other_;
+}
+
+struct CommitWhenBlocked::State {
+    vl::db::Connection& holder;
+    std::atomic<bool> stop{false};
+    bool waited = false;
+    std::thread thread;
+};
+
+CommitWhenBlocked::CommitWhenBlocked(vl::db::Connection& holder) : state_(new State{holder}) {
+    State* st = state_.get();
+    st->thread = std::thread([st] {
+        try {
+            // pg_locks and pg_blocking_pids are read live, also inside the holder's transaction.
+            for (int i = 0; i < 300 && !st->stop; ++i) {
+                st->waited = st->holder.Query(QStringLiteral(
+                                 "SELECT count(*) AS n FROM pg_locks WHERE NOT granted "
+                                 "AND pg_backend_pid() = ANY(pg_blocking_pids(pid))"))
+                                 .Int("n") > 0;
+                if (st->waited) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            st->holder.Execute(QStringLiteral("COMMIT"));
+        } catch (const vl::db::DbError& e) {
+            ADD_FAILURE() << "the other user's transaction failed: " << e.Description().toStdString();
+        }
+    });
+}
+
+bool CommitWhenBlocked::Waited() {
+    state_->stop = true;
+    if (state_->thread.joinable()) state_->thread.join();
+    return state_->waited;
+}
+
+CommitWhenBlocked::~CommitWhenBlocked() {
+    Waited();
 }
 
 }  // namespace vl::test

@@ -41,6 +41,23 @@ private:
     std::unique_ptr<vl::db::Connection> conn_;
 };
 
+// Another user's open transaction that holds row locks: its COMMIT is sent, from a thread of
+// its own, as soon as a statement of another connection waits for one of its locks, so the
+// write under test can run on the test's thread and go on after the commit. Waited() (after
+// that write) tells whether it did wait; after 15 s without a waiter the commit is sent anyway.
+class CommitWhenBlocked {
+public:
+    explicit CommitWhenBlocked(vl::db::Connection& holder);
+    ~CommitWhenBlocked();
+    CommitWhenBlocked(const CommitWhenBlocked&) = delete;
+    CommitWhenBlocked& operator=(const CommitWhenBlocked&) = delete;
+    bool Waited();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // A fixture for database tests: db() is a fresh clone of the base template,
 // other() a second connection to it ("another user").
 class DbTest : public ::testing::Test {

@@ -18,6 +18,7 @@ class DocLinkTest : public ApptTest {
 protected:
     void SetUp() override {
         ApptTest::SetUp();
+        State().NoteAccess = 2;
         State().ProgramFolder = folder.Path();
         AddPatient(QStringLiteral("PAT1"), QStringLiteral("P1"));
         db().Execute(QStringLiteral("UPDATE patient_info SET incident_nbr = 3, defaultcpt = 'H0004-HN-LONG' WHERE id = 'PAT1'"));
@@ -202,6 +203,72 @@ TEST_F(DocLinkTest, ANoteAnotherUserCreatedMeanwhileIsNotDoubled) {
     other().Execute(QStringLiteral("DELETE FROM sessions"));
     EXPECT_TRUE(CreateNoteFromAppt(key, 1));
     EXPECT_NE(GetApptNoteId(key), theirs);
+}
+
+// Two users create the note of one appointment at once: the second starts while the first
+// holds the appointment's lock and ends after the first committed. One note, linked.
+TEST_F(DocLinkTest, TwoUsersCreatingTheNoteOfOneAppointmentMakeOneNote) {
+    const std::int32_t key = AddKept(540, 600, QString());
+    vl::db::Connection& them = other();
+    them.Execute(QStringLiteral("BEGIN"));
+    them.Query(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key});
+    const auto theirs = static_cast<std::int32_t>(
+        them.Query(QStringLiteral("INSERT INTO sessions (stype, Patient) VALUES (1, 'PAT1') RETURNING id")).Int("id"));
+    them.Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {theirs, key});
+    {
+        vl::test::CommitWhenBlocked first(them);
+        ui().ExpectMessage(QStringLiteral("A note has already been created for this appointment."), vl::ui::ProgramTitle(),
+                           vl::ui::vbOK, vl::ui::vbExclamation);
+        EXPECT_FALSE(CreateNoteFromAppt(key, 1));
+        EXPECT_TRUE(first.Waited()) << "the second user waits for the first one's lock";
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+    EXPECT_EQ(GetApptNoteId(key), theirs);
+    EXPECT_TRUE(ui().Launches().isEmpty());
+}
+
+// Below note level 2, or with an id that the program's argument cannot carry, nothing is
+// written and nothing started.
+TEST_F(DocLinkTest, ARefusedNoteWritesNothingAndStartsNothing) {
+    const QString noRight = QStringLiteral("You do not have permissions for this function.");
+    const struct {
+        const char* name;
+        int level;
+        QString user, patient;
+        QString message;
+    } cases[] = {
+        {"level 1", 1, QStringLiteral("P1"), QStringLiteral("PAT1"), noRight},
+        {"level 0", 0, QStringLiteral("P1"), QStringLiteral("PAT1"), noRight},
+        {"user id with |", 2, QStringLiteral("P1|9"), QStringLiteral("PAT1"),
+         QStringLiteral("The documentation program cannot be started for this note: the user ID \"P1|9\" contains \"|\".")},
+        {"patient id with |", 2, QStringLiteral("P1"), QStringLiteral("PAT|2"),
+         QStringLiteral("The documentation program cannot be started for this note: the patient ID \"PAT|2\" contains \"|\".")},
+    };
+    AddPatient(QStringLiteral("PAT|2"), QStringLiteral("P1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        State().NoteAccess = static_cast<std::int16_t>(c.level);
+        State().UserId = c.user;
+        Entry e;
+        e.patient = c.patient;
+        const std::int32_t key = AddAppt(e);
+        grid.selected = grid.Add(key, 540, e.text, Day());
+        ui().ExpectMessage(c.message, vl::ui::ProgramTitle(), vl::ui::vbOK, vl::ui::vbExclamation);
+        EXPECT_FALSE(CreateNoteFromAppt(key, 1));
+        EXPECT_EQ(GetApptNoteId(key), 0);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
+
+    // An existing note of such a patient is not opened either.
+    State().UserId = QStringLiteral("P1");
+    Entry e;
+    e.patient = QStringLiteral("PAT|2");
+    const std::int32_t key = AddAppt(e);
+    const auto note = static_cast<std::int32_t>(
+        db().Query(QStringLiteral("INSERT INTO sessions (stype, Patient) VALUES (1, 'PAT|2') RETURNING id")).Int("id"));
+    ui().ExpectMessage(cases[3].message, vl::ui::ProgramTitle(), vl::ui::vbOK, vl::ui::vbExclamation);
+    EXPECT_FALSE(OpenApptNote(note, key));
+    EXPECT_TRUE(ui().Launches().isEmpty());
 }
 
 TEST_F(DocLinkTest, MissingAppointmentOrNote) {

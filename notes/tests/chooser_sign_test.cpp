@@ -6,8 +6,12 @@
 #include "core/scrambler.h"
 #include "notes/frmSNoteType.h"
 #include "notes/frmesign.h"
+#include "core/settings.h"
+#include "platform/win/InstallSettings.h"
 
 #include <QFile>
+#include <QLabel>
+#include <cstdio>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -84,16 +88,38 @@ protected:
         db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, pswd_screen_access) "
                                     "VALUES ('P1', ?, 1, '000000003')"),
                      {*stored});
-        noteId = static_cast<std::int32_t>(
+        noteId = AddSessionNote();
+        State().NoteAccess = 2;
+        AddPreference(QString::fromLatin1(vl::core::kAllUsersId), QStringLiteral("Notes"), QStringLiteral("SignURL"),
+                      QStringLiteral("https://sign.example.org/veltmark/vlsign.aspx"));
+    }
+    std::int32_t AddSessionNote() {
+        return static_cast<std::int32_t>(
             db().Query(QStringLiteral("INSERT INTO sessions (stype, Patient, providerid) VALUES (8, 'PT1', 'P1') RETURNING id"))
                 .Int(QStringLiteral("id")));
+    }
+    QString SignatureOf(std::int32_t id) {
+        return db().Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ?"), {id}).Text("SignatureName");
+    }
+    // The signature page as the web page leaves it: a new file put in place.
+    QString WritePage(const QByteArray& text) {
+        folder.Write(QStringLiteral("scratch/my.sig.part"), text);
+        const QString page = folder.File(QStringLiteral("scratch/my.sig"));
+        EXPECT_EQ(std::rename(QFile::encodeName(folder.File(QStringLiteral("scratch/my.sig.part"))).constData(),
+                              QFile::encodeName(page).constData()),
+                  0);
+        return page;
     }
     std::int32_t noteId = 0;
 };
 
+const QString kTitle = QStringLiteral("Electronic Signature");
+
 TEST_F(SignTest, AWrongPasswordSignsNothingAndTheRightOneImportsThePage) {
-    const QString page = folder.Write(QStringLiteral("scratch/my.sig"), QByteArray("<signature strokes=\"12\"/>"));
     frmesign form(noteId);
+    form.cmdPage->click();
+    EXPECT_EQ(ui().Opened(), QStringList{QStringLiteral("https://sign.example.org/veltmark/vlsign.aspx")});
+    const QString page = WritePage("<signature strokes=\"12\"/>");
     form.txtPassword->setText(QStringLiteral("secret1"));  // case matters
     ui().ExpectMessage(QStringLiteral("The password is not correct."), QStringLiteral("Electronic Signature"), vl::ui::vbOK);
     EXPECT_FALSE(form.cmdSign_Click());
@@ -116,8 +142,9 @@ TEST_F(SignTest, AWrongPasswordSignsNothingAndTheRightOneImportsThePage) {
 }
 
 TEST_F(SignTest, AFailedSaveKeepsThePageAndANoteDeletedMeanwhileIsTold) {
-    const QString page = folder.Write(QStringLiteral("scratch/my.sig"), QByteArray("strokes"));
     frmesign form(noteId);
+    form.cmdPage->click();
+    const QString page = WritePage("strokes");
     form.txtPassword->setText(QStringLiteral("Secret1"));
     vl::db::FailNextStatement(QStringLiteral("INSERT INTO SessionSignatures"));
     ui().ExpectMessage(QStringLiteral("Error saving signature. injected failure"), QStringLiteral("Error"), vl::ui::vbOK);
@@ -131,6 +158,146 @@ TEST_F(SignTest, AFailedSaveKeepsThePageAndANoteDeletedMeanwhileIsTold) {
                        QStringLiteral("Electronic Signature"), vl::ui::vbOK);
     EXPECT_FALSE(form.cmdSign_Click());
     EXPECT_TRUE(QFile::exists(page));
+}
+
+// Who signs with what: the right to write notes, a typed password that is the user's, and a
+// note that nobody has signed yet.
+TEST_F(SignTest, OnlyTheUsersPasswordAtNoteLevelTwoSignsAnUnsignedNote) {
+    const QString noRight = QStringLiteral("You do not have permissions for this function.");
+    const struct {
+        const char* name;
+        int level;
+        QString password;
+        QString signedBefore;  // "" = not signed yet
+        QString message, title;  // "" = signed
+    } cases[] = {
+        {"level 2", 2, QStringLiteral("Secret1"), QString(), QString(), QString()},
+        {"level 3", 3, QStringLiteral("Secret1"), QString(), QString(), QString()},
+        {"empty password", 2, QString(), QString(), QStringLiteral("Enter your password to sign."), kTitle},
+        {"password in other letter case", 2, QStringLiteral("secret1"), QString(), QStringLiteral("The password is not correct."),
+         kTitle},
+        {"level 1", 1, QStringLiteral("Secret1"), QString(), noRight, QStringLiteral("Veltrane")},
+        {"level 0", 0, QStringLiteral("Secret1"), QString(), noRight, QStringLiteral("Veltrane")},
+        {"signed already", 3, QStringLiteral("Secret1"), QStringLiteral("Dr Other"),
+         QStringLiteral("This note has already been signed by Dr Other."), kTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t id = AddSessionNote();
+        if (!c.signedBefore.isEmpty())
+            db().Execute(QStringLiteral("UPDATE sessions SET SignatureName = ? WHERE id = ?"), {c.signedBefore, id});
+        State().NoteAccess = static_cast<std::int16_t>(c.level);
+        const long long before = Count(QStringLiteral("SELECT count(*) FROM SessionSignatures"));
+        frmesign form(id);
+        form.txtPassword->setText(c.password);
+        if (!c.message.isEmpty()) ui().ExpectMessage(c.message, c.title, vl::ui::vbOK);
+        const bool signedNow = c.message.isEmpty();
+        EXPECT_EQ(form.cmdSign_Click(), signedNow);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures WHERE session_id = ?"), {id}), signedNow ? 1 : 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures")), before + (signedNow ? 1 : 0));
+        EXPECT_EQ(SignatureOf(id), signedNow ? QStringLiteral("Pat One") : c.signedBefore);
+        EXPECT_EQ(form.SignedName(), signedNow ? QStringLiteral("Pat One") : QString());
+        EXPECT_EQ(ui().Pending(), 0);
+    }
+}
+
+// Two users sign one note: the second signing waits for the first one's lock, then finds the
+// signature and writes nothing over it.
+TEST_F(SignTest, ASignatureGivenWhileSigningWaitsIsNotWrittenOver) {
+    vl::db::Connection& them = other();
+    them.Execute(QStringLiteral("BEGIN"));
+    them.Execute(QStringLiteral("UPDATE sessions SET SignatureName = 'Dr Other' WHERE id = ?"), {noteId});
+    them.Execute(QStringLiteral("INSERT INTO SessionSignatures (session_id, signature_type, signature_role, signature_name, "
+                                "signature_order, provider_id) VALUES (?, 1, 'Provider', 'Dr Other', 1, 'P2')"),
+                 {noteId});
+    frmesign form(noteId);
+    form.txtPassword->setText(QStringLiteral("Secret1"));
+    {
+        vl::test::CommitWhenBlocked first(them);
+        ui().ExpectMessage(QStringLiteral("This note has already been signed by Dr Other."), kTitle, vl::ui::vbOK);
+        EXPECT_FALSE(form.cmdSign_Click());
+        EXPECT_TRUE(first.Waited()) << "the second signing waits for the first one's lock";
+    }
+    EXPECT_EQ(form.OtherSignature(), QStringLiteral("Dr Other"));
+    EXPECT_EQ(SignatureOf(noteId), QStringLiteral("Dr Other"));
+    vl::db::Recordset sig = db().Query(QStringLiteral("SELECT signature_name FROM SessionSignatures"));
+    ASSERT_EQ(sig.RecordCount(), 1);
+    EXPECT_EQ(sig.Text("signature_name"), QStringLiteral("Dr Other"));
+}
+
+// Only a page written after Signature Page... opened it for this note is imported; an older
+// one is left where it is and the user told, and the note is signed without it.
+TEST_F(SignTest, OnlyAPageWrittenAfterThePageWasOpenedIsImported) {
+    const QString stale = QStringLiteral("The signature page %1 was not written after the page was opened for this note. It is "
+                                         "not imported and is left in place.");
+    const QString page = WritePage("an earlier note's strokes");
+    const struct {
+        const char* name;
+        bool openPage, writeAfterOpening;
+        bool imported;
+    } cases[] = {
+        {"page never opened", false, false, false},
+        {"opened, but the file is the earlier one", true, false, false},
+        {"opened, then written", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t id = AddSessionNote();
+        frmesign form(id);
+        EXPECT_EQ(form.lblPage->text(), QStringLiteral("An older signature page in the scratch folder will not be imported."));
+        if (c.openPage) form.cmdPage->click();
+        if (c.writeAfterOpening) WritePage("this note's strokes");
+        if (!c.imported) ui().ExpectMessage(stale.arg(page), kTitle, vl::ui::vbOK);
+        form.txtPassword->setText(QStringLiteral("Secret1"));
+        ASSERT_TRUE(form.cmdSign_Click());
+        vl::db::Recordset sig = db().Query(QStringLiteral("SELECT signature FROM SessionSignatures WHERE session_id = ?"), {id});
+        ASSERT_EQ(sig.RecordCount(), 1);
+        if (c.imported)
+            EXPECT_EQ(sig.Text("signature"), QStringLiteral("this note's strokes"));
+        else
+            EXPECT_TRUE(sig.Field("signature").isNull());
+        EXPECT_EQ(QFile::exists(page), !c.imported);
+        EXPECT_EQ(ui().Pending(), 0);
+    }
+}
+
+// The signature page opens only over https, or http where the installation allows it.
+TEST_F(SignTest, TheSignaturePageOpensOnlyAtAnHttpsAddress) {
+    const auto refused = [](const QString& url) {
+        return QStringLiteral("The signature page's address (preference Notes, SignURL) is not an https address, so it is "
+                              "not opened: ") + url;
+    };
+    const struct {
+        QString url;
+        bool httpAllowed;
+        bool opened;
+    } cases[] = {
+        {QStringLiteral("https://sign.example.org/veltmark/vlsign.aspx"), false, true},
+        {QStringLiteral("HTTPS://sign.example.org/p"), false, true},
+        {QStringLiteral("http://sign.example.org/p"), false, false},
+        {QStringLiteral("http://sign.example.org/p"), true, true},
+        {QStringLiteral("file:///etc/passwd"), true, false},
+        {QStringLiteral("/usr/bin/xterm"), true, false},
+        {QStringLiteral("javascript:alert(1)"), true, false},
+        {QStringLiteral("ftp://sign.example.org/p"), true, false},
+        {QStringLiteral("https:///no-host"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString() + (c.httpAllowed ? " (http allowed)" : ""));
+        db().Execute(QStringLiteral("UPDATE User_Preferences SET UP_PD_Value = ? WHERE UP_Pref_Detail = 'SignURL'"), {c.url});
+        vl::win::InstallSettings install = TestSettings();
+        if (c.httpAllowed) install.SetValue(QStringLiteral("Notes"), QStringLiteral("AllowHttpSignURL"), QStringLiteral("1"));
+        vl::win::SetInstallSettingsOverride(install);
+        const qsizetype before = ui().Opened().size();
+        frmesign form(noteId);
+        if (!c.opened) ui().ExpectMessage(refused(c.url), kTitle, vl::ui::vbOK);
+        form.cmdPage->click();
+        EXPECT_EQ(ui().Opened().size(), before + (c.opened ? 1 : 0));
+        if (c.opened) {
+            EXPECT_EQ(ui().Opened().last(), c.url);
+        }
+        EXPECT_EQ(ui().Pending(), 0);
+    }
 }
 
 }  // namespace vl::notes::test

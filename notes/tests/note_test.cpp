@@ -4,6 +4,7 @@
 
 #include "output/tests/OutputTest.h"
 
+#include "core/scrambler.h"
 #include "notes/Speller.h"
 #include "notes/frmSpell.h"
 #include "notes/frmmsdApt.h"
@@ -25,6 +26,10 @@ using vl::output::test::OutputTest;
 
 class NoteTest : public OutputTest {
 protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        State().NoteAccess = 2;
+    }
     std::int32_t SelectEntry(int ncolor) {
         Entry e = Jane();
         e.ncolor = ncolor;
@@ -125,12 +130,17 @@ TEST_F(NoteTest, AnotherUsersNoteOrDeletionStopsTheSave) {
     const auto id = static_cast<std::int32_t>(
         other().Query(QStringLiteral("INSERT INTO sessions (stype, Patient) VALUES (8, 'PT1') RETURNING id")).Int("id"));
     other().Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {id, grid.key});
-    ui().ExpectMessage(QStringLiteral("Another user has already written a note for this appointment."), QStringLiteral("Warning"),
-                       vl::ui::vbOK);
+    ui().ExpectMessage(QStringLiteral("Another user has already written a note for this appointment. It is shown now, with "
+                                      "your text after it; your text is not saved yet."),
+                       QStringLiteral("Warning"), vl::ui::vbOK);
     EXPECT_FALSE(form.cmdSave_Click());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+    EXPECT_EQ(form.NoteId(), id);
+    EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("mine"));
+    EXPECT_TRUE(form.Dirty());
 
     SelectEntry(193);
+    State().MissedNoteId = 0;
     frmmsdApt gone;
     ASSERT_TRUE(gone.Load());
     other().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {grid.key});
@@ -138,6 +148,169 @@ TEST_F(NoteTest, AnotherUsersNoteOrDeletionStopsTheSave) {
                        QStringLiteral("Warning"), vl::ui::vbOK);
     EXPECT_FALSE(gone.cmdSave_Click());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+}
+
+const QString kNoRight = QStringLiteral("You do not have permissions for this function.");
+const QString kSigned = QStringLiteral("This note is signed and can no longer be changed.");
+
+// Below note level 2 and once signed the note is only read: the window offers no change and
+// its save refuses, whatever opened it.
+TEST_F(NoteTest, NoteLevelAndSignatureDecideWhetherTheNoteCanBeChanged) {
+    const struct {
+        int level;
+        bool signedNote;
+        QString refusal;  // "" = saved
+        QString title;
+    } cases[] = {
+        {0, false, kNoRight, QStringLiteral("Veltrane")},   {1, false, kNoRight, QStringLiteral("Veltrane")},
+        {2, false, QString(), QString()},                   {3, false, QString(), QString()},
+        {1, true, kNoRight, QStringLiteral("Veltrane")},    {2, true, kSigned, QStringLiteral("Warning")},
+        {3, true, kSigned, QStringLiteral("Warning")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("level %1%2").arg(c.level).arg(c.signedNote ? ", signed" : "").toStdString());
+        const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+        if (c.signedNote) db().Execute(QStringLiteral("UPDATE sessions SET SignatureName = 'Pat One' WHERE id = ?"), {id});
+        State().NoteAccess = static_cast<std::int16_t>(c.level);
+        State().MissedNoteId = id;
+        frmmsdApt form;
+        ASSERT_TRUE(form.Load());
+        const bool readOnly = !c.refusal.isEmpty();
+        EXPECT_EQ(form.txtReason->isReadOnly(), readOnly);
+        EXPECT_EQ(form.cmdSave->isEnabled(), !readOnly);
+        EXPECT_EQ(form.cmdSign->isEnabled(), !readOnly);
+        EXPECT_EQ(form.cmdSpell->isEnabled(), !readOnly);
+        EXPECT_TRUE(form.cmdPrint->isEnabled());
+        EXPECT_EQ(form.lblSigned->text(), c.signedNote ? QStringLiteral("Signed by Pat One") : QString());
+
+        const long long before = Count(QStringLiteral("SELECT count(*) FROM MissedAppt"));
+        form.txtReason->setPlainText(QStringLiteral("changed"));
+        if (readOnly) ui().ExpectMessage(c.refusal, c.title, vl::ui::vbOK);
+        EXPECT_EQ(form.cmdSave_Click(), !readOnly);
+        EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+                  readOnly ? QStringLiteral("Forgot") : QStringLiteral("changed"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MissedAppt")), before);
+        EXPECT_EQ(ui().Pending(), 0);
+    }
+
+    // A new note at level 1 opens read-only too, and its save writes no row.
+    db().Execute(QStringLiteral("UPDATE appointments SET NoteID = NULL"));
+    db().Execute(QStringLiteral("DELETE FROM MissedAppt"));
+    db().Execute(QStringLiteral("DELETE FROM sessions"));
+    SelectEntry(192);
+    State().NoteAccess = 1;
+    State().MissedNoteId = 0;
+    frmmsdApt fresh;
+    ASSERT_TRUE(fresh.Load());
+    EXPECT_TRUE(fresh.txtReason->isReadOnly());
+    fresh.txtReason->setPlainText(QStringLiteral("No show"));
+    ui().ExpectMessage(kNoRight, QStringLiteral("Veltrane"), vl::ui::vbOK);
+    EXPECT_FALSE(fresh.cmdSave_Click());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE NoteID IS NOT NULL")), 0);
+}
+
+// Signed through the window, the note cannot be changed any more (kept as a screenshot).
+TEST_F(NoteTest, ASignedNoteCannotBeChangedThroughTheWindow) {
+    const auto stored = vl::core::ScrambleText(kScrambleShift, QStringLiteral("Secret1"));
+    ASSERT_TRUE(stored.has_value());
+    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, pswd_screen_access) "
+                                "VALUES ('P1', ?, 1, '000002003')"),
+                 {*stored});
+    const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+    State().MissedNoteId = id;
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.show();
+    form.txtReason->setPlainText(QStringLiteral("Forgot the time. Called back."));
+    ui().ExpectDialog(QStringLiteral("frmesign"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret1"));
+        d->findChild<QPushButton*>(QStringLiteral("cmdSign"))->click();
+        return d->result();
+    });
+    form.cmdSign->click();  // saves the text first, then signs it
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_TRUE(form.txtReason->isReadOnly());
+    EXPECT_FALSE(form.cmdSave->isEnabled());
+    EXPECT_FALSE(form.cmdSign->isEnabled());
+    EXPECT_EQ(form.lblSigned->text(), QStringLiteral("Signed by Pat One"));
+    form.grab().save(Artefact(QStringLiteral("missed_note_signed.png")));
+
+    form.txtReason->setPlainText(QStringLiteral("Forgot the time. Called back. Added after signing."));
+    EXPECT_FALSE(form.Dirty());  // closing asks nothing: there is nothing it could save
+    ui().ExpectMessage(kSigned, QStringLiteral("Warning"), vl::ui::vbOK);
+    EXPECT_FALSE(form.cmdSave_Click());
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+              QStringLiteral("Forgot the time. Called back."));
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ?"), {id}).Text("SignatureName"),
+              QStringLiteral("Pat One"));
+}
+
+// Another user signs while this one saves: the save waits for the signer's lock, then finds
+// the signature and changes nothing.
+TEST_F(NoteTest, ASignatureGivenWhileTheSaveWaitsEndsTheSave) {
+    const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+    State().MissedNoteId = id;
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.txtReason->setPlainText(QStringLiteral("Forgot the time."));
+    other().Execute(QStringLiteral("BEGIN"));
+    other().Execute(QStringLiteral("UPDATE sessions SET SignatureName = 'Dr Other' WHERE id = ?"), {id});
+    {
+        vl::test::CommitWhenBlocked signer(other());
+        ui().ExpectMessage(kSigned, QStringLiteral("Warning"), vl::ui::vbOK);
+        EXPECT_FALSE(form.cmdSave_Click());
+        EXPECT_TRUE(signer.Waited()) << "the save waits for the signer's row lock";
+    }
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+              QStringLiteral("Forgot"));
+    EXPECT_EQ(AuditRows().size(), 1);  // the View row only
+    // The window now shows the note as it was signed.
+    EXPECT_EQ(form.lblSigned->text(), QStringLiteral("Signed by Dr Other"));
+    EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("Forgot"));
+    EXPECT_TRUE(form.txtReason->isReadOnly());
+}
+
+// Two users write the note of one entry at once: the second save starts while the first
+// holds the entry's lock and ends after the first committed. One note, linked, and the
+// second user sees the first user's note with their own text after it.
+TEST_F(NoteTest, TwoUsersSavingTheNoteOfOneEntryMakeOneNote) {
+    const std::int32_t key = SelectEntry(192);
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    form.txtReason->setPlainText(QStringLiteral("mine"));
+
+    vl::db::Connection& them = other();
+    them.Execute(QStringLiteral("BEGIN"));
+    them.Query(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ? FOR UPDATE"), {key});
+    const auto theirs = static_cast<std::int32_t>(
+        them.Query(QStringLiteral("INSERT INTO sessions (stype, Patient, DateMarker, providerid) VALUES (8, 'PT1', ?, 'P1') "
+                                  "RETURNING id"),
+                   {Day()})
+            .Int("id"));
+    them.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, 'theirs')"), {theirs});
+    them.Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {theirs, key});
+    {
+        vl::test::CommitWhenBlocked first(them);
+        ui().ExpectMessage(QStringLiteral("Another user has already written a note for this appointment. It is shown now, "
+                                          "with your text after it; your text is not saved yet."),
+                           QStringLiteral("Warning"), vl::ui::vbOK);
+        EXPECT_FALSE(form.cmdSave_Click());
+        EXPECT_TRUE(first.Waited()) << "the second save waits for the first one's lock";
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MissedAppt")), 1);
+    EXPECT_EQ(Row(key).Int("NoteID"), theirs);
+    EXPECT_EQ(form.NoteId(), theirs);
+    EXPECT_EQ(State().MissedNoteId, theirs);
+    EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("theirs\n\nmine"));
+    EXPECT_EQ(grid.icons.value(3), 2);
+
+    // Saving now changes the first user's note; still one note.
+    ASSERT_TRUE(form.cmdSave_Click());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {theirs}).Text("reason"),
+              QStringLiteral("theirs\n\nmine"));
 }
 
 TEST_F(NoteTest, ExistingNoteIsViewedChangedAndPrintedWithItsAuditRows) {

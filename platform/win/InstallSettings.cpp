@@ -104,6 +104,12 @@ InstallSettings InstallSettings::Defaults() {
     return s;
 }
 
+bool IsSwitchOn(const QString& value) {
+    const QString v = value.trimmed();
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
 QString InstallSettingsPath() {
     const QString env = qEnvironmentVariable("VL_INSTALL_SETTINGS");
     if (!env.isEmpty()) return QFileInfo(env).absoluteFilePath();

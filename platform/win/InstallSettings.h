@@ -98,6 +98,9 @@ private:
 
 QString InstallSettingsPath();
 
+// A switch's value turns it on when it is 1, true or yes (any letter case, blanks trimmed).
+bool IsSwitchOn(const QString& value);
+
 // Reads InstallSettingsPath() now, or answers the override when one is set. A missing file
 // is no problem: the defaults apply.
 InstallSettings LoadInstallSettings();

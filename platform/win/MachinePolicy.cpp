@@ -2,6 +2,7 @@
 
 #include "platform/win/FileIo.h"
 #include "platform/win/IniCore.h"
+#include "platform/win/InstallSettings.h"
 
 #include <QFileInfo>
 
@@ -11,12 +12,6 @@ namespace {
 std::optional<MachinePolicy>& Override() {
     static std::optional<MachinePolicy> o;
     return o;
-}
-
-bool SwitchOn(const QString& value) {
-    const QString v = value.trimmed();
-    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-           v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ MachinePolicy LoadMachinePolicy(const QString& path) {
     }
     p.fileFound = true;
     const QMap<QString, QString> values = detail::ReadAllIniValues(bytes, detail::Codec::Utf8);
-    p.allowHandOver = SwitchOn(values.value(detail::IniMapKey(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver"))));
+    p.allowHandOver = IsSwitchOn(values.value(detail::IniMapKey(QStringLiteral("SignIn"), QStringLiteral("AllowHandOver"))));
     return p;
 }
 

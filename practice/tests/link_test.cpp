@@ -120,6 +120,22 @@ TEST_F(LinkTest, AFailedLinkRemovesTheNoteAndStartsNothing) {
     EXPECT_EQ(lg().Query("SELECT VLSessionID FROM ClientTransactions").Int("VLSessionID"), 900);
 }
 
+// Whatever reaches the command below note level 2 (the menu offers it only from 2): it reads,
+// writes and starts nothing.
+TEST_F(LinkTest, BelowNoteLevelTwoTheSessionNoteWritesNothing) {
+    const int id = Book();
+    SelectInDayGrid(id);
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        State().NoteAccess = static_cast<std::int16_t>(level);
+        ui().ExpectMessage("You do not have permissions for this function.", "ZEVaduvarur", vbOK);
+        RunSessionNote(View());
+        EXPECT_EQ(db().Query("SELECT count(*) AS n FROM sessions").Int("n"), 0);
+        EXPECT_EQ(lg().Query("SELECT COALESCE(VLSessionID, 0) AS n FROM ClientTransactions WHERE CtrnId = ?", {id}).Int("n"), 0);
+        EXPECT_TRUE(ui().Launches().isEmpty());
+    }
+}
+
 TEST_F(LinkTest, OnlyTheRenderingProviderCreates) {
     const int id = Book();
     State().UserId = QStringLiteral("P2");
