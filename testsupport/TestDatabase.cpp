@@ -118,13 +118,14 @@ vl::db::Connection& DbTest::other() {
 }
 
 struct CommitWhenBlocked::State {
+    explicit State(vl::db::Connection& c) : holder(c) {}
     vl::db::Connection& holder;
     std::atomic<bool> stop{false};
     bool waited = false;
     std::thread thread;
 };
 
-CommitWhenBlocked::CommitWhenBlocked(vl::db::Connection& holder) : state_(new State{holder}) {
+CommitWhenBlocked::CommitWhenBlocked(vl::db::Connection& holder) : state_(std::make_unique<State>(holder)) {
     State* st = state_.get();
     st->thread = std::thread([st] {
         try {

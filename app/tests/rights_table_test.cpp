@@ -1,12 +1,14 @@
 // Who may write what: every window that writes, driven as a user of each scheduler level
 // would (0 none, 1 read, 2 write, 3 write and delete), with the rows it changes counted
-// before and after. Below its level a window says "You do not have permissions for this
+// before and after (the note windows by the note level). Below its level a window says "You do not have permissions for this
 // function." and writes nothing, whatever opened it. Then a read-only desk in the assembled
 // main window, with pictures of the refusals kept in <build>/artefacts.
 
 #include "core/apptcodes.h"
 #include "core/deleteappt.h"
 #include "core/dezazida.h"
+#include "core/doclink.h"
+#include "core/scrambler.h"
 #include "editor/dayview_road.h"
 #include "lists/frmabook.h"
 #include "lists/frmapttypes.h"
@@ -14,6 +16,8 @@
 #include "lists/frmholidays.h"
 #include "lists/frmlocs.h"
 #include "lists/install.h"
+#include "notes/frmesign.h"
+#include "notes/frmmsdApt.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctList.h"
@@ -148,6 +152,17 @@ public:
         const auto items = d.List1->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         items.front()->setCheckState(Qt::Checked);
+    }
+
+    // A missed-appointment note of PT1 on Day(); its id.
+    static std::int32_t AddMissedNote(RightsTable& t) {
+        const auto id = static_cast<std::int32_t>(
+            t.db().Query(QStringLiteral("INSERT INTO sessions (stype, Patient, DateMarker, providerid) "
+                                        "VALUES (8, 'PT1', ?, 'P1') RETURNING id"),
+                         {t.Day()})
+                .Int("id"));
+        t.db().Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, 'No show')"), {id});
+        return id;
     }
 
     std::int32_t key = 0;  // what prepare made for drive
@@ -334,6 +349,42 @@ const std::vector<RightsCase> kCases = {
          }
          d.cmdsave_Click();
      }},
+    // The notes go by the note level: these rows give it the pass's level.
+    {"frmmsdApt_Save", 2, "SELECT count(*) FROM MissedAppt WHERE reason LIKE 'Called back%'",
+     [](RightsTable& t) {
+         State().NoteAccess = State().SchedulerAccess;
+         t.key = RightsTable::AddMissedNote(t);
+     },
+     [](RightsTable& t, bool) {
+         State().MissedNoteId = t.key;
+         vl::notes::frmmsdApt d;
+         ASSERT_TRUE(d.Load());
+         d.txtReason->setPlainText(Nth("Called back"));
+         d.cmdSave_Click();
+     }},
+    {"frmesign_Sign", 2, "SELECT count(*) FROM SessionSignatures",
+     [](RightsTable& t) {
+         State().NoteAccess = State().SchedulerAccess;
+         const auto stored = vl::core::ScrambleText(RightsTable::kScrambleShift, QStringLiteral("Secret1"));
+         t.db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, "
+                                       "pswd_screen_access) SELECT 'P1', ?, 1, '000002003' "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM passwords WHERE pswd_user_id = 'P1')"),
+                        {stored.value_or(QByteArray())});
+         t.key = RightsTable::AddMissedNote(t);
+     },
+     [](RightsTable& t, bool) {
+         vl::notes::frmesign d(t.key);
+         d.txtPassword->setText(QStringLiteral("Secret1"));
+         d.cmdSign_Click();
+     }},
+    {"CreateNoteFromAppt", 2, "SELECT count(*) FROM sessions",
+     [](RightsTable& t) {
+         State().NoteAccess = State().SchedulerAccess;
+         RightsTable::Entry e;
+         e.ncolor = vl::core::kColorKept;
+         t.key = t.AddAppt(e);
+     },
+     [](RightsTable& t, bool) { vl::core::CreateNoteFromAppt(t.key, 1); }},
 };
 
 TEST_P(RightsTable, EachLevelWritesOrIsRefusedWithNothingWritten) {

@@ -41,6 +41,9 @@
 //                              no default. Both unset: HasScrambler() is false and the
 //                              sign-in cannot check passwords (the caller reports it). They
 //                              must equal those of every program writing passwords.pswd_password.
+//   [Notes]
+//   AllowHttpSignURL=          1, true or yes: the signature page may also be opened at an
+//                              http address (only https otherwise); default off
 //   [Content]                  content files of the update program (Parts 12.115, 12.119)
 //   ICD10Passphrase=           passphrase of the enciphered ICD-10 code file; default ""
 //   TreatmentPlannerPassword=  database password of TreatmentPlanner.mdb; default ""
