@@ -48,6 +48,9 @@ protected:
         db().Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {id, key});
         return id;
     }
+    QString Reason(std::int32_t id) {
+        return db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason");
+    }
     QStringList AuditRows() {
         QStringList rows;
         vl::db::Recordset rs = db().Query(QStringLiteral(
@@ -87,7 +90,7 @@ TEST_F(NoteTest, NewNoteTakesItsTypeFromTheStatusAndSavesEveryRowTogether) {
         EXPECT_EQ(s.Text("providerid"), QStringLiteral("P1"));
         EXPECT_EQ(s.Field("DateMarker").toDate(), Day());
         EXPECT_EQ(s.Int("incident"), 3);
-        EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+        EXPECT_EQ(Reason(id),
                   QStringLiteral("Car broke down; she'll call back."));
         EXPECT_EQ(db().Query(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ?"), {key}).Int("NoteID"), id);
         EXPECT_EQ(AuditRows(), QStringList{QStringLiteral(
@@ -187,7 +190,7 @@ TEST_F(NoteTest, NoteLevelAndSignatureDecideWhetherTheNoteCanBeChanged) {
         form.txtReason->setPlainText(QStringLiteral("changed"));
         if (readOnly) ui().ExpectMessage(c.refusal, c.title, vl::ui::vbOK);
         EXPECT_EQ(form.cmdSave_Click(), !readOnly);
-        EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+        EXPECT_EQ(Reason(id),
                   readOnly ? QStringLiteral("Forgot") : QStringLiteral("changed"));
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MissedAppt")), before);
         EXPECT_EQ(ui().Pending(), 0);
@@ -240,7 +243,7 @@ TEST_F(NoteTest, ASignedNoteCannotBeChangedThroughTheWindow) {
     EXPECT_FALSE(form.Dirty());  // closing asks nothing: there is nothing it could save
     ui().ExpectMessage(kSigned, QStringLiteral("Warning"), vl::ui::vbOK);
     EXPECT_FALSE(form.cmdSave_Click());
-    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+    EXPECT_EQ(Reason(id),
               QStringLiteral("Forgot the time. Called back."));
     EXPECT_EQ(db().Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ?"), {id}).Text("SignatureName"),
               QStringLiteral("Pat One"));
@@ -262,7 +265,7 @@ TEST_F(NoteTest, ASignatureGivenWhileTheSaveWaitsEndsTheSave) {
         EXPECT_FALSE(form.cmdSave_Click());
         EXPECT_TRUE(signer.Waited()) << "the save waits for the signer's row lock";
     }
-    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+    EXPECT_EQ(Reason(id),
               QStringLiteral("Forgot"));
     EXPECT_EQ(AuditRows().size(), 1);  // the View row only
     // The window now shows the note as it was signed.
@@ -309,7 +312,7 @@ TEST_F(NoteTest, TwoUsersSavingTheNoteOfOneEntryMakeOneNote) {
     // Saving now changes the first user's note; still one note.
     ASSERT_TRUE(form.cmdSave_Click());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
-    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {theirs}).Text("reason"),
+    EXPECT_EQ(Reason(theirs),
               QStringLiteral("theirs\n\nmine"));
 }
 
@@ -322,7 +325,7 @@ TEST_F(NoteTest, ExistingNoteIsViewedChangedAndPrintedWithItsAuditRows) {
     EXPECT_FALSE(form.Dirty());
     form.txtReason->setPlainText(QStringLiteral("Forgot the time.\nWill reschedule."));
     ASSERT_TRUE(form.cmdSave_Click());
-    EXPECT_EQ(db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason"),
+    EXPECT_EQ(Reason(id),
               QStringLiteral("Forgot the time.\nWill reschedule."));
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
 
