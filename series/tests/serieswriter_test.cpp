@@ -203,7 +203,7 @@ TEST_F(SeriesWriterTest, StatusOfTheCopies) {
     EXPECT_EQ(c.Int("btentico"), 1);
 }
 
-TEST_F(SeriesWriterTest, EachConflictingDateIsAskedAboutAndTouchingEntriesConflict) {
+TEST_F(SeriesWriterTest, EachConflictingDateIsAskedAboutAndTouchingAndEnclosedEntriesConflict) {
     const std::int32_t head = Head();
     // 09:00-10:00 ends when the copies begin; 10:50-11:30 begins when they end; both conflict.
     Entry before;
@@ -220,10 +220,17 @@ TEST_F(SeriesWriterTest, EachConflictingDateIsAskedAboutAndTouchingEntriesConfli
     otherProvider.date = QDate(2024, 4, 2);
     otherProvider.start = 600;
     AddAppt(otherProvider);
+    Entry inside;  // wholly inside the copy's 10:00-10:50
+    inside.date = QDate(2024, 4, 2);
+    inside.start = 615;
+    inside.end = 630;
+    AddAppt(inside);
 
     ui().ExpectMessage(QStringLiteral("You have another appointment on 03/19/2024 which conflicts with this one. Add anyway?"),
                        QStringLiteral("Appointment Conflict"), vbNo, vl::ui::vbYesNo)
         .ExpectMessage(QStringLiteral("You have another appointment on 03/26/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbYes, vl::ui::vbYesNo)
+        .ExpectMessage(QStringLiteral("You have another appointment on 04/02/2024 which conflicts with this one. Add anyway?"),
                        QStringLiteral("Appointment Conflict"), vbYes, vl::ui::vbYesNo);
     frmRecurAppt d;
     Weekly(d, 4);
