@@ -339,6 +339,36 @@ TEST_F(MultiDragTest, StatusCommandsWriteTheirColumnAndNoAudit) {
     EXPECT_EQ(ItemOf(g, key), 0);
 }
 
+TEST_F(MultiDragTest, EachCancelCommandWritesItsOwnCodeInBothViews) {
+    frmweekv& w = Week();
+    frmall& a = All();
+    const struct {
+        const char* view;
+        MultiDayForm* form;
+        QAction* action;
+        std::int32_t code;
+    } cases[] = {
+        {"week", &w, w.mnuAMissed, kColorMissed},
+        {"week", &w, w.mnuAPCancel, kColorPatientCancelled},
+        {"week", &w, w.mnuATCancel, kColorTherapistCancelled},
+        {"all providers", &a, a.mnuAMissed, kColorMissed},
+        {"all providers", &a, a.mnuAPCancel, kColorPatientCancelled},
+        {"all providers", &a, a.mnuTCancel, kColorTherapistCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.action->objectName().toStdString());
+        const std::int32_t key = AddAppt(Entry{});
+        c.form->loadmdayview();
+        vl::controls::ctMDay& g = *c.form->ctMDay1;
+        g.SetSelectedItem(ItemOf(g, key));
+        c.action->trigger();
+        EXPECT_EQ(Row(key).Int("ncolor"), c.code);
+        EXPECT_EQ(g.ItemColor(ItemOf(g, key)), c.code);
+        EXPECT_TRUE(c.action->isChecked());
+        db().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {key});
+    }
+}
+
 TEST_F(MultiDragTest, CheckInThroughTheArrivalTimeWindow) {
     const std::int32_t key = AddAppt(Entry{});
     std::int32_t answer = 0;
