@@ -322,11 +322,28 @@ TEST_F(GroupTest, TheAllProvidersViewWritesForTheSelectedColumnsProvider) {
     Member(1, "PT1", QDateTime(Day(), QTime()), vl::db::Value());
     vl::core::State().CurrentView = 4;
     view().columnProvider = QStringLiteral("P2");
+    // The clash test is the column's provider's: the signed-in provider's entry at the
+    // session's time is none, the column provider's is.
+    Entry mine;
+    mine.start = 630;
+    mine.end = 700;
+    AddAppt(mine);
+    Entry theirs = mine;
+    theirs.clinician = QStringLiteral("P2");
+    const std::int32_t busy = AddAppt(theirs);
     auto d = OpenNew();
     Choose(*d, QStringLiteral("Anger group"));
     d->cborooms->setCurrentIndex(d->cborooms->findData(room));
+    ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [](QDialog* w) {
+        static_cast<vl::core::AppointmentConflict*>(w)->cmdreschedule_Click();
+        return int(QDialog::Rejected);
+    });
+    d->cmdOk_Click();
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    db().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {busy});
     d->cmdOk_Click();
     ASSERT_EQ(d->result(), QDialog::Accepted);
+    db().Execute(QStringLiteral("DELETE FROM appointments WHERE ncolor <> ?"), {vl::core::kColorGroupSession});
     EXPECT_EQ(db().Query(QStringLiteral("SELECT clinicianid FROM appointments")).Text("clinicianid"), QStringLiteral("P2"));
     EXPECT_EQ(db().Query(QStringLiteral("SELECT croomtext FROM roomschedule")).Text("croomtext"), QStringLiteral("P2"));
 }
