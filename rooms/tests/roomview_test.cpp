@@ -65,7 +65,14 @@ TEST_F(RoomViewTest, EveryRoomIsAColumnWithItsBookingsAndTheProposedTimeShaded) 
     EXPECT_EQ(v.ctMDay1->ColumnCaption(1), "A");
     EXPECT_EQ(v.ctMDay1->ColumnCaption(2), "B");
     EXPECT_EQ(v.ctMDay1->ColumnCaption(3), "B");
-    EXPECT_EQ(v.ctMDay1->ShadeCount(), 3);
+    ASSERT_EQ(v.ctMDay1->ShadeCount(), 3);
+    // The proposed 9:00 to 10:00 of the shown day, once in each room's own column, in blue.
+    for (int k = 0; k < 3; ++k) {
+        const vl::controls::GridShade sh = v.ctMDay1->Shade(k);
+        EXPECT_EQ(QString("%1-%2 %3 col %4 #%5").arg(sh.from).arg(sh.to).arg(sh.date.toString(Qt::ISODate)).arg(sh.column)
+                      .arg(sh.color, 0, 16).toStdString(),
+                  QString("540-600 2024-03-12 col %1 #ff0000").arg(k + 1).toStdString());
+    }
     EXPECT_EQ(v.GetRoomPos(b2), 2);
     EXPECT_EQ(v.GetRoomPos(gone), -1);
     QMap<QString, int> columnOf;
