@@ -169,6 +169,28 @@ TEST_F(OpenTest, TheHolidayListStartsOnTheMainWindowsDate) {
     EXPECT_EQ(opened[1].handOver.date, QDate(2024, 3, 14)) << "all-providers view";
 }
 
+TEST_F(OpenTest, TheGridShowsWhatTheActivitySchedulerWrote) {
+    std::int32_t written = 0;
+    vl::views::SetDayWindow(QString::fromLatin1(win::frmactsc), [&](const vl::views::HandOver&) {
+        Entry meeting;
+        meeting.text = QStringLiteral("Staff meeting");
+        meeting.ncolor = kColorActivity;
+        meeting.patient = vl::db::Value();
+        written = AddAppt(meeting);
+        return QString();
+    });
+    frmweekv& w = Week();
+    frmall& a = All();
+    for (const auto& [v, activities] : {std::pair<MultiDayForm*, QAction*>{&w, w.mnuVAct}, {&a, a.mnuVAct}}) {
+        SCOPED_TRACE(v == &w ? "week" : "all providers");
+        v->loadmdayview();
+        activities->trigger();
+        ASSERT_GT(written, 0);
+        EXPECT_GT(ItemOf(*v->ctMDay1, written), 0) << "loaded again when the window closed";
+        db().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {written});
+    }
+}
+
 TEST_F(OpenTest, TheEditorOpensOnTheWeekAndAllProvidersRoads) {
     vl::editor::InstallEditorForDayView();
     RegisterMultiViews();
