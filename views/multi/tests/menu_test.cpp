@@ -200,6 +200,34 @@ TEST_F(MenuTest, FreeTimePopupAndNothingForReaders) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(MenuTest, ClickingAnEntryOffersTheSlipOnlyBeforeItHasBeenSeen) {
+    InstallAllWindows();
+    const struct {
+        const char* what;
+        std::int32_t ncolor;
+        bool slip;
+    } cases[] = {
+        {"no status", kColorNoStatus, true},   {"pending", kColorPending, true}, {"tentative", kColorTentative, true},
+        {"checked in", kColorCheckedIn, false}, {"kept", kColorKept, false},      {"missed", kColorMissed, false},
+    };
+    frmweekv& w = Week();
+    frmall& a = All();
+    for (const auto& c : cases) {
+        Entry e;
+        e.ncolor = c.ncolor;
+        const std::int32_t key = AddAppt(e);
+        for (const auto& [v, slip] : {std::pair<MultiDayForm*, QAction*>{&w, w.mnuFPAppoint}, {&a, a.mnuAptSlip}}) {
+            SCOPED_TRACE(std::string(c.what) + (v == &w ? " in the week" : " among all providers"));
+            v->loadmdayview();
+            // From the opposite state, so that the click must set it.
+            slip->setEnabled(!c.slip);
+            v->ctMDay1_ItemClick(ItemOf(*v->ctMDay1, key));
+            EXPECT_EQ(slip->isEnabled(), c.slip);
+        }
+        db().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {key});
+    }
+}
+
 TEST_F(MenuTest, CommandsWithoutASelection) {
     InstallAllWindows();
     frmweekv& w = Week();
