@@ -146,7 +146,7 @@ TEST_F(LinkTest, OnlyTheRenderingProviderCreates) {
     EXPECT_EQ(db().Query("SELECT count(*) AS n FROM sessions").Int("n"), 0);
 }
 
-TEST_F(LinkTest, OpeningAnExistingNoteChecksItsOwnPatient) {
+TEST_F(LinkTest, OpeningAnExistingNoteChecksItsOwnPatientAndTheUsersAccess) {
     const int id = Book();
     db().Execute("INSERT INTO patient_info (id, last_name, first_name, provider_id) VALUES ('PT9', 'Other', 'Olga', 'P9')");
     const int mine = static_cast<int>(db().Query("INSERT INTO sessions (stype, Patient, providerid) VALUES (1, 'PT1', 'P1') "
@@ -162,12 +162,26 @@ TEST_F(LinkTest, OpeningAnExistingNoteChecksItsOwnPatient) {
     EXPECT_TRUE(ui().Launches().isEmpty());
 
     lg().Execute("UPDATE ClientTransactions SET VLSessionID = ? WHERE CtrnId = ?", {mine, id});
+    // A user limited to own patients, PT1 not among them and no grant: refused; with a
+    // grant the note opens.
+    State().UserId = QStringLiteral("P8");
+    db().Execute("INSERT INTO passwords (pswd_user_id, pswd_type_of_access, pswd_screen_access) "
+                 "VALUES ('P8', 0, '1111111122')");
+    ui().ExpectMessage("You do not have access rights to open the selected note associated with this appointment.",
+                       "Access Denied", vbOK);
+    View().mnuSessionNote_Click();
+    EXPECT_TRUE(ui().Launches().isEmpty());
+    db().Execute("INSERT INTO PatientAccess (patientid, providerid) VALUES ('PT1', 'P8')");
+    View().mnuSessionNote_Click();
+    ASSERT_EQ(ui().Launches().size(), 1);
+    EXPECT_EQ(ui().Launches().front().args, QStringList{QString("%1|P8|2|PT1").arg(mine)});
+
     State().UserId = QStringLiteral("P7");  // not the provider, but may see every patient
     db().Execute("INSERT INTO passwords (pswd_user_id, pswd_type_of_access, pswd_screen_access) "
                  "VALUES ('P7', 1, '1111111122')");
     View().mnuSessionNote_Click();
-    ASSERT_EQ(ui().Launches().size(), 1);
-    EXPECT_EQ(ui().Launches().front().args, QStringList{QString("%1|P7|2|PT1").arg(mine)})
+    ASSERT_EQ(ui().Launches().size(), 2);
+    EXPECT_EQ(ui().Launches().back().args, QStringList{QString("%1|P7|2|PT1").arg(mine)})
         << "the program gets the signed-in user";
 }
 
