@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vl::lists::test {
@@ -167,6 +168,45 @@ TEST_F(AptTypesTest, ARecolourThatFailsChangesNothingAndKeepsTheInput) {
     w.cmdsave->click();
     EXPECT_EQ(Text(QStringLiteral("SELECT aptcategory FROM AptCategories WHERE aptcategoryid = ?"), {type}), "Therapy");
     EXPECT_FALSE(w.fracolor->isVisibleTo(&w));
+}
+
+TEST_F(AptTypesTest, ARecolourOfATypeDeletedMeanwhileOrToATakenColourChangesNothing) {
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        QString message, title;
+    } cases[] = {
+        {"deleted by another user",
+         [this] { other().Execute(QStringLiteral("DELETE FROM AptCategories WHERE aptcategory = 'Therapy'")); },
+         QStringLiteral("Error updating. Another user may have deleted this appointment type."),
+         QStringLiteral("Database Error")},
+        {"colour taken by another type",
+         [this] { other().Execute(QStringLiteral("INSERT INTO AptCategories (aptcategory, aptcategorycolor) VALUES ('Intake', 128)")); },
+         QStringLiteral("This color is already used by the appointment type \"Intake\". Choose another color."),
+         QStringLiteral("Veltrane")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Execute(QStringLiteral("DELETE FROM AptCategories"));
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        AddType(QStringLiteral("Therapy"), 255);
+        const auto appt = AddAppt(49152, 0, 255);
+        const auto block = AddAppt(255, 4, 255);
+        frmapttypes w;
+        w.cmdedit->click();
+        ui().ExpectColor(Bgr(128));
+        w.PnlPickColor->click();
+        c.meanwhile();
+        ui().ExpectMessage(kRecolour, QStringLiteral("Veltrane"), vbYes)
+            .ExpectMessage(c.message, c.title, vbOK, vbExclamation);
+        w.cmdsave->click();
+        // The entries and the block keep the old colour: the recolour went back whole.
+        EXPECT_EQ(Text(QStringLiteral("SELECT appointment_type || ':' || ncolor FROM appointments WHERE nkeyid = ?"), {appt}),
+                  "255:49152");
+        EXPECT_EQ(Text(QStringLiteral("SELECT appointment_type || ':' || ncolor FROM appointments WHERE nkeyid = ?"), {block}),
+                  "255:255");
+        EXPECT_TRUE(w.fracolor->isVisibleTo(&w)) << "the input stays for another try";
+    }
 }
 
 TEST_F(AptTypesTest, ARenameAloneLeavesTheEntriesAlone) {
