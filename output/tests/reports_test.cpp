@@ -4,6 +4,9 @@
 #include "output/tests/OutputTest.h"
 #include "testsupport/TextLines.h"
 
+#include "core/apptcodes.h"
+#include "output/HtmlExport.h"
+#include "output/ICalExport.h"
 #include "output/Reports.h"
 #include "output/frmschrpt.h"
 #include "platform/controls/ctDEdit.h"
@@ -11,6 +14,7 @@
 #include "platform/print/VSPrinter.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -125,6 +129,44 @@ TEST_F(ReportTest, ScheduleListsTheProvidersEntriesOfTheRangeByDay) {
     EXPECT_TRUE(all.contains(QStringLiteral("All Providers")));
     EXPECT_GT(all.indexOf(QStringLiteral("Other, Olga")), all.indexOf(QStringLiteral("Two, Sam")));
     EXPECT_GT(all.indexOf(QStringLiteral("Two, Sam")), all.indexOf(QStringLiteral("Doe, Jane")));
+}
+
+TEST_F(ReportTest, AnActivityWithAttendeesIsInEachAttendeesReportAndExports) {
+    AddProvider(QStringLiteral("P3"), QStringLiteral("Three, Lee"));
+    Entry conference;
+    conference.clinician = QString::fromLatin1(vl::core::kActivityClinician);
+    conference.start = 960;
+    conference.end = 1020;
+    conference.text = QStringLiteral("Case conference");
+    conference.ncolor = vl::core::kColorActivity;
+    conference.patient = vl::db::Value();
+    const std::int32_t key = AddAppt(conference);
+    AddAttendee(key, QStringLiteral("P1"));
+    AddAttendee(key, QStringLiteral("P2"));
+    for (const auto& [provider, attends] : {std::pair{"P1", true}, {"P2", true}, {"P3", false}}) {
+        SCOPED_TRACE(provider);
+        const QString id = QString::fromLatin1(provider);
+        const QString report = Printed(BuildScheduleReport, Week(id), QStringLiteral("report_attendee_%1.pdf").arg(id));
+        EXPECT_EQ(LineWith(report, {QStringLiteral("4:00 PM - 5:00 PM"), QStringLiteral("Case conference")}).isEmpty(), !attends)
+            << report.toStdString();
+        HtmlExportRequest html;
+        html.providerId = id;
+        html.first = Day();
+        QFile page(WriteScheduleHtml(html));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(page.readAll()).contains(QStringLiteral("Case conference")), attends);
+        ICalRequest ical;
+        ical.range = ICalRange::Today;
+        ical.providerId = id;
+        const QString ics = Artefact(QStringLiteral("ical_attendee_%1.ics").arg(id));
+        QFile::remove(ics);
+        ExportICalendarFile(ical, ics);
+        QFile calendar(ics);
+        EXPECT_EQ(calendar.open(QIODevice::ReadOnly) && calendar.readAll().contains("SUMMARY:Case conference"), attends);
+    }
+    // Among all providers it is listed under each attendee.
+    const QString all = Printed(BuildScheduleReport, Week(QString()), QStringLiteral("report_attendee_all.pdf"));
+    EXPECT_EQ(all.count(QStringLiteral("Case conference")), 2) << all.toStdString();
 }
 
 TEST_F(ReportTest, CancellationReportListsOnlyMissedAndCancelledEntriesWithTotals) {
