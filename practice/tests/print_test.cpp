@@ -88,7 +88,11 @@ TEST_F(PrintTest, LedgoraScheduleReport) {
     a.date = Day().addDays(1);
     a.status = QStringLiteral("C");
     AddAppt(a);
-    a.date = Day().addDays(9);  // after the range
+    a.date = Day().addDays(2);  // the range's last day counts whole
+    a.start = 1410;
+    AddAppt(a);
+    a.date = Day().addDays(3);  // the day after the range
+    a.start = 0;
     AddAppt(a);
     vl::output::ReportRequest r;
     r.from = Day();
@@ -101,9 +105,10 @@ TEST_F(PrintTest, LedgoraScheduleReport) {
     EXPECT_TRUE(text.contains("Ledgora Schedule")) << text.toStdString();
     EXPECT_TRUE(text.contains("Harper, Alice") && text.contains("Reyes, Carmen"));
     EXPECT_TRUE(text.contains("Tuesday, March 12, 2024") && text.contains("Wednesday, March 13, 2024"));
-    EXPECT_FALSE(text.contains("March 21"));
+    EXPECT_TRUE(text.contains("Thursday, March 14, 2024"));
+    EXPECT_FALSE(text.contains("March 15"));
     EXPECT_TRUE(text.contains("Arrived") && text.contains("Charged"));
-    EXPECT_EQ(text.count("Smith, John"), 2);
+    EXPECT_EQ(text.count("Smith, John"), 3);
 
     State().AllProvidersAccess = 0;
     State().LGProviderId = harper;
