@@ -5,6 +5,7 @@
 
 #include "output/tests/OutputTest.h"
 
+#include "core/apptcodes.h"
 #include "output/ICalExport.h"
 #include "output/frmiCalExport.h"
 #include "platform/controls/ctDEdit.h"
@@ -286,6 +287,40 @@ TEST_F(ICalTest, SpringForwardHourControlCharactersAndTimesOutsideTheDay) {
     dialog.cmdExport->click();
     EXPECT_EQ(dialog.Exported(), 2);
     EXPECT_EQ(dialog.LeftOut(), 2);
+}
+
+TEST_F(ICalTest, EachStatusGivesItsCalendarStatus) {
+    const struct {
+        const char* what;
+        std::int32_t ncolor;
+        int tent;
+        const char* status;
+    } cases[] = {
+        {"pending", vl::core::kColorPending, 0, "CONFIRMED"},
+        {"kept", vl::core::kColorKept, 0, "CONFIRMED"},
+        {"tentative", vl::core::kColorTentative, 0, "TENTATIVE"},
+        {"pending with the tentative mark", vl::core::kColorPending, 1, "TENTATIVE"},
+        {"patient cancelled", vl::core::kColorPatientCancelled, 0, "CANCELLED"},
+        {"therapist cancelled", vl::core::kColorTherapistCancelled, 0, "CANCELLED"},
+    };
+    QList<std::int32_t> keys;
+    int minute = 480;
+    for (const auto& c : cases) {
+        Entry e;
+        e.date = QDate(2024, 4, 2);
+        e.start = minute;
+        e.end = minute += 30;
+        e.ncolor = c.ncolor;
+        e.tent = c.tent;
+        e.text = QString::fromLatin1(c.what);
+        keys << AddAppt(e);
+    }
+    ICalRequest r = Request(ICalRange::DateRange);
+    r.from = r.to = QDate(2024, 4, 2);
+    const QJsonObject cal = ExportAndParse(r, QStringLiteral("ical_statuses.ics"), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Event(cal, ICalUid(keys[int(i)])).value(QStringLiteral("status")).toString(), QString::fromLatin1(cases[i].status))
+            << cases[i].what;
 }
 
 TEST_F(ICalTest, AnEntryKeepsItsUidWhenExportedAgain) {
