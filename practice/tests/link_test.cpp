@@ -100,6 +100,27 @@ TEST_F(LinkTest, RenderingProviderCreatesTheNoteAndItIsLinked) {
     EXPECT_EQ(View().ctMDay1->ItemNoteIcon(View().ctMDay1->SelectedItem()), 1);
 }
 
+TEST_F(LinkTest, TheNoteTimesSayNoonAndMidnightInTheNotesOwnWords) {
+    const struct {
+        int start, end;
+        const char* times;
+    } cases[] = {
+        {720, 780, "12:00 pm-1:00 PM"},
+        {660, 720, "11:00 AM-12:00 pm"},
+        {1380, 1440, "11:00 PM-12:00 am"},
+        {0, 30, "12:00 am-12:30 AM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.times);
+        const int id = Book();
+        ASSERT_TRUE(GenerateNewVLNote(id, 1, "PT1", Day(), "P1", c.start, c.end, QStringLiteral("90834")));
+        const int note = static_cast<int>(lg().Query("SELECT VLSessionID FROM ClientTransactions WHERE CtrnId = ?", {id})
+                                              .Int("VLSessionID"));
+        vl::db::Recordset s = db().Query("SELECT StartTime, EndTime FROM sessions WHERE id = ?", {note});
+        EXPECT_EQ(s.Text("StartTime") + "-" + s.Text("EndTime"), QString::fromLatin1(c.times));
+    }
+}
+
 TEST_F(LinkTest, AFailedLinkRemovesTheNoteAndStartsNothing) {
     const int id = Book();
     SelectInDayGrid(id);
