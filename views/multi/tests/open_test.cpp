@@ -165,8 +165,8 @@ TEST_F(OpenTest, TheHolidayListStartsOnTheMainWindowsDate) {
     w.mnuFHolidays->trigger();
     All().mnuFHoliday->trigger();
     ASSERT_EQ(OpenedNames(), (QStringList{win::frmholidays, win::frmholidays}));
-    EXPECT_EQ(opened[0].handOver.date, QDate(2024, 3, 14)) << "week view";
-    EXPECT_EQ(opened[1].handOver.date, QDate(2024, 3, 14)) << "all-providers view";
+    EXPECT_EQ(opened[0].handOver.date.toString(Qt::ISODate), "2024-03-14") << "week view";
+    EXPECT_EQ(opened[1].handOver.date.toString(Qt::ISODate), "2024-03-14") << "all-providers view";
 }
 
 TEST_F(OpenTest, TheGridShowsWhatTheActivitySchedulerWrote) {
