@@ -61,7 +61,8 @@ void InstallRooms() {
         return QString();
     });
     SetDayWindow(QLatin1String(win::frmsavail), [](const HandOver&) {
-        frmsavail dialog;
+        vl::shell::ViewHost* host = RoomsHost();
+        frmsavail dialog(host ? host->CurrentDate() : QDate());
         vl::ui::ShowModal(&dialog);
         return QString();
     });

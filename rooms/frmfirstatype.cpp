@@ -159,7 +159,16 @@ void frmfirstatype::cmdsearch_Click() {
         rowDates_.push_back(s.date);
     }
     cmdgoto->setEnabled(ctList1->ListCount() > 0);
-    if (ctList1->ListCount() > 0) ctList1->SetListIndex(0);
+    if (ctList1->ListCount() > 0) {
+        ctList1->SetListIndex(0);
+        return;
+    }
+    // An empty list alone looks like a search that did not run.
+    busy.Restore();
+    MsgBox(QStringLiteral("No free time of %1 minutes was found in the %2 blocks of %3 from today on.")
+               .arg(length)
+               .arg(cboatypes->itemText(type), resultProviderName_),
+           vbInformation, kTitle);
 }
 
 void frmfirstatype::cmdgoto_Click() {

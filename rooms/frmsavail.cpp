@@ -23,7 +23,7 @@ using vl::core::SchedulerState;
 using vl::core::State;
 using namespace vl::ui;
 
-frmsavail::frmsavail(QWidget* parent) : QDialog(parent) {
+frmsavail::frmsavail(const QDate& shownDay, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmsavail"));
     setWindowTitle(QStringLiteral("Search Availability by Opening"));
     auto* grid = new QGridLayout(this);
@@ -64,6 +64,11 @@ frmsavail::frmsavail(QWidget* parent) : QDialog(parent) {
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] {
         if (List1->count() > 0) cmdgoto_Click();
     });
+    // A list that no longer answers a search that could be made goes.
+    for (ctDEdit* e : {ctdate, ctstart, ctend})
+        connect(e, &ctDEdit::Change, this, [this] {
+            if (!InputsValid()) ClearResults();
+        });
     connect(ctdate, &ctDEdit::Spin, this, [this](int direction) {
         if (ctdate->DateValue() < vl::controls::kFirstDateSerial) return;
         ctdate->SetDateValue(ctdate->DateValue() + (direction == 0 ? 1 : -1));
@@ -91,7 +96,7 @@ frmsavail::frmsavail(QWidget* parent) : QDialog(parent) {
     SchedulerState& s = State();
     vl::controls::ApplyXPStyle(this);
     ctdate->SetEntryDateOrder(s.DateOrder);
-    ctdate->SetDateValue(vl::controls::DateToSerial(Today()));
+    ctdate->SetDateValue(vl::controls::DateToSerial(shownDay.isValid() ? shownDay : Today()));
     for (ctDEdit* e : {ctstart, ctend}) {
         e->SetUse24Hour(s.MilitaryTime);
         e->SetShowAmPm(!s.MilitaryTime);
@@ -112,6 +117,19 @@ void frmsavail::showEvent(QShowEvent* event) {
     if (State().AllowSizing) vl::controls::EnableFormResize(this);
 }
 
+bool frmsavail::InputsValid() const {
+    return ctdate->Value() >= 2 && ctstart->TimeValue() >= 0 && ctend->TimeValue() >= 0 &&
+           ctstart->TimeValue() < ctend->TimeValue();
+}
+
+void frmsavail::ClearResults() {
+    lstunavail.clear();
+    List1->clear();
+    List2.clear();
+    searched_ = QDate();
+    cmdgoto->setEnabled(false);  // after the list, whose emptying reports a change of selection
+}
+
 void frmsavail::cmdsearch_Click() {
     const QString title = QStringLiteral("Missing Data");
     auto refuse = [&](const char* text, QWidget* focus) {
@@ -124,11 +142,7 @@ void frmsavail::cmdsearch_Click() {
     if (ctstart->TimeValue() >= ctend->TimeValue()) return refuse("End time must be later than start time", ctend);
 
     BusyPointer busy;
-    cmdgoto->setEnabled(false);
-    lstunavail.clear();
-    List1->clear();
-    List2.clear();
-    searched_ = QDate();
+    ClearResults();
     const QDate date = vl::controls::SerialToDate(ctdate->DateValue());
     try {
         lstunavail = BusyProviders(date, ctstart->TimeValue(), ctend->TimeValue());

@@ -22,7 +22,8 @@ class frmsavail : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmsavail(QWidget* parent = nullptr);
+    // shownDay: the day the calling view shows, where the search starts (today when none).
+    explicit frmsavail(const QDate& shownDay = QDate(), QWidget* parent = nullptr);
     ~frmsavail() override;
 
     void cmdsearch_Click();
@@ -42,6 +43,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Empties the list of the last search (nothing to go to).
+    void ClearResults();
+    bool InputsValid() const;
+
     struct ProviderRow {
         QString id, name;
     };

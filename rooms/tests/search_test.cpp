@@ -14,8 +14,11 @@
 #include "rooms/frmfirstatype.h"
 #include "rooms/frmsavail.h"
 #include "rooms/searches.h"
+#include "rooms/InstallRooms.h"
+#include "views/common/ViewWindows.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -289,6 +292,42 @@ TEST_F(FreeProvidersTest, ChecksGoToAndCancel) {
     Search(cancelled, 540, 600);
 }
 
+// Opened from a view, the search starts on the day the view shows; a list that no longer
+// answers a search that could be made is emptied at once.
+TEST_F(FreeProvidersTest, StartsOnTheShownDayAndDropsResultsForInvalidInputs) {
+    InstallRooms();
+    host().SetCurrentDate(Day().addDays(5));
+    ui().ExpectDialog("frmsavail", [](QDialog* dialog) {
+        auto* d = static_cast<frmsavail*>(dialog);
+        EXPECT_EQ(vl::controls::SerialToDate(d->ctdate->DateValue()), Day().addDays(5));
+        return int(QDialog::Rejected);
+    });
+    vl::views::OpenDayWindow(QLatin1String(vl::views::win::frmsavail));
+    RemoveRooms();
+
+    struct Case {
+        const char* what;
+        std::function<void(frmsavail&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another day", [](frmsavail& d) { d.ctdate->SetDateValue(vl::controls::DateToSerial(Day().addDays(7))); }, true},
+        {"the date wiped", [](frmsavail& d) { d.ctdate->SetValue(1); }, false},
+        {"no start", [](frmsavail& d) { d.ctstart->SetValue(-1); }, false},
+        {"the end before the start", [](frmsavail& d) { d.ctend->SetTimeValue(500); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmsavail d;
+        ASSERT_EQ(Search(d, 540, 600).size(), 3);
+        d.List1->setCurrentRow(0);
+        c.change(d);
+        EXPECT_EQ(d.List1->count(), c.kept ? 3 : 0);
+        EXPECT_EQ(d.List2.size(), c.kept ? 3 : 0);
+        EXPECT_EQ(d.cmdgoto->isEnabled(), c.kept);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 
 class FirstSlotTest : public RoomsTest {
@@ -418,6 +457,24 @@ TEST_F(FirstSlotTest, TheDialogSearchesAndGoesToTheProviderOfItsResults) {
     EXPECT_EQ(State().ProviderName, "Baker");
     EXPECT_EQ(host().CurrentDate(), Day().addDays(1));
     EXPECT_EQ(host().captionWrites, 1);
+}
+
+// A search that finds no free time says so, and leaves nothing to go to; the blocks it
+// found before are gone from the list.
+TEST_F(FirstSlotTest, ASearchWithoutASlotSaysSo) {
+    Block(Day().addDays(1), 540, 600, kIntake, QStringLiteral("P1"));
+    frmfirstatype d(&host());
+    d.cboatypes->setCurrentIndex(1);
+    d.cboatypes->activated(1);
+    d.txtlength->setText("30");
+    d.cmdsearch_Click();
+    ASSERT_EQ(d.ctList1->ListCount(), 1);
+    d.txtlength->setText("90");  // longer than the block
+    ui().ExpectMessage("No free time of 90 minutes was found in the Intake blocks of Able from today on.", "Veltrane", vbOK,
+                       vbInformation);
+    d.cmdsearch_Click();
+    EXPECT_EQ(d.ctList1->ListCount(), 0);
+    EXPECT_FALSE(d.cmdgoto->isEnabled());
 }
 
 TEST_F(FirstSlotTest, GoToTheShownProviderMovesOnlyTheDateAndFailuresAreTold) {
