@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     vl::win::SetInstallSettingsOverride(vl::win::InstallSettings::Defaults());
     vl::core::OpenMainConnection(db.ConnectionString());
     vl::core::State().ProviderId = QStringLiteral("P1");
+    vl::core::State().SchedulerAccess = 3;  // a user who may write
     AnswerYes ui;
     vl::ui::SetUiScript(&ui);
     g_ui = &ui;
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
     const int questionsPerRun = ui.questions / kRounds;
     const double writer = median(writers), raw = median(raws), one = median(ones), perDate = median(perDates);
     const double ratio = writer / raw;
-    const bool writerOk = ratio <= 1.5, conflictsOk = one < perDate;
+    // A writer that wrote fewer copies than the raw statement would be measured doing less.
+    const bool writerOk = ratio <= 1.5 && copies == kDates - 1, conflictsOk = one < perDate;
     std::printf("weekly series of %d dates: %d copies with room bookings, %d questions (conflicts and room)\n", kDates,
                 copies, questionsPerRun);
     std::printf("series writer %.1f ms, one raw statement of the same rows %.1f ms: %.2fx (target <= 1.5x) %s\n",
