@@ -138,8 +138,12 @@ Placed PlaceInTransaction(vl::db::Connection& db, const std::vector<Placement>& 
             }
             if (accepted.Covers(found)) continue;
         }
-        // Rolled back: the question waits for no lock.
-        if (!ask(found)) return Placed::Declined;
+        // Rolled back: the question waits for no lock. A list whose clashes were all accepted
+        // is not shown again.
+        Clashes toAsk = found;
+        if (accepted.Covers(Clashes{found.entries, {}})) toAsk.entries.clear();
+        if (accepted.Covers(Clashes{{}, found.rooms})) toAsk.rooms.clear();
+        if (!ask(toAsk)) return Placed::Declined;
         accepted.Accept(found);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/apptcodes.h"
 #include "core/appthelpers.h"
 #include "core/auditlog.h"
+#include "core/bookingguard.h"
 #include "core/currentview.h"
 #include "core/dezazida.h"
 #include "core/lookups.h"
@@ -502,70 +503,70 @@ bool frmgrptx::saveappt() {
     std::int32_t key = editKey_;
     try {
         vl::ui::BusyPointer busy;
-        // A declined conflict leaves everything as it is, the dialog open.
-        if (vl::core::CheckApptConflict(key, day, start, end, QString(), provider)) return false;
-        if (roomId > 0 && vl::core::CheckRoomConflict(key, day, start, end, roomId, key)) return false;
-
+        // Under the day locks, with the tests again inside the transaction; a declined conflict
+        // leaves everything as it is, the dialog open.
         vl::db::Connection& db = MainDb();
-        vl::db::Transaction tx(db);
-        const vl::db::Params values = {start, end, day, groupName, location, location.isEmpty() ? 0 : 1,
-                                       vl::core::kColorGroupSession, provider, vl::core::MakeGroupCapptNote(txtnotes->toPlainText())};
-        bool existed = false;
-        if (key > 0) {
-            vl::db::Params p = values;
-            p.push_back(key);
-            existed = db.Execute(QStringLiteral(
-                          "UPDATE appointments SET nStartTime = ?, nEndTime = ?, dapptdate = ?, cappttext = ?, "
-                          "CLOCATION = ?, BLOCATEICO = ?, BremindIco = 0, BPrivateIco = 0, ncolor = ?, BTentIco = 0, "
-                          "clinicianid = ?, CapptNote = ? WHERE nkeyid = ?"),
-                          p) > 0;
-        }
-        if (!existed) {
-            // New, or deleted by another user meanwhile: written as a new session.
-            key = static_cast<std::int32_t>(
-                db.Query(QStringLiteral("INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, "
-                                        "BLOCATEICO, BremindIco, BPrivateIco, ncolor, BTentIco, clinicianid, CapptNote) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, ?, ?) RETURNING nkeyid"),
-                         values)
-                    .Int("nkeyid"));
-        }
-        db.Execute(QStringLiteral("DELETE FROM roomschedule WHERE apptid = ?"), {key});
-        if (roomId > 0)
-            db.Execute(QStringLiteral("INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
-                                      "VALUES (?, ?, ?, ?, ?, ?)"),
-                       {start, end, day, providerName, roomId, key});
-        db.Execute(QStringLiteral("DELETE FROM AppointmentsGroup WHERE nKeyId = ?"), {key});
-        QStringList rows;
-        vl::db::Params members;
-        for (int row = 0; row < ctList1->ListCount(); ++row) {
-            if (ctList1->CellCheck(row, kSchd) != 1) continue;
-            const QString data = ctList1->RowTag(row);
-            rows << QStringLiteral("(?, ?, ?, ?, ?, ?)");
-            members.emplace_back(key);
-            members.emplace_back(vl::core::GetPipeField(data, 1));
-            members.emplace_back(vl::core::GetPipeField(data, 2));
-            members.emplace_back(ctList1->CellText(row, kName));
-            members.emplace_back(ctList1->CellCheck(row, kKept) == 1 ? 1 : 0);
-            members.emplace_back(groupId);
-        }
-        if (!rows.isEmpty())
-            db.Execute(QStringLiteral("INSERT INTO AppointmentsGroup (nKeyId, PatientId, PatientAcct, PatientName, Kept, "
-                                      "GroupId) VALUES ") +
-                           rows.join(QStringLiteral(", ")),
-                       members);
-        // The audit row goes with the session; one that cannot be written does not stop it.
-        db.Savepoint(QStringLiteral("audit_row"));
-        const bool logged = vl::core::WriteAuditLog(
-            s.UserId, QStringLiteral("Scheduler"),
-            existed ? QStringLiteral("Modify Appointment") : QStringLiteral("Add Appointment"), QString(),
-            (existed ? QStringLiteral("Modified Group Appointment of ") : QStringLiteral("Added Group Appointment of ")) +
-                vl::core::ShortDateText(day) + QStringLiteral(" for ") + groupName);
-        if (!logged && s.AuditLogOn)
-            db.RollbackToSavepoint(QStringLiteral("audit_row"));
-        else
-            db.ReleaseSavepoint(QStringLiteral("audit_row"));
-        tx.Commit();
-        SessionKey = key;
+        vl::core::AcceptedClashes accepted;
+        const vl::core::Placement place{.key = key, .date = day, .start = start, .end = end, .providerId = provider,
+                                        .patientId = {}, .roomId = roomId};
+        std::int32_t written = key;
+        const vl::core::Placed placed = vl::core::PlaceInTransaction(db, {place}, accepted, vl::core::AskWithConflictDialog, [&] {
+            written = key;
+            const vl::db::Params values = {start, end, day, groupName, location, location.isEmpty() ? 0 : 1,
+                                           vl::core::kColorGroupSession, provider, vl::core::MakeGroupCapptNote(txtnotes->toPlainText())};
+            bool existed = false;
+            if (key > 0) {
+                vl::db::Params p = values;
+                p.push_back(written);
+                existed = db.Execute(QStringLiteral(
+                              "UPDATE appointments SET nStartTime = ?, nEndTime = ?, dapptdate = ?, cappttext = ?, "
+                              "CLOCATION = ?, BLOCATEICO = ?, BremindIco = 0, BPrivateIco = 0, ncolor = ?, BTentIco = 0, "
+                              "clinicianid = ?, CapptNote = ? WHERE nkeyid = ?"),
+                              p) > 0;
+            }
+            if (!existed) {
+                // New, or deleted by another user meanwhile: written as a new session.
+                written = static_cast<std::int32_t>(
+                    db.Query(QStringLiteral("INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, "
+                                            "BLOCATEICO, BremindIco, BPrivateIco, ncolor, BTentIco, clinicianid, CapptNote) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, ?, ?) RETURNING nkeyid"),
+                             values)
+                        .Int("nkeyid"));
+            }
+            db.Execute(QStringLiteral("DELETE FROM roomschedule WHERE apptid = ?"), {written});
+            if (roomId > 0)
+                db.Execute(QStringLiteral("INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
+                                          "VALUES (?, ?, ?, ?, ?, ?)"),
+                           {start, end, day, providerName, roomId, written});
+            db.Execute(QStringLiteral("DELETE FROM AppointmentsGroup WHERE nKeyId = ?"), {written});
+            QStringList rows;
+            vl::db::Params members;
+            for (int row = 0; row < ctList1->ListCount(); ++row) {
+                if (ctList1->CellCheck(row, kSchd) != 1) continue;
+                const QString data = ctList1->RowTag(row);
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+                members.emplace_back(written);
+                members.emplace_back(vl::core::GetPipeField(data, 1));
+                members.emplace_back(vl::core::GetPipeField(data, 2));
+                members.emplace_back(ctList1->CellText(row, kName));
+                members.emplace_back(ctList1->CellCheck(row, kKept) == 1 ? 1 : 0);
+                members.emplace_back(groupId);
+            }
+            if (!rows.isEmpty())
+                db.Execute(QStringLiteral("INSERT INTO AppointmentsGroup (nKeyId, PatientId, PatientAcct, PatientName, Kept, "
+                                          "GroupId) VALUES ") +
+                               rows.join(QStringLiteral(", ")),
+                           members);
+            // The audit row goes with the session (behind its savepoint); one that cannot be written does not stop it.
+            vl::core::WriteAuditLogOn(db,
+                s.UserId, QStringLiteral("Scheduler"),
+                existed ? QStringLiteral("Modify Appointment") : QStringLiteral("Add Appointment"), QString(),
+                (existed ? QStringLiteral("Modified Group Appointment of ") : QStringLiteral("Added Group Appointment of ")) +
+                    vl::core::ShortDateText(day) + QStringLiteral(" for ") + groupName);
+            return true;
+        });
+        if (placed != vl::core::Placed::Written) return false;
+        SessionKey = written;
         return true;
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error saving appointment. "), e);

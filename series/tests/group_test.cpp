@@ -318,6 +318,40 @@ TEST_F(GroupTest, ADeclinedConflictKeepsTheDialogOpenAndAFailureWritesNothing) {
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AuditLog")), 0);
 }
 
+// Another desk books the room while the user looks at the provider's clash: that booking
+// was never shown, so OK asks about it before anything is written.
+TEST_F(GroupTest, ARoomBookedWhileTheUserWasAskedIsAskedAboutBeforeAnythingIsWritten) {
+    Member(1, "PT1", QDateTime(Day(), QTime()), vl::db::Value());
+    Entry busy;
+    busy.start = 630;
+    busy.end = 700;
+    AddAppt(busy);
+    auto d = OpenNew();
+    Choose(*d, QStringLiteral("Anger group"));
+    d->cborooms->setCurrentIndex(d->cborooms->findData(room));
+    QStringList shown;
+    auto answer = [&](bool accept, bool bookMeanwhile) {
+        ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [&, accept, bookMeanwhile](QDialog* w) {
+            if (bookMeanwhile)
+                other().Execute(QStringLiteral("INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext, "
+                                               "apptid) VALUES (?, ?, 600, 700, 'booked meanwhile', 0)"),
+                                {room, Day()});
+            auto* c = static_cast<vl::core::AppointmentConflict*>(w);
+            shown << c->windowTitle();
+            if (accept) c->cmdaccept_Click();
+            else c->cmdreschedule_Click();
+            return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    };
+    answer(true, true);
+    answer(false, false);
+    d->cmdOk_Click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Appointment Conflict"), QStringLiteral("Room Conflict")}));
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE ncolor = ?"), {vl::core::kColorGroupSession}), 0);
+}
+
 TEST_F(GroupTest, TheAllProvidersViewWritesForTheSelectedColumnsProvider) {
     Member(1, "PT1", QDateTime(Day(), QTime()), vl::db::Value());
     vl::core::State().CurrentView = 4;
