@@ -1,6 +1,7 @@
 #include "series/serieswriter.h"
 
 #include "core/apptcodes.h"
+#include "core/bookingguard.h"
 #include "core/appthelpers.h"
 #include "core/dezazida.h"
 #include "core/rights.h"
@@ -48,6 +49,11 @@ CopyStatus CopyStatusOf(std::int32_t headColor) {
         return {headColor, 0};
     }
 }
+
+namespace {
+// Leaves the write's transaction with nothing written.
+struct Unseen {};
+}  // namespace
 
 std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector<QDate>& dates, int start, int end) {
     std::vector<QDate> found;
@@ -129,13 +135,18 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         vl::core::ReportDbError(kAddError, e);
         return result;
     }
-    // One question per conflicting date, in date order.
-    for (const QDate& d : conflicts) {
-        const int answer = vl::ui::MsgBox(QStringLiteral("You have another appointment on ") + vl::core::ShortDateText(d) +
-                                              QStringLiteral(" which conflicts with this one. Add anyway?"),
-                                          vl::ui::vbYesNo, QStringLiteral("Appointment Conflict"));
-        if (answer != vl::ui::vbYes) wanted.erase(std::remove(wanted.begin(), wanted.end(), d), wanted.end());
-    }
+    // One question per conflicting date, in date order; a date added anyway stays accepted.
+    std::vector<QDate> accepted;
+    auto ask = [&](const std::vector<QDate>& dates) {
+        for (const QDate& d : dates) {
+            const int answer = vl::ui::MsgBox(QStringLiteral("You have another appointment on ") + vl::core::ShortDateText(d) +
+                                                  QStringLiteral(" which conflicts with this one. Add anyway?"),
+                                              vl::ui::vbYesNo, QStringLiteral("Appointment Conflict"));
+            if (answer == vl::ui::vbYes) accepted.push_back(d);
+            else wanted.erase(std::remove(wanted.begin(), wanted.end(), d), wanted.end());
+        }
+    };
+    ask(conflicts);
     result.outcome = SeriesOutcome::Written;
     if (wanted.empty()) return result;
 
@@ -143,48 +154,72 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
     const QString note = vl::core::GetPipeField(source.itemData, 1) + QLatin1Char('|') +
                          vl::core::GetPipeField(source.itemData, 2);
     const int located = source.location.isEmpty() ? 0 : 1;
-    try {
-        vl::db::Connection& db = MainDb();
-        vl::db::Transaction tx(db);
-        // The head becomes the head of its own series, unless it already belongs to one: then
-        // every copy refers to that series' first head.
-        vl::db::Recordset head = db.Query(QStringLiteral(
-            "UPDATE appointments SET repeating = 1, repeating_ref = CASE WHEN repeating = 1 AND repeating_ref > 0 "
-            "THEN repeating_ref ELSE nkeyid END WHERE nkeyid = ? RETURNING repeating_ref"),
-            {source.headKey});
-        if (head.Eof()) {
-            ReportNotFound();
-            result.outcome = SeriesOutcome::Refused;
+    // Under the provider's day locks the dates are tested again: a date booked meanwhile is
+    // asked about once the transaction has ended, and the write starts over.
+    for (;;) {
+        std::vector<QDate> unseen;
+        bool headGone = false;
+        try {
+            vl::db::Connection& db = MainDb();
+            vl::db::Transaction tx(db);
+            std::vector<vl::core::Placement> days;
+            for (const QDate& d : wanted)
+                days.push_back(vl::core::Placement{.key = 0, .date = d, .start = source.start, .end = source.end,
+                                                   .providerId = provider, .patientId = {}, .roomId = 0});
+            vl::core::LockPlacements(db, days);
+            for (const QDate& d : ConflictingDates(provider, wanted, source.start, source.end))
+                if (std::find(accepted.begin(), accepted.end(), d) == accepted.end()) unseen.push_back(d);
+            if (!unseen.empty()) throw Unseen{};
+            // The head becomes the head of its own series, unless it already belongs to one: then
+            // every copy refers to that series' first head.
+            vl::db::Recordset head = db.Query(QStringLiteral(
+                "UPDATE appointments SET repeating = 1, repeating_ref = CASE WHEN repeating = 1 AND repeating_ref > 0 "
+                "THEN repeating_ref ELSE nkeyid END WHERE nkeyid = ? RETURNING repeating_ref"),
+                {source.headKey});
+            if (head.Eof()) {
+                headGone = true;
+                throw Unseen{};
+            }
+            const std::int32_t ref = static_cast<std::int32_t>(head.Int("repeating_ref"));
+            vl::db::Recordset copies = db.Query(QStringLiteral(
+                "INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, BLOCATEICO, BTentIco, "
+                "ncolor, repeating, repeating_ref, clinicianid, CapptNote, patientid, PatientAcct, BremindIco, BPrivateIco, "
+                "appttype, appointment_type, allday) "
+                "SELECT CAST(? AS integer), CAST(? AS integer), d, CAST(? AS varchar), CAST(? AS varchar), "
+                "CAST(? AS smallint), CAST(? AS smallint), CAST(? AS integer), 1, CAST(? AS integer), CAST(? AS varchar), "
+                "CAST(? AS text), CAST(? AS varchar), CAST(? AS varchar), 0, 0, CAST(? AS integer), CAST(? AS integer), 0 "
+                "FROM unnest(CAST(? AS date[])) AS d ORDER BY d RETURNING nkeyid"),
+                {source.start, source.end, text, source.location, located, status.tentIcon, status.ncolor, ref,
+                 provider, note, patient, account, apptType, category, DateArray(wanted)});
+            result.copies = static_cast<int>(copies.RecordCount());
+            if (roomId > 0 && !roomName.isEmpty()) {
+                QStringList keys;
+                for (; !copies.Eof(); copies.MoveNext()) keys << QString::number(copies.Int("nkeyid"));
+                db.Execute(QStringLiteral(
+                    "INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
+                    "SELECT nStartTime, nEndTime, dapptdate, CAST(? AS varchar), CAST(? AS integer), nkeyid "
+                    "FROM appointments WHERE nkeyid = ANY (CAST(? AS integer[]))"),
+                    {roomName, roomId, QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}')});
+            }
+            tx.Commit();
+        } catch (const Unseen&) {
+            // Rolled back.
+        } catch (const vl::db::DbError& e) {
+            vl::core::ReportDbError(kAddError, e);
+            result.outcome = SeriesOutcome::Failed;
+            result.copies = 0;
             return result;
         }
-        const std::int32_t ref = static_cast<std::int32_t>(head.Int("repeating_ref"));
-        vl::db::Recordset copies = db.Query(QStringLiteral(
-            "INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, BLOCATEICO, BTentIco, "
-            "ncolor, repeating, repeating_ref, clinicianid, CapptNote, patientid, PatientAcct, BremindIco, BPrivateIco, "
-            "appttype, appointment_type, allday) "
-            "SELECT CAST(? AS integer), CAST(? AS integer), d, CAST(? AS varchar), CAST(? AS varchar), "
-            "CAST(? AS smallint), CAST(? AS smallint), CAST(? AS integer), 1, CAST(? AS integer), CAST(? AS varchar), "
-            "CAST(? AS text), CAST(? AS varchar), CAST(? AS varchar), 0, 0, CAST(? AS integer), CAST(? AS integer), 0 "
-            "FROM unnest(CAST(? AS date[])) AS d ORDER BY d RETURNING nkeyid"),
-            {source.start, source.end, text, source.location, located, status.tentIcon, status.ncolor, ref,
-             provider, note, patient, account, apptType, category, DateArray(wanted)});
-        result.copies = static_cast<int>(copies.RecordCount());
-        if (roomId > 0 && !roomName.isEmpty()) {
-            QStringList keys;
-            for (; !copies.Eof(); copies.MoveNext()) keys << QString::number(copies.Int("nkeyid"));
-            db.Execute(QStringLiteral(
-                "INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
-                "SELECT nStartTime, nEndTime, dapptdate, CAST(? AS varchar), CAST(? AS integer), nkeyid "
-                "FROM appointments WHERE nkeyid = ANY (CAST(? AS integer[]))"),
-                {roomName, roomId, QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}')});
+        if (headGone) {
+            ReportNotFound();
+            result.outcome = SeriesOutcome::Refused;
+            result.copies = 0;
+            return result;
         }
-        tx.Commit();
-    } catch (const vl::db::DbError& e) {
-        vl::core::ReportDbError(kAddError, e);
-        result.outcome = SeriesOutcome::Failed;
-        result.copies = 0;
+        if (unseen.empty()) return result;
+        ask(unseen);
+        if (wanted.empty()) return result;
     }
-    return result;
 }
 
 }  // namespace vl::series

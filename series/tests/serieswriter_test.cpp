@@ -239,6 +239,34 @@ TEST_F(SeriesWriterTest, EachConflictingDateIsAskedAboutAndTouchingAndEnclosedEn
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE repeating_ref = ? AND dapptdate = '2024-03-19'"), {head}), 0);
 }
 
+// Another desk books a date of the series while the user answers for another date: that date
+// is asked about before anything is written; the date already added anyway stays added.
+TEST_F(SeriesWriterTest, ADateBookedWhileTheUserWasAskedIsAskedAboutBeforeAnythingIsWritten) {
+    const std::int32_t head = Head();
+    Entry busy;
+    busy.date = QDate(2024, 3, 19);
+    AddAppt(busy);
+    ui().ExpectMessage(QStringLiteral("You have another appointment on 03/19/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbYes,
+                       [this] {
+                           other().Execute(QStringLiteral("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, "
+                                                          "nEndTime, cappttext) VALUES ('P1', '2024-03-26', 600, 650, 'x')"));
+                       })
+        .ExpectMessage(QStringLiteral("You have another appointment on 03/26/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbNo, vl::ui::vbYesNo);
+    frmRecurAppt d;
+    Weekly(d, 4);
+    d.cmdRecur_Click(0);
+    EXPECT_EQ(ui().Pending(), 0);
+    vl::db::Recordset c = db().Query(
+        QStringLiteral("SELECT dapptdate FROM appointments WHERE repeating_ref = ? AND nkeyid <> ? ORDER BY dapptdate"),
+        {head, head});
+    ASSERT_EQ(c.RecordCount(), 2);
+    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 3, 19));
+    c.MoveNext();
+    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 4, 2));
+}
+
 TEST_F(SeriesWriterTest, TheRoomGoesWithEveryCopyWhenTheUserSaysSo) {
     const std::int32_t room = AddRoom(QStringLiteral("Blue"));
     for (const int answer : {vbYes, vbNo}) {
