@@ -123,9 +123,7 @@ TEST_F(DialogSizeTest, ReportWindowShowsItsReport) {
 }
 
 TEST_F(DialogSizeTest, SlipDialog) {
-    Entry jane = Jane();
-    jane.location = QStringLiteral("Main Office");
-    grid.key = AddAppt(jane);
+    grid.key = AddAppt(Jane());
     grid.selected = 1;
     frmpappt slip;
     ASSERT_TRUE(slip.Load());
