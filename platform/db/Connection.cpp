@@ -2,7 +2,12 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMutex>
+#include <QPointer>
+#include <QThread>
 #include <QAnyStringView>
 #include <QUtf8StringView>
 #include <QVarLengthArray>
@@ -30,18 +35,52 @@ std::vector<Fault>& Faults() {
     return faults;
 }
 
-void CheckFault(const QString& sql) {
-    if (faultCount.load(std::memory_order_acquire) == 0) return;
+std::optional<Fault> TakeFault(const QString& text) {
+    if (faultCount.load(std::memory_order_acquire) == 0) return std::nullopt;
     QMutexLocker lock(&faultMutex);
     auto& faults = Faults();
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (sql.contains(it->pattern, Qt::CaseInsensitive)) {
+        if (text.contains(it->pattern, Qt::CaseInsensitive)) {
             Fault f = *it;
             faults.erase(it);
             faultCount.store(static_cast<int>(faults.size()), std::memory_order_release);
-            throw DbError(f.message, f.sqlstate);
+            return f;
         }
     }
+    return std::nullopt;
+}
+
+void CheckFault(const QString& sql) {
+    if (const auto f = TakeFault(sql)) throw DbError(f->message, f->sqlstate);
+}
+
+// What the user does: every key or mouse press begins a new action.
+std::atomic<long long> userAction{1};
+
+class UserActionWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            NewUserAction();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void WatchUserActions() {
+    static QPointer<QObject> watcher;  // touched on the application's thread only
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || watcher) return;
+    watcher = new UserActionWatcher(app);
+    app->installEventFilter(watcher);
 }
 
 struct PgResult {
@@ -150,18 +189,34 @@ void AppendParameterText(const Value& v, Buffer* out) {
     }
 }
 
-const QString kLostWrite = QStringLiteral(
-    "The connection to the database was lost and has been opened again. The last change may not have been "
-    "saved: please check it and try again.");
+// A write whose answer never came: the server may have carried it out or not.
+const QString kLostUnknown = QStringLiteral(
+    "The connection to the database was lost while the change was being saved, so it is not known whether it was "
+    "saved. Check whether it was saved before you make it again.");
+const QString kLostDown = QStringLiteral(
+    "The connection to the database was lost and could not be opened again. Check that the database server is "
+    "running and can be reached, then try again.");
+// A connection that must keep its session (the update program's: its lock goes with it).
+const QString kLostNoReopen = QStringLiteral("The connection to the database was lost.");
 const QString kLostInTransaction = QStringLiteral(
     "The connection to the database was lost. Nothing of the changes in progress was saved; please try again.");
 const QString kAborted = QStringLiteral(
     "A statement of the transaction failed, so the database server rolled the transaction back; nothing of it "
     "was saved.");
+const QString kPlanChanged = QStringLiteral(
+    "Another user changed the database's tables while the change was in progress, so nothing of it was saved. "
+    "Please try again.");
 
 // A read may run again on a new session without changing anything.
 bool IsRead(const QString& sql) {
     static const QRegularExpression re(QStringLiteral("^\\s*(select|show|values)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// Statements that change nothing the user would miss when their answer is lost.
+bool ChangesNothing(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(begin|rollback|savepoint|release|set|show|deallocate)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re.match(sql).hasMatch();
 }
@@ -209,14 +264,7 @@ ConnectionParams ConnectionParams::Parse(const QString& cs) {
         const QString key = part.left(eq).trimmed().toLower();
         const QString value = part.mid(eq + 1).trimmed();
         if (key == "data source" || key == "server" || key == "address") {
-            QString host = value;
-            // "host:port" or "host,port"; a socket folder keeps its slashes.
-            int sep = host.startsWith('/') ? -1 : host.lastIndexOf(QRegularExpression("[:,]"));
-            if (sep > 0) {
-                p.port = host.mid(sep + 1).trimmed();
-                host = host.left(sep).trimmed();
-            }
-            p.host = host;
+            SplitSource(value, &p.host, &p.port);
         } else if (key == "initial catalog" || key == "database") {
             p.database = value;
         } else if (key == "user id" || key == "uid" || key == "user") {
@@ -228,6 +276,19 @@ ConnectionParams ConnectionParams::Parse(const QString& cs) {
         }
     }
     return p;
+}
+
+void ConnectionParams::SplitSource(const QString& source, QString* host, QString* port) {
+    // "host:port" or "host,port"; a socket folder keeps its slashes.
+    const QString text = source.trimmed();
+    static const QRegularExpression separator(QStringLiteral("[:,]"));
+    const int sep = text.startsWith('/') ? -1 : static_cast<int>(text.lastIndexOf(separator));
+    if (sep > 0) {
+        *port = text.mid(sep + 1).trimmed();
+        *host = text.left(sep).trimmed();
+    } else {
+        *host = text;
+    }
 }
 
 int TranslateMarkers(const QString& sql, QString* out) {
@@ -305,37 +366,60 @@ void Connection::Open(const QString& connectionString) { Open(ConnectionParams::
 
 void Connection::Open(const ConnectionParams& p) {
     Close();
-    const QByteArray host = p.host.toUtf8(), port = p.port.toUtf8(), db = p.database.toUtf8(),
-                     user = p.user.toUtf8(), pw = p.password.toUtf8();
+    WatchUserActions();
+    // The host of Data Source first, then the standbys; libpq takes them as lists.
+    QStringList hostList{p.host}, portList{p.port};
+    for (const QString& standby : p.standbyHosts) {
+        QString host, port;
+        ConnectionParams::SplitSource(standby, &host, &port);
+        if (host.isEmpty()) continue;
+        hostList << host;
+        portList << port;
+    }
+    const bool several = hostList.size() > 1;
+    const QByteArray host = hostList.join(',').toUtf8(), db = p.database.toUtf8(), user = p.user.toUtf8(),
+                     pw = p.password.toUtf8();
+    const QByteArray port = several ? portList.join(',').toUtf8() : p.port.toUtf8();
     std::vector<const char*> keys, vals;
     auto add = [&](const char* k, const QByteArray& v) {
         if (!v.isEmpty()) { keys.push_back(k); vals.push_back(v.constData()); }
     };
     add("host", host);
-    add("port", port);
+    if (std::any_of(portList.begin(), portList.end(), [](const QString& x) { return !x.isEmpty(); }))
+        add("port", port);
     add("dbname", db);
     add("user", user);
     add("password", pw);
-    static const QByteArray enc("UTF8"), timeout("10"), app("vlagenda"), on("1");
+    const bool tcp = std::any_of(hostList.begin(), hostList.end(),
+                                 [](const QString& h) { return !h.isEmpty() && !h.startsWith('/'); });
+    // A network that stops answering is given up after the user timeout, also while connecting.
+    const int userTimeoutMs = tcp ? std::max(0, p.tcpUserTimeoutMs) : 0;
+    const QByteArray timeout = QByteArray::number(userTimeoutMs > 0 ? std::clamp((userTimeoutMs + 999) / 1000, 2, 10) : 10);
+    static const QByteArray enc("UTF8"), app("vlagenda"), on("1"), readWrite("read-write");
     add("client_encoding", enc);
     add("connect_timeout", timeout);
     add("application_name", app);
+    // With standbys, only the server that takes writes will do: after a failover that is
+    // the promoted standby.
+    if (several) add("target_session_attrs", readWrite);
     // A lock another workstation holds, or a statement that runs away, ends with an error
     // the user sees instead of a window that hangs.
     const QByteArray options = QByteArray("-c lock_timeout=") + QByteArray::number(std::max(0, p.lockTimeoutMs)) +
                                " -c statement_timeout=" + QByteArray::number(std::max(0, p.statementTimeoutMs));
     add("options", options);
-    // A server or network that vanishes is noticed by the keepalives, not after hours.
+    // A server or network that vanishes is noticed by the keepalives and the user timeout,
+    // not after the quarter of an hour that TCP retransmits.
     const QByteArray idle = QByteArray::number(std::max(1, p.keepaliveIdleSeconds)),
                      interval = QByteArray::number(std::max(1, p.keepaliveIntervalSeconds)),
-                     count = QByteArray::number(std::max(1, p.keepaliveCount));
+                     count = QByteArray::number(std::max(1, p.keepaliveCount)),
+                     userTimeout = QByteArray::number(userTimeoutMs);
     const QByteArray sslMode = p.sslMode.toUtf8(), sslRootCert = p.sslRootCert.toUtf8();
-    const bool tcp = !p.host.isEmpty() && !p.host.startsWith('/');
     if (tcp) {
         add("keepalives", on);
         add("keepalives_idle", idle);
         add("keepalives_interval", interval);
         add("keepalives_count", count);
+        if (userTimeoutMs > 0) add("tcp_user_timeout", userTimeout);
         add("sslmode", sslMode);
         add("sslrootcert", sslRootCert);
     }
@@ -351,6 +435,9 @@ void Connection::Open(const ConnectionParams& p) {
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     conn_ = c;
     connectionString_ = p.ToStringWithoutPassword();
+    reopenLost_ = p.reopenLost;
+    tcpUserTimeoutMs_ = userTimeoutMs;
+    failedAction_ = 0;
     ++session_;
 }
 
@@ -360,6 +447,7 @@ void Connection::Close() {
         conn_ = nullptr;
     }
     statements_.clear();
+    stale_.clear();
     current_ = nullptr;
     inTransaction_ = false;
     savepoints_ = 0;
@@ -367,17 +455,22 @@ void Connection::Close() {
 
 Connection::State Connection::GetState() const { return conn_ ? State::Open : State::Closed; }
 
+bool Connection::IsLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
+
 void Connection::ThrowLost(const QString& what) const { throw DbError(what, "08006"); }
 
 void Connection::Reopen() {
+    if (!reopenLost_) ThrowLost(kLostNoReopen);
+    // One try per user action: a server that cannot be reached costs the wait once.
+    if (failedAction_ == userAction.load()) ThrowLost(kLostDown);
     PQreset(conn_);
     ++session_;
     for (Statement& st : statements_) st.prepared.clear();
+    stale_.clear();
     savepoints_ = 0;
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        throw DbError(QStringLiteral("The connection to the database was lost and could not be opened again. ") + why,
-                      "08006");
+        failedAction_ = userAction.load();
+        ThrowLost(kLostDown);
     }
     ++reopens_;
 }
@@ -388,13 +481,37 @@ void Connection::ReopenIfLost() {
     Reopen();
 }
 
+void Connection::NoteDeadNetwork(qint64 elapsedMs) {
+    // A statement that waited as long as the network may stay silent found it dead: opening
+    // again now would wait as long once more, so this action ends here.
+    if (tcpUserTimeoutMs_ > 0 && elapsedMs >= tcpUserTimeoutMs_ * 3 / 4) failedAction_ = userAction.load();
+}
+
+void Connection::ThrowLostStatement(const QString& sql) {
+    if (!reopenLost_) ThrowLost(kLostNoReopen);
+    try {
+        Reopen();
+    } catch (const DbError&) {
+        // Said below; the next action tries again.
+    }
+    if (ChangesNothing(sql)) ThrowLost(PQstatus(conn_) == CONNECTION_OK ? kLostInTransaction : kLostDown);
+    throw DbError(kLostUnknown, "08007");
+}
+
 void Connection::ForgetPrepared() {
-    bool any = false;
     for (Statement& st : statements_) {
-        any = any || !st.prepared.isEmpty();
+        if (!st.prepared.isEmpty()) stale_.push_back(st.prepared);
         st.prepared.clear();
     }
-    if (any && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+    if (PQtransactionStatus(conn_) != PQTRANS_INERROR) DeallocateStale();
+}
+
+void Connection::DeallocateStale() {
+    if (stale_.empty() || PQstatus(conn_) != CONNECTION_OK) return;
+    // In an aborted transaction the server takes nothing but its end: wait for it.
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    for (const QByteArray& name : stale_) PQclear(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+    stale_.clear();
 }
 
 void Connection::CheckOpen() const {
@@ -402,9 +519,10 @@ void Connection::CheckOpen() const {
 }
 
 void Connection::ThrowFromConnection(const QString& context) const {
+    if (PQstatus(conn_) == CONNECTION_BAD) ThrowLost(kLostDown);
     QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
     if (msg.isEmpty()) msg = context;
-    throw DbError(msg, PQstatus(conn_) == CONNECTION_BAD ? "08006" : "");
+    throw DbError(msg);
 }
 
 void* Connection::Exec(const QString& sql, const Params& params) {
@@ -462,32 +580,47 @@ void* Connection::Exec(const QString& sql, const Params& params) {
 void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
     CheckOpen();
     ReopenIfLost();
-    CheckFault(sql);
+    DeallocateStale();
+    const std::optional<Fault> fault = TakeFault(sql);
+    if (fault && fault->sqlstate != QLatin1String("08007")) throw DbError(fault->message, fault->sqlstate);
+    QElapsedTimer clock;
+    clock.start();
     PGresult* res = static_cast<PGresult*>(Exec(sql, params));
+    if (fault) {
+        // The statement ran; its answer is lost with the session.
+        PQclear(res);
+        res = PQexec(conn_, "SELECT pg_terminate_backend(pg_backend_pid())");
+    }
     if (PQstatus(conn_) == CONNECTION_BAD) {
         // Lost: the server ended the session or went away.
         PQclear(res);
         if (inTransaction_) ThrowLost(kLostInTransaction);  // reopened once the transaction has ended
+        NoteDeadNetwork(clock.elapsed());
+        if (!mayRetry || !IsRead(sql)) ThrowLostStatement(sql);
         Reopen();
-        if (!mayRetry || !IsRead(sql)) ThrowLost(kLostWrite);
         res = static_cast<PGresult*>(Exec(sql, params));
         if (PQstatus(conn_) == CONNECTION_BAD) {
             PQclear(res);
-            ThrowLost(kLostInTransaction);
+            ThrowLost(kLostDown);
         }
     }
     if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
     ExecStatusType st = PQresultStatus(res);
-    if (st == PGRES_FATAL_ERROR && !inTransaction_ && !params.empty()) {
-        // A prepared statement whose tables another session changed: prepare it afresh.
-        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-        if (state && std::strcmp(state, "0A000") == 0 && !statements_.value(sql).prepared.isEmpty()) {
-            PQclear(res);
-            ForgetPrepared();
-            res = static_cast<PGresult*>(Exec(sql, params));
-            if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
-            st = PQresultStatus(res);
-        }
+    const char* state = st == PGRES_FATAL_ERROR ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    Statement* stmt = current_;
+    if (state && std::strcmp(state, "0A000") == 0 && stmt && !stmt->prepared.isEmpty()) {
+        // A prepared statement whose tables another session changed: the server refuses it
+        // from now on. Outside a transaction it is prepared afresh and run again; inside one
+        // the transaction has failed already, so nothing of it is written and the user repeats it.
+        PQclear(res);
+        stale_.push_back(stmt->prepared);
+        stmt->prepared.clear();
+        stmt->uses = 0;
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) throw DbError(kPlanChanged, "0A000");
+        ForgetPrepared();
+        res = static_cast<PGresult*>(Exec(sql, params));
+        if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
+        st = PQresultStatus(res);
     }
     if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
         QString sqlstate;
@@ -567,6 +700,10 @@ void Connection::CommitTrans() {
     CheckOpen();
     inTransaction_ = false;
     savepoints_ = 0;
+    // A session the server ended before COMMIT was sent has left its notice here: then it
+    // is certain that nothing was kept. Only a loss after the send leaves the outcome open.
+    // (The notice comes first, the end of the stream after it: two reads, neither waits.)
+    for (int read = 0; read < 2 && PQconsumeInput(conn_) == 1; ++read) PQisBusy(conn_);
     if (PQstatus(conn_) == CONNECTION_BAD) ThrowLost(kLostInTransaction);
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
         PQclear(PQexec(conn_, "ROLLBACK"));
@@ -584,7 +721,11 @@ void Connection::RollbackTrans() {
     savepoints_ = 0;
     // A lost session has rolled back on the server already.
     if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return;
-    Execute(QStringLiteral("ROLLBACK"));
+    try {
+        Execute(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        if (!e.IsConnectionLost()) throw;
+    }
 }
 
 bool Connection::InTransaction() const {
@@ -614,11 +755,13 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
     const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", "));
     ReopenIfLost();
     CheckFault(sql);
+    QElapsedTimer clock;
+    clock.start();
     auto lost = [&]() {
         if (PQstatus(conn_) != CONNECTION_BAD) return;
         if (inTransaction_) ThrowLost(kLostInTransaction);
-        Reopen();
-        ThrowLost(kLostWrite);
+        NoteDeadNetwork(clock.elapsed());
+        ThrowLostStatement(sql);
     };
     {
         PgResult start(PQexec(conn_, sql.toUtf8().constData()));
@@ -647,8 +790,9 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
     bool sendFailed = false;
     size_t buffered = 0;
     std::optional<size_t> reported;
+    const QString dataFault = QStringLiteral("COPY DATA ") + table;  // the fault hook's name for a failed send
     auto flush = [&]() {
-        if (!buf.isEmpty() && PQputCopyData(conn_, buf.constData(), static_cast<int>(buf.size())) != 1)
+        if (!buf.isEmpty() && (TakeFault(dataFault) || PQputCopyData(conn_, buf.constData(), static_cast<int>(buf.size())) != 1))
             sendFailed = true;
         buf.clear();
         if (sendFailed || !sent || reported == buffered) return;
@@ -679,12 +823,19 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
     }
     if (badRow.isEmpty()) flush();
     ender.open = false;
-    PQputCopyEnd(conn_, badRow.isEmpty() ? nullptr : badRow.toUtf8().constData());
+    // Only a copy whose every row went out may end well: the server would keep a part.
+    const QByteArray failure = !badRow.isEmpty() ? badRow.toUtf8()
+                               : sendFailed      ? QByteArray("the rows could not all be sent")
+                                                 : QByteArray();
+    PQputCopyEnd(conn_, failure.isEmpty() ? nullptr : failure.constData());
     PgResult end(PQgetResult(conn_));
     // Drain whatever else the server sends for this command.
     while (PGresult* more = PQgetResult(conn_)) PQclear(more);
     lost();
     if (!badRow.isEmpty()) throw DbError(badRow, "22023");
+    if (sendFailed)
+        throw DbError(QStringLiteral("The rows could not all be sent to the database server, so none of them was kept."),
+                      PQstatus(conn_) == CONNECTION_BAD ? QStringLiteral("08006") : QString());
     if (!end.r) ThrowFromConnection("COPY did not finish.");
     if (PQresultStatus(end.r) != PGRES_COMMAND_OK) {
         const char* state = PQresultErrorField(end.r, PG_DIAG_SQLSTATE);
@@ -692,7 +843,6 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
         if (msg.startsWith("ERROR:")) msg = msg.mid(6).trimmed();
         throw DbError(msg, PQstatus(conn_) == CONNECTION_BAD ? "08006" : (state ? QString::fromLatin1(state) : QString()));
     }
-    if (sendFailed) ThrowFromConnection("COPY data could not be sent.");
     const char* n = PQcmdTuples(end.r);
     return (n && *n) ? std::strtoll(n, nullptr, 10) : static_cast<long long>(rows.size());
 }
@@ -756,6 +906,8 @@ bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbE
         return false;
     }
 }
+
+void NewUserAction() { userAction.fetch_add(1); }
 
 void FailNextStatement(const QString& pattern, const QString& sqlstate, const QString& message) {
     QMutexLocker lock(&faultMutex);

@@ -36,10 +36,22 @@ struct ConnectionParams {
     int keepaliveIdleSeconds = 30;
     int keepaliveIntervalSeconds = 10;
     int keepaliveCount = 3;
+    // How long sent data may stay unacknowledged before a TCP connection counts as lost
+    // (also while connecting); 0 leaves the system's retransmission time (a quarter of an hour).
+    int tcpUserTimeoutMs = 0;
     QString sslMode;      // libpq's sslmode for a TCP host; "" leaves libpq's default
     QString sslRootCert;  // file of the trusted certificate authorities, for verify-ca/verify-full
+    // Further servers, "host[:port]" or a socket folder each. With any, the connection goes
+    // to whichever of host and standbys takes writes (after a failover: the promoted standby).
+    QStringList standbyHosts;
+    // A lost session is opened again (see Connection::Open). Off for a connection whose
+    // session holds something a new session would not (the update program's run lock):
+    // then every statement after the loss fails.
+    bool reopenLost = true;
     // Unknown keys are ignored.
     static ConnectionParams Parse(const QString& connectionString);
+    // "host:port", "host,port", "host" or a socket folder, as Data Source takes it.
+    static void SplitSource(const QString& source, QString* host, QString* port);
     // The product shape again, with "Password=" left empty.
     QString ToStringWithoutPassword() const;
 };
@@ -60,10 +72,13 @@ public:
     // Throws DbError when the server cannot be reached or refuses the login.
     //
     // A lost connection (the server went away, the session was ended) is opened again
-    // once, on the spot: a read (a SELECT through Query) is then run again; a write is not,
-    // and fails with a DbError saying so (SQLSTATE class 08). Inside a transaction nothing
-    // is reopened until the transaction has ended: every statement of it fails, and its
-    // Commit throws, so no part of it lands.
+    // once, on the spot: a read (a SELECT through Query) is then run again; a write is not.
+    // A write whose answer was lost, COMMIT included, fails with SQLSTATE 08007: it may or
+    // may not have been carried out. Inside a transaction nothing is reopened until the
+    // transaction has ended: every statement of it fails (08006), and its Commit throws, so
+    // no part of it lands. A reopen that fails is not tried again in the same user action
+    // (NewUserAction), nor after a statement that waited the TCP user timeout out: a
+    // server that cannot be reached costs its wait once per action, not once per statement.
     void Open(const QString& connectionString);
     // The same from separate fields, so a password never has to sit in a string.
     void Open(const ConnectionParams& params);
@@ -73,6 +88,8 @@ public:
     bool IsOpen() const { return GetState() == State::Open; }
     // How often a lost connection was opened again.
     int Reopens() const { return reopens_; }
+    // The session is gone and not opened again yet.
+    bool IsLost() const;
     // The string it was opened with, without its password.
     const QString& ConnectionString() const { return connectionString_; }
 
@@ -125,6 +142,11 @@ private:
     [[noreturn]] void ThrowLost(const QString& what) const;
     void ReopenIfLost();
     void Reopen();
+    void NoteDeadNetwork(qint64 elapsedMs);
+    // The session was lost under a statement outside a transaction: opens it again (once)
+    // and throws what may have become of the statement.
+    [[noreturn]] void ThrowLostStatement(const QString& sql);
+    void DeallocateStale();
     void* Exec(const QString& sql, const Params& params);  // PGresult*, unchecked
     void* Run(const QString& sql, const Params& params, bool mayRetry);  // PGresult*, checked
     void ForgetPrepared();
@@ -138,6 +160,10 @@ private:
     int savepoints_ = 0;
     int session_ = 0;  // counts the sessions this object has had (reopens)
     int reopens_ = 0;
+    std::vector<QByteArray> stale_;  // prepared statements to drop once the server takes commands
+    bool reopenLost_ = true;
+    int tcpUserTimeoutMs_ = 0;  // 0 for a socket
+    long long failedAction_ = 0;  // the user action whose reopen failed
 };
 
 // Rolls back unless Commit() was called. Opened while its connection already has a
@@ -166,8 +192,16 @@ private:
 bool TryInSavepoint(Connection& c, const QString& sql, const Params& params = {},
                     DbError* error = nullptr);
 
+// A new user action begins: a lost connection whose reopen failed is tried again. Key and
+// mouse presses of the program's windows call it; a program without windows calls it for
+// each of its own actions.
+void NewUserAction();
+
 // Test hook: the next statement (on any connection) whose text contains `pattern`
 // (case-insensitive) fails with a DbError of this SQLSTATE and message instead of running.
+// SQLSTATE "08007" instead runs the statement and then ends the session, as when its
+// answer is lost on the way back. "COPY DATA <table>" fails the next send of rows of a CopyRows into that table, as a
+// broken link would.
 void FailNextStatement(const QString& pattern, const QString& sqlstate = "XX000",
                        const QString& message = "injected failure");
 void ClearStatementFaults();

@@ -289,6 +289,69 @@ TEST_F(ConnectionTest, LostSessionIsReopenedAndReadsRunAgain) {
     EXPECT_THROW(closed.Open("Provider=SQLOLEDB;Data Source=/nonexistent-folder;Initial Catalog=x;User Id=u;Password=;"), DbError);
 }
 
+// A session lost while COMMIT (or a write outside a transaction) was under way leaves its
+// outcome unknown: the caller hears 08007 and looks, it is never told to simply repeat.
+TEST_F(ConnectionTest, WriteWhoseAnswerIsLostIsReportedAsUnknown) {
+    // A deferred check that ends its own session: the session goes while COMMIT runs, before
+    // anything is kept.
+    db().Execute("CREATE FUNCTION end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "IF NEW.txt = 'dies at commit' THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                 "PERFORM pg_sleep(5); END IF; RETURN NULL; END $$");
+    db().Execute("CREATE CONSTRAINT TRIGGER end_at_commit AFTER INSERT ON t DEFERRABLE INITIALLY DEFERRED "
+                 "FOR EACH ROW EXECUTE FUNCTION end_session()");
+    struct Case {
+        const char* name;
+        const char* text;
+        bool inTransaction;
+        const char* fault;  // lose the answer of this statement after it ran
+        long long kept;
+    } cases[] = {
+        {"commit that landed", "landed", true, "COMMIT", 1},
+        {"commit that did not land", "dies at commit", true, nullptr, 0},
+        {"write outside a transaction", "autocommit", false, "INSERT INTO t", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault) FailNextStatement(c.fault, "08007");
+        const int reopens = db().Reopens();
+        try {
+            if (c.inTransaction) {
+                Transaction tx(db());
+                db().Execute("INSERT INTO t (txt) VALUES (?)", {c.text});
+                tx.Commit();
+            } else {
+                db().Execute("INSERT INTO t (txt) VALUES (?)", {c.text});
+            }
+            FAIL() << "a write whose answer was lost reported success";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "08007");
+            EXPECT_TRUE(e.IsConnectionLost());
+            EXPECT_EQ(e.Description(),
+                      "The connection to the database was lost while the change was being saved, so it is not known "
+                      "whether it was saved. Check whether it was saved before you make it again.");
+        }
+        // Reopened at once, so the caller can look for its row.
+        EXPECT_EQ(db().Reopens(), reopens + 1);
+        EXPECT_FALSE(db().InTransaction());
+        EXPECT_EQ(db().Query("SELECT count(*) AS n FROM t WHERE txt = ?", {c.text}).Int("n"), c.kept);
+    }
+    // A transaction that had not reached its COMMIT is certain: nothing of it was kept.
+    {
+        Transaction tx(db());
+        db().Execute("INSERT INTO t (txt) VALUES ('before the loss')");
+        other().Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = ?",
+                      {db().Query("SELECT pg_backend_pid()").Field(0)});
+        QThread::msleep(200);
+        try {
+            tx.Commit();
+            FAIL() << "committed on a lost session";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "08006");
+        }
+    }
+    EXPECT_EQ(db().Query("SELECT count(*) AS n FROM t WHERE txt = 'before the loss'").Int("n"), 0);
+}
+
 TEST_F(ConnectionTest, RepeatedStatementsStayRightWhenTablesChange) {
     db().Execute("INSERT INTO t (txt, flag) VALUES ('a', 1)");
     const QString sql = "SELECT * FROM t WHERE lower(txt) = lower(?)";
@@ -305,6 +368,35 @@ TEST_F(ConnectionTest, RepeatedStatementsStayRightWhenTablesChange) {
     // Statements of several commands without values are sent as they stand.
     db().Execute("UPDATE t SET flag = 2; UPDATE t SET extra = 3;");
     EXPECT_EQ(db().Query(sql, {"a"}).Int("extra"), 3);
+
+    // Another session's change met inside a transaction: the server has failed the
+    // transaction already, so it is reported and nothing of it is kept; the statement is
+    // prepared afresh for the repeat, in a transaction again.
+    const QString write = "UPDATE t SET flag = ? WHERE lower(txt) = lower(?)";
+    for (int i = 0; i < 2; ++i) db().Execute(write, {4, "a"});
+    for (int i = 0; i < 2; ++i) db().Query(sql, {"a"});
+    other().Execute("ALTER TABLE t ADD COLUMN third integer DEFAULT 9");
+    {
+        Transaction tx(db());
+        db().Execute(write, {5, "a"});
+        try {
+            db().Query(sql, {"a"});
+            FAIL() << "a statement of the old table shape ran";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "0A000");
+            EXPECT_EQ(e.Description(), "Another user changed the database's tables while the change was in progress, "
+                                       "so nothing of it was saved. Please try again.");
+        }
+        EXPECT_THROW(tx.Commit(), DbError);
+    }
+    EXPECT_EQ(db().Query(sql, {"a"}).Int("flag"), 4);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        Transaction tx(db());
+        db().Execute(write, {5, "a"});
+        EXPECT_EQ(db().Query(sql, {"a"}).Int("third"), 9);
+        tx.Commit();
+    }
+    EXPECT_EQ(db().Query(sql, {"a"}).Int("flag"), 5);
 }
 
 TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
@@ -360,6 +452,19 @@ TEST_F(ConnectionTest, CopyReportsRowsAsTheyAreSentAndACallerFailureEndsIt) {
         EXPECT_EQ(db().CopyRows("t", {"txt", "flag"}, rows), 5000);
         db().Execute("TRUNCATE t");
     }
+
+    // Rows that could not all be sent: the server keeps none of those that did arrive.
+    auto breakAfterFirst = [&](size_t n) {
+        if (n < rows.size()) FailNextStatement("COPY DATA t");
+    };
+    try {
+        db().CopyRows("t", {"txt", "flag"}, rows, breakAfterFirst);
+        FAIL() << "a copy with a failed send reported success";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Description(), "The rows could not all be sent to the database server, so none of them was kept.");
+    }
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(db().CopyRows("t", {"txt", "flag"}, rows), 5000);
 }
 
 }  // namespace
