@@ -6,6 +6,7 @@
 #include "platform/win/IniCore.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vl::win {
 namespace {
@@ -53,6 +54,22 @@ QString Derive(InstallSettings& s, const QString& file) {
     number("KeepaliveIdle", &s.keepaliveIdleSeconds, 30, 1, 7200);
     number("KeepaliveInterval", &s.keepaliveIntervalSeconds, 10, 1, 600);
     number("KeepaliveCount", &s.keepaliveCount, 3, 1, 100);
+    number("TcpUserTimeout", &s.tcpUserTimeoutSeconds, 30, 0, 3600);
+    // host[:port] or a socket folder, comma-separated.
+    s.standbyHosts.clear();
+    static const QRegularExpression hostPort(QStringLiteral("^(/[^;=]*|[A-Za-z0-9_.-]+(:[0-9]{1,5})?)$"));
+    for (const QString& entry : s.Value("Database", "StandbyHosts").split(',', Qt::SkipEmptyParts)) {
+        const QString host = entry.trimmed();
+        if (host.isEmpty()) continue;
+        if (!hostPort.match(host).hasMatch()) {
+            note(QStringLiteral("The %1 %2 has a [Database] StandbyHosts entry that is not host, host:port or a "
+                                "socket folder.")
+                     .arg(kWhat, file));
+            s.standbyHosts.clear();
+            break;
+        }
+        s.standbyHosts << host;
+    }
     s.sslMode = s.Value("Database", "SslMode").toLower();
     static const QStringList modes = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
     if (!s.sslMode.isEmpty() && !modes.contains(s.sslMode)) {

@@ -28,6 +28,11 @@
 //                              keepalive probe; default 30
 //   KeepaliveInterval=         seconds between keepalive probes; default 10
 //   KeepaliveCount=            unanswered probes after which the connection is lost; default 3
+//   TcpUserTimeout=            seconds sent data may stay unanswered on a TCP connection before
+//                              it counts as lost (a dead network); default 30; 0: the system's
+//   StandbyHosts=              further servers of streaming replication, host[:port] or a socket
+//                              folder, comma-separated; default none. With any, both programs
+//                              connect to whichever server takes writes (Data Source first)
 //   SslMode=                   for a server reached over TCP: disable, allow, prefer, require,
 //                              verify-ca or verify-full; default: the client library's (prefer)
 //   SslRootCert=               file of the certificate authorities that verify-ca and
@@ -54,6 +59,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vl::win {
@@ -80,6 +86,8 @@ struct InstallSettings {
     int keepaliveIdleSeconds = 30;
     int keepaliveIntervalSeconds = 10;
     int keepaliveCount = 3;
+    int tcpUserTimeoutSeconds = 30;
+    QStringList standbyHosts;
     QString sslMode;
     QString sslRootCert;
 

@@ -10,6 +10,10 @@ void ApplySessionSettings(vl::db::ConnectionParams& params, const InstallSetting
     params.keepaliveCount = install.keepaliveCount;
     params.sslMode = install.sslMode;
     params.sslRootCert = install.sslRootCert;
+    params.tcpUserTimeoutMs = install.tcpUserTimeoutSeconds * 1000;
+    params.standbyHosts = install.standbyHosts;
+    // The update run's lock lives with its session: a new session would run without it.
+    params.reopenLost = use == SessionUse::Scheduler;
 }
 
 }  // namespace vl::win

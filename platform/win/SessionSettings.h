@@ -12,8 +12,10 @@ enum class SessionUse {
     Update,     // no statement timeout: the update program's loads and schema steps are long
 };
 
-// Lock timeout, TCP keepalives, SSL mode and trusted certificate authorities, and for the
-// scheduler its statement timeout. The settings' defaults apply where the file sets none.
+// Lock timeout, TCP keepalives and user timeout, SSL mode and trusted certificate
+// authorities, the standby servers, and for the scheduler its statement timeout and the
+// reopening of a lost session (the update program's sessions are never opened again: a lost
+// one ends the run). The settings' defaults apply where the file sets none.
 void ApplySessionSettings(vl::db::ConnectionParams& params, const InstallSettings& install, SessionUse use);
 
 }  // namespace vl::win
