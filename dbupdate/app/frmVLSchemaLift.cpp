@@ -399,6 +399,11 @@ void frmVLSchemaLift::KeepPainting() {
 
 void frmVLSchemaLift::cmdUpdate_Click() {
     if (running_) return;
+    // A session that an earlier run lost is opened afresh: this run takes its own lock on it.
+    if (ProductConnection && ProductConnection->IsLost())
+        ProductConnection = OpenConnection(productTarget_, QStringLiteral("Error connecting to database! "));
+    if (MasterConnection && MasterConnection->IsLost())
+        MasterConnection = OpenConnection(masterTarget_, QStringLiteral("Error connecting to CVI Master database! "));
     NextSymptomId = 0;
     NextGoalId = 0;
     StepContext ctx = MakeStepContext();

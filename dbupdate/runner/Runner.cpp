@@ -15,6 +15,27 @@ using vl::db::DbError;
 namespace {
 
 const QString kNoConnection = QStringLiteral("The connection to the database is not open.");
+const QString kLostRun = QStringLiteral("The connection to the database was lost; run the update again.");
+
+// A session of the run that is gone or new: the lock is no longer the run's.
+class SessionWatch {
+public:
+    explicit SessionWatch(const StepContext& ctx) : ctx_(ctx) {
+        if (ctx.product) product_ = ctx.product->Reopens();
+        if (ctx.master) master_ = ctx.master->Reopens();
+    }
+    bool Lost() const {
+        auto lost = [](const vl::db::Connection* c, int reopens) {
+            return c && ((c->IsOpen() && c->IsLost()) || c->Reopens() != reopens);
+        };
+        return lost(ctx_.product, product_) || lost(ctx_.master, master_);
+    }
+
+private:
+    const StepContext& ctx_;
+    int product_ = 0;
+    int master_ = 0;
+};
 
 vl::db::Connection& Product(const StepContext& ctx) {
     if (!ctx.product || !ctx.product->IsOpen()) throw DbError(kNoConnection, "08003");
@@ -151,6 +172,9 @@ QString RunResult::Message() const {
     case Outcome::Busy:
         return QStringLiteral("Another update of this database is in progress. Wait until it has finished, then start "
                               "the update again; nothing was changed.");
+    case Outcome::ReadOnly:
+        return QStringLiteral("The database server takes no changes: it is a standby server or is set to read-only. "
+                              "Run the update on the primary server; nothing was changed.");
     case Outcome::Stopped:
         break;
     }
@@ -196,6 +220,10 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
     }
     std::unique_ptr<RunLock> lock;
     try {
+        if (ctx.product->Query("SHOW transaction_read_only").Field(0).toText() == QLatin1String("on")) {
+            result.outcome = RunResult::Outcome::ReadOnly;
+            return result;
+        }
         lock = std::make_unique<RunLock>(*ctx.product);
     } catch (const DbError& e) {
         result.outcome = RunResult::Outcome::Stopped;
@@ -208,23 +236,36 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
         result.outcome = RunResult::Outcome::Busy;
         return result;
     }
+    const SessionWatch session(ctx);
+    auto stopLost = [&](const QString& where) {
+        result.outcome = RunResult::Outcome::Stopped;
+        result.failedStep = where;
+        result.errorCode = QStringLiteral("08006");
+        result.errorDescription = kLostRun;
+        return result;
+    };
     for (const ChainEntry& entry : Chain()) {
         if (entry.nineOnly && !nine) continue;
         if (const StepFunction* step = steps.Find(entry.name)) {
             try {
                 (*step)(ctx);
             } catch (const DbError& e) {
+                if (session.Lost()) return stopLost(entry.name);
                 result.outcome = RunResult::Outcome::Stopped;
                 result.failedStep = entry.name;
                 result.errorCode = e.SqlState();
                 result.errorDescription = e.Description();
                 return result;
             } catch (const std::exception& e) {
+                if (session.Lost()) return stopLost(entry.name);
                 result.outcome = RunResult::Outcome::Stopped;
                 result.failedStep = entry.name;
                 result.errorDescription = QString::fromLocal8Bit(e.what());
                 return result;
             }
+            // A step that passed over a failure (its probes answer "missing" on a lost session)
+            // must not lead the run on.
+            if (session.Lost()) return stopLost(entry.name);
             result.ran << entry.name;
         } else {
             result.notBuilt << entry.name;
@@ -239,6 +280,7 @@ RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownV
     try {
         StampVersion(Product(ctx));
     } catch (const DbError& e) {
+        if (session.Lost()) return stopLost(QStringLiteral("the version stamp"));
         result.outcome = RunResult::Outcome::Stopped;
         result.failedStep = QStringLiteral("the version stamp");
         result.errorCode = e.SqlState();

@@ -82,7 +82,8 @@ struct RunResult {
         Refused,     // a version below 9.0 that the chain cannot take: nothing ran
         NotProduct,  // version_info cannot be read: not a product database, nothing ran
         Busy,        // another update holds the database: nothing ran
-        Stopped,     // the failure rule: a statement failed
+        ReadOnly,    // the server takes no writes (a standby): nothing ran
+        Stopped,     // the failure rule: a statement failed, or the session was lost
     };
     Outcome outcome = Outcome::Stopped;
     QString failedStep;       // Stopped: the step (or "version stamp")
@@ -107,7 +108,8 @@ QString ErrorText(const QString& context, const vl::db::DbError& e);
 int getdbversion(vl::db::Connection* conn);
 
 // Runs the chain for a database whose shown version is `shownVersion`, then the stamp.
-// Never throws for a database failure: the result tells.
+// Never throws for a database failure: the result tells. A session of the run that is lost
+// (or opened again) stops it: the run's lock went with the session.
 RunResult UpdateDatabase(StepContext& ctx, const StepRegistry& steps, int shownVersion);
 
 // The steps of the 9.x chain run for 90000 <= version < 100000.

@@ -1,7 +1,10 @@
 // The chain order, the progress, the version gate, the stamp and the failure rule.
 #include "dbupdate/probes/Probes.h"
 #include "dbupdate/runner/Runner.h"
+#include "platform/win/SessionSettings.h"
 #include "testsupport/TestDatabase.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -175,6 +178,60 @@ TEST_F(RunnerTest, TheRunLockIsReleasedAfterACompletedAndAStoppedRun) {
     EXPECT_EQ(UpdateDatabase(ctx, steps, 90000).outcome, RunResult::Outcome::Completed);
     EXPECT_TRUE(heldDuringRun);
     EXPECT_TRUE(lockFree());
+}
+
+// A run whose session is lost stops there: the run's lock went with the session, and the
+// run that was waiting for it may hold it now. Nothing after the loss runs, whether the step
+// passes over the failure or not, and nothing is stamped.
+TEST_F(RunnerTest, ALostSessionStopsTheRunWithoutAStamp) {
+    vl::db::ConnectionParams params = vl::db::ConnectionParams::Parse(database().ConnectionString());
+    vl::win::ApplySessionSettings(params, vl::win::InstallSettings::Defaults(), vl::win::SessionUse::Update);
+    for (bool stepPassesOver : {true, false}) {
+        SCOPED_TRACE(stepPassesOver ? "the step passes over the failure" : "the step fails");
+        vl::db::Connection runConn;
+        runConn.Open(params);
+        StepContext first;
+        first.product = &runConn;
+        StepContext second;
+        second.product = &other();
+        StepRegistry steps = Recorders();
+        steps.Register("Update1101", [&](StepContext& c) {
+            c.Execute("CREATE TABLE before_loss (id integer)");
+            EXPECT_EQ(UpdateDatabase(second, Recorders(), 90000).outcome, RunResult::Outcome::Busy);
+            const long long pid = c.product->Query("SELECT pg_backend_pid()").Field(0).toInt();
+            other().Query("SELECT pg_terminate_backend(?)", {pid});
+            while (other().Query("SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {pid}).Field(0).toInt() > 0)
+                QThread::msleep(10);
+            EXPECT_FALSE(c.ExecuteIgnoringFailure("CREATE TABLE passed_over (id integer)"));
+            EXPECT_FALSE(IsTableThere(c.product, "SchemaInfo"));  // a probe cannot tell
+            if (!stepPassesOver) c.Execute("CREATE TABLE after_loss (id integer)");
+        });
+        ran.clear();
+        const RunResult r = UpdateDatabase(first, steps, 90000);
+        EXPECT_EQ(r.outcome, RunResult::Outcome::Stopped);
+        EXPECT_EQ(r.Message(),
+                  "The database update stopped in Update1101. 08006, The connection to the database was lost; run the "
+                  "update again.");
+        EXPECT_FALSE(ran.contains("Update1102"));
+        EXPECT_EQ(runConn.Reopens(), 0);
+        EXPECT_EQ(getdbversion(&db()), 90000);
+        EXPECT_TRUE(IsTableThere(&db(), "before_loss"));
+        EXPECT_FALSE(IsTableThere(&db(), "passed_over"));
+        EXPECT_FALSE(IsTableThere(&db(), "after_loss"));
+        // The waiting run now takes the lock and completes.
+        EXPECT_EQ(UpdateDatabase(second, Recorders(), 90000).outcome, RunResult::Outcome::Completed);
+        db().Execute("DROP TABLE before_loss; UPDATE version_info SET dbversion = 90000");
+    }
+}
+
+// A server that takes no changes (a standby) is refused before anything runs.
+TEST_F(RunnerTest, AReadOnlyServerIsRefused) {
+    db().Execute("SET default_transaction_read_only = on");
+    const RunResult r = UpdateDatabase(ctx, Recorders(), 90000);
+    EXPECT_EQ(r.outcome, RunResult::Outcome::ReadOnly);
+    EXPECT_EQ(r.Message(), "The database server takes no changes: it is a standby server or is set to read-only. Run "
+                           "the update on the primary server; nothing was changed.");
+    EXPECT_TRUE(ran.isEmpty());
 }
 
 // A database error is shown with its SQLSTATE in the number's place.
