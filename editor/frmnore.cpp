@@ -487,52 +487,60 @@ void frmnore::Load() {
     loading_ = false;
 }
 
-void frmnore::LoadFailure(const QString& context, const QString& description) {
-    vl::core::ReportDbError(context, DbError(description));
+void frmnore::LoadFailure(const QString& context, const DbError& error) {
+    // One message for the opening: what fails after a first failure fails for its reason.
+    if (!loadFailed_) vl::core::ReportDbError(context, error);
+    lostAtLoad_ = lostAtLoad_ || error.IsConnectionLost();
     // Saving from a half-loaded window would write what the load could not show.
     loadFailed_ = true;
     if (cmdOk) cmdOk->setEnabled(false);
 }
 
+vl::db::Recordset frmnore::LoadQuery(const QString& sql, const vl::db::Params& params) {
+    // After a lost connection the rest of the opening does not wait for the server again.
+    if (lostAtLoad_) throw DbError(QStringLiteral("The connection to the database was lost."), QStringLiteral("08006"));
+    return EditorQuery(sql, params);
+}
+
 void frmnore::loadsesstypes() {
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from session_types Order by sess_cpt_code"));
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("Select * from session_types Order by sess_cpt_code"));
         for (; !rs.Eof(); rs.MoveNext())
             cbocpt->addItem(rs.Text(QStringLiteral("sess_cpt_code")) + QStringLiteral("  ") +
                                 rs.Text(QStringLiteral("sess_cpt_name")),
                             QVariant::fromValue<qint64>(rs.Int(QStringLiteral("sess_cpt_time"))));
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading session types. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading session types. "), e);
     }
     cbocpt->setCurrentIndex(-1);
 }
 
 void frmnore::loadlocs() {
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from locations Order by Location"));
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("Select * from locations Order by Location"));
         for (; !rs.Eof(); rs.MoveNext()) cbolocation->addItem(rs.Text(QStringLiteral("location")));
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading locations. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading locations. "), e);
     }
     cbolocation->setCurrentIndex(-1);
 }
 
 void frmnore::loadroomslist() {
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from rooms order by room"));
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("Select * from rooms order by room"));
         for (; !rs.Eof(); rs.MoveNext())
             cborooms->addItem(rs.Text(QStringLiteral("room")), QVariant::fromValue<qint64>(rs.Int(QStringLiteral("roomid"))));
         // The room browser belongs to the room views; without one the button stays off.
         cmdrooms->setEnabled(cborooms->count() > 0 && static_cast<bool>(RoadsStore().roomBrowser));
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading room list. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading room list. "), e);
     }
     cborooms->setCurrentIndex(-1);
 }
 
 void frmnore::loadcats() {
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from AptCategories Order by AptCategory"));
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("Select * from AptCategories Order by AptCategory"));
         for (; !rs.Eof(); rs.MoveNext()) {
             const QString name = rs.Text(QStringLiteral("aptcategory"));
             const QVariant color = QVariant::fromValue<qint64>(rs.Int(QStringLiteral("aptcategorycolor")));
@@ -540,7 +548,7 @@ void frmnore::loadcats() {
             cbocats->addItem(name, color);
         }
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading appointment categories. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading appointment categories. "), e);
     }
     cboapttype->setCurrentIndex(-1);
     cbocats->setCurrentIndex(-1);
@@ -548,20 +556,20 @@ void frmnore::loadcats() {
 
 void frmnore::loadevents() {
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from events Order by event"));
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("Select * from events Order by event"));
         for (; !rs.Eof(); rs.MoveNext()) cboevents->addItem(rs.Text(QStringLiteral("event")));
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading events items. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading events items. "), e);
     }
     cboevents->setCurrentIndex(-1);
 }
 
 void frmnore::loadavail() {
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("Select * from availability Order by avail"));
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("Select * from availability Order by avail"));
         for (; !rs.Eof(); rs.MoveNext()) cboavail->addItem(rs.Text(QStringLiteral("avail")));
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading availability items. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading availability items. "), e);
     }
     cboavail->setCurrentIndex(-1);
 }
@@ -608,7 +616,7 @@ void frmnore::LoadAppointment() {
     SchedulerState& s = State();
     const int kind = s.EditorEntryKind;
     try {
-        vl::db::Recordset rs = EditorQuery(QStringLiteral("SELECT * FROM appointments WHERE nkeyid = ?"), {s.EditApptKey});
+        vl::db::Recordset rs = LoadQuery(QStringLiteral("SELECT * FROM appointments WHERE nkeyid = ?"), {s.EditApptKey});
         loadedRow_ = RowValues(rs);
         if (rs.Eof()) return;
         auto field = [&](const char* name) { return rs.HasField(QLatin1String(name)) ? rs.Field(QLatin1String(name)) : Value(); };
@@ -665,7 +673,7 @@ void frmnore::LoadAppointment() {
         // A room since removed from the list keeps its booking.
         if (room >= 1) KeepUnlistedItem(cborooms, room);
     } catch (const DbError& e) {
-        LoadFailure(QStringLiteral("Error loading appointment. "), e.Description());
+        LoadFailure(QStringLiteral("Error loading appointment. "), e);
     }
 }
 

@@ -8,6 +8,7 @@
 // the caller's presets; a new entry always counts as changed.
 
 #include "editor/editordb.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QDialog>
@@ -171,7 +172,8 @@ private:
     void loadcats();
     void loadevents();
     void loadavail();
-    void LoadFailure(const QString& context, const QString& description);
+    void LoadFailure(const QString& context, const vl::db::DbError& error);
+    vl::db::Recordset LoadQuery(const QString& sql, const vl::db::Params& params = {});
     void SetSwatch(qint64 color);
     void ClearPatientFields();
     void ChoosePatient(const QString& text, const QString& id, const QString& acct, const QString& hphone,
@@ -194,6 +196,7 @@ private:
     QHash<QString, vl::db::Value> loadedRow_;
     bool snapshotTaken_ = false;
     bool loadFailed_ = false;
+    bool lostAtLoad_ = false;
     bool saved_ = false;
     std::int32_t savedKey_ = 0;
     int helpContext_ = 0;
