@@ -5,43 +5,21 @@
 // When run as root the server runs as the postgres user.
 
 #include "platform/db/Connection.h"
+#include "testsupport/ServerPrograms.h"
 #include "testsupport/cluster/Templates.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
-QString BinDir() {
-    for (const char* d : {"/usr/lib/postgresql/15/bin", "/usr/lib/postgresql/16/bin", "/usr/lib/postgresql/17/bin"})
-        if (QFile::exists(QString::fromLatin1(d) + "/initdb")) return QString::fromLatin1(d);
-    const QString found = QStandardPaths::findExecutable("initdb");
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath();
-}
+using vl::test::RunServerProgram;
 
-bool IsRoot() { return geteuid() == 0; }
-
-// Runs a server program, as the postgres user when we are root. Argument lists only.
-int RunServerProgram(const QString& program, const QStringList& args, QString* output) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (IsRoot()) p.start("runuser", QStringList{"-u", "postgres", "--", program} + args);
-    else p.start(program, args);
-    if (!p.waitForStarted(30000)) {
-        if (output) *output = "cannot start " + program;
-        return -1;
-    }
-    p.waitForFinished(300000);
-    if (output) *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+QString BinDir() { return vl::test::ServerBinDir(); }
 
 QString SocketFromFile(const QString& file) {
     QFile f(file);
@@ -86,19 +64,10 @@ int Start(const QString& file) {
         std::fprintf(stderr, "vl_testcluster: PostgreSQL server programs not found (install postgresql-15)\n");
         return 2;
     }
-    QByteArray tmpl("/tmp/vlpg-XXXXXX");
-    if (!mkdtemp(tmpl.data())) {
-        std::perror("vl_testcluster: mkdtemp");
+    const QString dir = vl::test::MakeServerFolder("vlpg-");
+    if (dir.isEmpty()) {
+        std::fprintf(stderr, "vl_testcluster: cannot make the cluster's folder (as root this needs the postgres user)\n");
         return 2;
-    }
-    const QString dir = QString::fromLatin1(tmpl);
-    if (IsRoot()) {
-        struct passwd* pw = getpwnam("postgres");
-        if (!pw || chown(tmpl.constData(), pw->pw_uid, pw->pw_gid) != 0) {
-            std::fprintf(stderr, "vl_testcluster: running as root needs the postgres user\n");
-            QDir(dir).removeRecursively();
-            return 2;
-        }
     }
     QString out;
     if (RunServerProgram(bin + "/initdb", {"-D", dir + "/data", "-A", "trust", "-U", "postgres", "-E", "UTF8",

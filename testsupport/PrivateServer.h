@@ -1,0 +1,43 @@
+#pragma once
+// A PostgreSQL server of a test's own, beside the run's cluster, for tests that stop,
+// promote or cut off their server: a primary made by initdb, or a streaming standby of one
+// (pg_basebackup -R). Both listen on a socket in their own folder; a primary may also
+// listen on a TCP address. Stopped and removed by the destructor.
+
+#include <QString>
+#include <memory>
+
+namespace vl::test {
+
+class PrivateServer {
+public:
+    struct Options {
+        QString tcpAddress;  // "" for the socket only; else it listens on port 5432 there too
+    };
+    // A new primary, started. Throws std::runtime_error when it cannot be made.
+    explicit PrivateServer(const Options& options);
+    PrivateServer() : PrivateServer(Options()) {}
+    // A streaming standby of `primary`, started and connected.
+    static std::unique_ptr<PrivateServer> StandbyOf(const PrivateServer& primary);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    const QString& SocketDir() const { return dir_; }
+    // Product-shape connection string over the socket.
+    QString ConnectionString(const QString& database) const;
+
+    void Stop();  // at once, as a crash would
+    void Start();
+    void Promote();  // a standby becomes a primary
+    // A copy of a database of the run's cluster (a test's database), under the same name.
+    void CopyFromCluster(const QString& database);
+
+private:
+    explicit PrivateServer(const QString& dir);
+    QString dir_;
+    QString startOptions_;
+    bool running_ = false;
+};
+
+}  // namespace vl::test
