@@ -26,6 +26,7 @@ struct Fault {
     QString pattern;
     QString sqlstate;
     QString message;
+    bool loseAnswer = false;  // run the statement, then end its session
 };
 
 QMutex faultMutex;
@@ -582,7 +583,7 @@ void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
     ReopenIfLost();
     DeallocateStale();
     const std::optional<Fault> fault = TakeFault(sql);
-    if (fault && fault->sqlstate != QLatin1String("08007")) throw DbError(fault->message, fault->sqlstate);
+    if (fault && !fault->loseAnswer) throw DbError(fault->message, fault->sqlstate);
     QElapsedTimer clock;
     clock.start();
     PGresult* res = static_cast<PGresult*>(Exec(sql, params));
@@ -909,11 +910,17 @@ bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbE
 
 void NewUserAction() { userAction.fetch_add(1); }
 
-void FailNextStatement(const QString& pattern, const QString& sqlstate, const QString& message) {
+static void AddFault(Fault fault) {
     QMutexLocker lock(&faultMutex);
-    Faults().push_back({pattern, sqlstate, message});
+    Faults().push_back(std::move(fault));
     faultCount.store(static_cast<int>(Faults().size()), std::memory_order_release);
 }
+
+void FailNextStatement(const QString& pattern, const QString& sqlstate, const QString& message) {
+    AddFault({pattern, sqlstate, message});
+}
+
+void LoseNextAnswer(const QString& pattern) { AddFault({pattern, QString(), QString(), true}); }
 
 void ClearStatementFaults() {
     QMutexLocker lock(&faultMutex);

@@ -199,11 +199,13 @@ void NewUserAction();
 
 // Test hook: the next statement (on any connection) whose text contains `pattern`
 // (case-insensitive) fails with a DbError of this SQLSTATE and message instead of running.
-// SQLSTATE "08007" instead runs the statement and then ends the session, as when its
-// answer is lost on the way back. "COPY DATA <table>" fails the next send of rows of a CopyRows into that table, as a
+// "COPY DATA <table>" fails the next send of rows of a CopyRows into that table, as a
 // broken link would.
 void FailNextStatement(const QString& pattern, const QString& sqlstate = "XX000",
                        const QString& message = "injected failure");
+// Test hook: the next statement whose text contains `pattern` runs, and then its session
+// ends, as when the answer is lost on the way back.
+void LoseNextAnswer(const QString& pattern);
 void ClearStatementFaults();
 
 }  // namespace vl::db

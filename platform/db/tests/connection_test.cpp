@@ -312,7 +312,7 @@ TEST_F(ConnectionTest, WriteWhoseAnswerIsLostIsReportedAsUnknown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.fault) FailNextStatement(c.fault, "08007");
+        if (c.fault) LoseNextAnswer(c.fault);
         const int reopens = db().Reopens();
         try {
             if (c.inTransaction) {
