@@ -43,23 +43,21 @@ std::vector<std::int32_t> LockKeys(const std::vector<Placement>& placements) {
     return keys;
 }
 
-// One round trip; the target list is taken from left to right, so the order holds. True
-// when every lock is held (a waiting function always holds them).
+// One round trip whatever the number of keys; the keys are taken in the order of the array
+// (sorted), one row after the other. True when every lock is held (a waiting function
+// always holds them).
 bool TakeLocks(vl::db::Connection& db, const std::vector<std::int32_t>& keys, const char* function) {
     if (keys.empty()) return true;
     const bool tries = QLatin1String(function).contains(QLatin1String("_try_"));
-    QStringList calls;
-    vl::db::Params params;
-    for (const std::int32_t k : keys) {
-        calls << QLatin1String(function) + QStringLiteral("(?, ?)");
-        params.emplace_back(kBookingLockClass);
-        params.emplace_back(k);
-    }
-    const vl::db::Recordset rs = db.Query(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), params);
-    if (!tries) return true;
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (!rs.Field(i).toSwitch()) return false;
-    return true;
+    QStringList numbers;
+    for (const std::int32_t k : keys) numbers << QString::number(k);
+    const QString call = QLatin1String(function) + QStringLiteral("(CAST(? AS integer), k)");
+    const vl::db::Recordset rs = db.Query(
+        QStringLiteral("SELECT ") + (tries ? QStringLiteral("bool_and(") + call + QLatin1Char(')')
+                                           : QStringLiteral("count(") + call + QLatin1Char(')')) +
+            QStringLiteral(" AS held FROM unnest(CAST(? AS integer[])) WITH ORDINALITY AS u(k, n)"),
+        {kBookingLockClass, QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')});
+    return !tries || rs.Field(0).toSwitch();
 }
 
 }  // namespace
