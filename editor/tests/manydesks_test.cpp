@@ -155,9 +155,10 @@ TEST_F(ManyDesksTest, TwoWindowsOnOneEntryKeepBothChangesAndAskAboutTheSameField
 TEST_F(ManyDesksTest, ASessionLostAtTheCommitIsToldAsSavedOrNotSaved) {
     struct Case {
         const char* name;
-        bool landed;  // the row is there afterwards (as when the server committed before the loss)
+        bool landed;  // another row of the same stamps is there (as when the server committed before the loss)
         QString message;
         bool saved;
+        bool committed = false;  // the commit runs and its answer is lost
     };
     const Case cases[] = {
         {"not there", false,
@@ -167,6 +168,9 @@ TEST_F(ManyDesksTest, ASessionLostAtTheCommitIsToldAsSavedOrNotSaved) {
         {"there", true,
          QStringLiteral("The connection to the database was lost while the appointment was being saved. It was saved."),
          true},
+        {"committed", false,
+         QStringLiteral("The connection to the database was lost while the appointment was being saved. It was saved."),
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +178,8 @@ TEST_F(ManyDesksTest, ASessionLostAtTheCommitIsToldAsSavedOrNotSaved) {
         db().Execute(QStringLiteral("DELETE FROM AuditLog"));
         auto e = OpenNew(1, 540, 600);
         ChooseAnn(*e);
-        vl::db::FailNextStatement(QStringLiteral("COMMIT"), QStringLiteral("08007"), QStringLiteral("lost"));
+        if (c.committed) vl::db::LoseNextAnswer(QStringLiteral("COMMIT"));
+        else vl::db::FailNextStatement(QStringLiteral("COMMIT"), QStringLiteral("08007"), QStringLiteral("lost"));
         std::int32_t landed = 0;
         if (c.landed) {
             // What the server kept of a commit whose answer was lost.
@@ -190,18 +195,19 @@ TEST_F(ManyDesksTest, ASessionLostAtTheCommitIsToldAsSavedOrNotSaved) {
         }
         ui().ExpectMessage(c.message, c.saved ? QStringLiteral("Veltrane") : QStringLiteral("Error"), vl::ui::vbOK,
                            [&] {
-                               // Neither the entry nor its audit row outlived the session.
-                               EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), c.landed ? 1 : 0);
-                               EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AuditLog")), 0);
+                               // The entry and its audit row went or stayed together.
+                               EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")),
+                                         c.landed || c.committed ? 1 : 0);
+                               EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AuditLog")), c.committed ? 1 : 0);
                            });
         e->cmdOk->click();
         EXPECT_EQ(ui().Pending(), 0);
         EXPECT_EQ(e->Saved(), c.saved);
-        if (c.saved) {
+        if (c.landed) {
             EXPECT_EQ(e->SavedKey(), landed);
         }
         // Nothing doubled.
-        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), c.landed ? 1 : 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), c.landed || c.committed ? 1 : 0);
     }
 }
 
