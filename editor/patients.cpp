@@ -22,8 +22,9 @@ constexpr auto kListColumns =
     "p.defaultcpt, p.Other_Phone, p.EmailAddress";
 constexpr auto kPhoneTypeColumn = ", p.Other_Phone_Type";
 
-// The shown name as the name-prefix indexes hold it: compared with LIKE and walked in the
-// indexes' own order (USING ~<~), so the first match is the first entry of the range.
+// The shown name, "Last, First", as typed from its beginning. Every name it matches has a
+// last name beginning with the typed text up to its first comma, so that part bounds a
+// range of the name-order indexes (C collation), which also give the list order.
 constexpr auto kNameKey = "lower(COALESCE(p.last_name, '') || ', ' || COALESCE(p.first_name, ''))";
 constexpr auto kListOrder = "lower(p.last_name), lower(p.first_name), lower(p.middle_init), p.id";
 
@@ -104,27 +105,34 @@ QString PatientsSql(const QString& columns, const std::optional<QString>& prefix
     } else {
         sql += QStringLiteral("p.archive = 0");
     }
-    if (prefix && firstOnly) {
-        // The first name of the range in the name indexes' order, then the rows of exactly
-        // that name in list order. A restricted user's granted patients are read from the
-        // provider's access rows, which stay few however large the practice grows.
-        const QString first = QStringLiteral(" ORDER BY 1 USING ~<~ LIMIT 1");
-        QString least;
-        if (restricted) {
-            least = QStringLiteral("(SELECT min(k) FROM ((SELECT %1 AS k FROM patient_info p WHERE %2%3%4) UNION ALL "
-                                   "(SELECT g.k FROM (SELECT DISTINCT lower(a.patientid) AS id FROM PatientAccess a "
-                                   "WHERE lower(a.providerid) = lower(?)) a CROSS JOIN LATERAL (SELECT min(%1) AS k "
-                                   "FROM patient_info p WHERE lower(p.id) = a.id AND %5%3) g)) f)")
-                        .arg(key, QLatin1String(kOwnPatients), like, first, QLatin1String(kGrantedEpisode));
-            params.insert(params.end(), {provider, LikePrefix(*prefix), provider, LikePrefix(*prefix)});
-        } else {
-            least = QStringLiteral("(SELECT %1 FROM patient_info p WHERE p.archive = 0%2%3)").arg(key, like, first);
-            params.push_back(LikePrefix(*prefix));
+    if (prefix) {
+        const qsizetype comma = prefix->indexOf(QLatin1Char(','));
+        const QString last = comma < 0 ? *prefix : prefix->left(comma);
+        QString match = like;
+        vl::db::Params matchParams;
+        if (!last.isEmpty()) {
+            match = QStringLiteral(" AND lower(p.last_name) LIKE lower(?)") + match;
+            matchParams.push_back(LikePrefix(last));
         }
-        sql += QStringLiteral(" AND %1 = %2").arg(key, least);
-    } else if (prefix) {
-        sql += like;
-        params.push_back(LikePrefix(*prefix));
+        matchParams.push_back(LikePrefix(*prefix));
+        if (restricted && firstOnly) {
+            // Each way in walks its own index in list order; the first of the two firsts wins.
+            // A granted patient is read from the provider's access rows, which stay few
+            // however large the practice grows.
+            const QString order = QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder) + QStringLiteral(" LIMIT 1");
+            sql = QStringLiteral("SELECT * FROM ((SELECT %1 FROM patient_info p WHERE %2%3%4) UNION ALL "
+                                 "(SELECT p.* FROM (SELECT DISTINCT lower(a.patientid) AS id FROM PatientAccess a "
+                                 "WHERE lower(a.providerid) = lower(?)) a CROSS JOIN LATERAL (SELECT %1 FROM patient_info p "
+                                 "WHERE lower(p.id) = a.id AND %5%3) p%4)) p")
+                      .arg(columns, QLatin1String(kOwnPatients), match, order, QLatin1String(kGrantedEpisode));
+            params = {provider};
+            params.insert(params.end(), matchParams.begin(), matchParams.end());
+            params.push_back(provider);
+            params.insert(params.end(), matchParams.begin(), matchParams.end());
+        } else {
+            sql += match;
+            params.insert(params.end(), matchParams.begin(), matchParams.end());
+        }
     }
     if (ordered) sql += QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder);
     if (firstOnly) sql += QStringLiteral(" LIMIT 1");

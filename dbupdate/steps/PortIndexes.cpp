@@ -5,18 +5,18 @@
 namespace vl::dbupdate {
 
 const std::vector<PortIndex>& PortIndexes() {
-    // The name search of both patient lists: "Last, First" typed from its beginning; in a
-    // database of the C collation this index serves lower(...) LIKE 'prefix%'.
+    // The name search of both patient lists: "Last, First" typed from its beginning, in list
+    // order; in a database of the C collation a plain index serves lower(last_name) LIKE 'prefix%'.
     static const std::vector<PortIndex> indexes = {
         {"vl_patient_info_lower_id", "patient_info", {"id"}, "lower(id)"},
         {"vl_patient_info_lower_provider_id", "patient_info", {"provider_id"}, "lower(provider_id)"},
         {"vl_patient_info_lower_last_name", "patient_info", {"last_name"}, "lower(last_name)"},
         {"vl_patient_info_lower_first_name", "patient_info", {"first_name"}, "lower(first_name)"},
-        {"vl_patient_info_name_prefix", "patient_info", {"last_name", "first_name"},
-         "lower(COALESCE(last_name, '') || ', ' || COALESCE(first_name, '')) text_pattern_ops"},
+        {"vl_patient_info_name_order", "patient_info", {"last_name", "first_name", "middle_init", "id"},
+         "lower(last_name), lower(first_name), lower(middle_init), id"},
         // The same search among one provider's own patients (a user restricted to them).
-        {"vl_patient_info_provider_name_prefix", "patient_info", {"provider_id", "last_name", "first_name"},
-         "lower(provider_id), lower(COALESCE(last_name, '') || ', ' || COALESCE(first_name, '')) text_pattern_ops"},
+        {"vl_patient_info_provider_name_order", "patient_info", {"provider_id", "last_name", "first_name", "middle_init", "id"},
+         "lower(provider_id), lower(last_name), lower(first_name), lower(middle_init), id"},
         {"vl_provider_info_lower_id", "provider_info", {"id"}, "lower(id)"},
         {"vl_passwords_lower_user_id", "passwords", {"pswd_user_id"}, "lower(pswd_user_id)"},
         {"vl_user_preferences_lower_key", "User_Preferences", {"UP_UserID", "UP_Pref_Category", "UP_Pref_Detail"},

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/db/Connection.h"
 
 namespace vl::editor::test {
@@ -87,6 +89,47 @@ TEST_F(LookupTest, WildcardsTypedAreTakenLiterally) {
             SCOPED_TRACE(c.typed.toStdString() + " access " + std::to_string(access));
             auto rows = QueryPatients(c.typed, true);
             EXPECT_EQ(rows.empty() ? QString() : rows.front().id, c.found);
+        }
+    }
+}
+
+// The type-ahead offers the first match in list order (last name, first name, middle initial,
+// folded; missing names last), not in the order of the joined "Last, First" text.
+TEST_F(LookupTest, TypeAheadOffersTheFirstMatchInListOrder) {
+    struct Name {
+        const char* id;
+        const char* last;
+        const char* first;
+        const char* mi;
+        const char* provider;  // P2: reached by the restricted user through an access row
+    };
+    for (const Name& n : {Name{"SJ10012", "Smith Jones", "Bo", nullptr, "P2"}, Name{"SA10013", "Smyth", "Al", nullptr, "P1"},
+                          Name{"SN10014", "Smyth", nullptr, nullptr, "P1"}, Name{"CB10015", "Case", "Lee", "B", "P1"},
+                          Name{"CA10016", "CASE", "LEE", "a", "P2"}, Name{"OJ10017", "Ortiz, Jr", "Al", nullptr, "P1"},
+                          Name{"OZ10018", "ortiz", "Zoe", nullptr, "P2"}, Name{"NL10019", nullptr, "Nolast", nullptr, "P1"}}) {
+        auto text = [](const char* t) { return t ? vl::db::Value(QString::fromUtf8(t)) : vl::db::Value(); };
+        db().Execute(QStringLiteral("INSERT INTO patient_info (id, last_name, first_name, middle_init, provider_id, archive, "
+                                    "incident_nbr) VALUES (?, ?, ?, ?, ?, 0, 1)"),
+                     {QString::fromLatin1(n.id), text(n.last), text(n.first), text(n.mi), QString::fromLatin1(n.provider)});
+        db().Execute(QStringLiteral("INSERT INTO incident_hx (patient_id, incident_nbr, provider_id) VALUES (?, 1, ?)"),
+                     {QString::fromLatin1(n.id), QString::fromLatin1(n.provider)});
+        if (std::string_view(n.provider) == "P2")
+            db().Execute(QStringLiteral("INSERT INTO PatientAccess (patientid, providerid) VALUES (?, 'P1')"),
+                         {QString::fromLatin1(n.id)});
+    }
+    struct Case {
+        const char* typed;
+        const char* found;
+    };
+    for (const std::int16_t access : {2, 0}) {
+        vl::core::State().UserAccessType = access;
+        for (const Case& c : {Case{"Smith", "AS10002"}, Case{"smith ", "SJ10012"}, Case{"Smy", "SA10013"},
+                              Case{"SMYTH, ", "SA10013"}, Case{"case, lee", "CA10016"}, Case{"Ortiz", "OZ10018"},
+                              Case{"ortiz,", "OZ10018"}, Case{"Ortiz, J", "OJ10017"}, Case{", n", "NL10019"},
+                              Case{"Smith, B", ""}}) {
+            SCOPED_TRACE(std::string(c.typed) + " access " + std::to_string(access));
+            auto rows = QueryPatients(QString::fromUtf8(c.typed), true);
+            EXPECT_EQ(rows.empty() ? QString() : rows.front().id, QString::fromLatin1(c.found));
         }
     }
 }
