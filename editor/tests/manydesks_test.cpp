@@ -88,7 +88,7 @@ TEST_F(ManyDesksTest, ASaveWaitsForTheDayAnotherDeskIsWritingAndThenSeesItsEntry
     auto e = OpenNew(1, 540, 600);
     ChooseAnn(*e);
     vl::db::Transaction tx(other());
-    vl::core::LockPlacements(other(), {vl::core::Placement{.date = Day(), .providerId = QStringLiteral("p1")}});
+    vl::core::LockPlacements(other(), {vl::core::Placement{.date = Day(), .providerId = QStringLiteral("p1"), .patientId = {}}});
     OtherDeskBooks(570, 630, QStringLiteral("Held"));
     // The other desk commits a moment after this desk's OK has begun to wait.
     QStringList listed;
