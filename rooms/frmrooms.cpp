@@ -439,12 +439,20 @@ void frmrooms::ctDays1_ItemMoved(int index, int newStart, int newEnd) {
         }
     };
     if (key <= 0) return;
-    BookingChange c;
-    c.start = newStart;
-    c.end = newEnd;
+    BookingMove m;
+    m.key = key;
+    m.room = ChosenRoom();
+    m.date = ShownDate();
+    if (dragFrom_.index == index) {
+        m.fromStart = dragFrom_.start;
+        m.fromEnd = dragFrom_.end;
+    }
+    m.start = newStart;
+    m.end = newEnd;
     WriteOutcome outcome;
     try {
-        outcome = SaveBooking(key, c);
+        vl::core::AcceptedClashes accepted;
+        outcome = MoveBooking(m, accepted, vl::core::AskWithConflictDialog);
     } catch (const vl::db::DbError& e) {
         putBack();
         vl::core::ReportDbError(QStringLiteral("Error saving. "), e);
@@ -459,6 +467,13 @@ void frmrooms::ctDays1_ItemMoved(int index, int newStart, int newEnd) {
     } else if (outcome == WriteOutcome::Linked) {
         putBack();
         ShowLinked(QStringLiteral("Unable to edit times or duration in Room Scheduler."));
+    } else if (outcome == WriteOutcome::Declined) {
+        LoadRooms();
+    } else if (outcome == WriteOutcome::MovedMeanwhile) {
+        MsgBox(QStringLiteral("Another user has changed the time of this booking since it was shown. It was not moved: "
+                              "the schedule now shows where it is."),
+               vbExclamation, QStringLiteral("Booking Changed"));
+        LoadRooms();
     }
 }
 

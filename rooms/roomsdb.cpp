@@ -95,6 +95,35 @@ WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
     return WhyNotWritten(key);
 }
 
+WriteOutcome MoveBooking(const BookingMove& m, vl::core::AcceptedClashes& accepted, const vl::core::ClashQuestion& ask) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return WriteOutcome::Refused;
+    vl::db::Connection& db = MainDb();
+    vl::core::Placement place;
+    place.key = m.key;
+    place.date = m.date;
+    place.start = m.start;
+    place.end = m.end;
+    place.roomId = m.room;
+    place.roomOwner = 0;  // the key is the booking's own
+    WriteOutcome outcome = WriteOutcome::Written;
+    const vl::core::Placed placed = vl::core::PlaceInTransaction(db, {place}, accepted, ask, [&]() -> bool {
+        Recordset rs = db.Query(QStringLiteral("SELECT croomid, nApptDate, nStartTime, nEndTime, apptid FROM roomschedule "
+                                               "WHERE nKeyId = ? FOR UPDATE"),
+                                {m.key});
+        if (rs.Eof()) outcome = WriteOutcome::Vanished;
+        else if (rs.Int(QStringLiteral("apptid")) > 0) outcome = WriteOutcome::Linked;
+        else if (rs.Int(QStringLiteral("croomid")) != m.room ||
+                 rs.Field(QStringLiteral("nApptDate")).toDateTime().date() != m.date ||
+                 (m.fromStart >= 0 && (rs.Int(QStringLiteral("nStartTime")) != m.fromStart ||
+                                       rs.Int(QStringLiteral("nEndTime")) != m.fromEnd)))
+            outcome = WriteOutcome::MovedMeanwhile;
+        if (outcome != WriteOutcome::Written) return false;
+        db.Execute(QStringLiteral("UPDATE roomschedule SET nStartTime = ?, nEndTime = ? WHERE nKeyId = ?"), {m.start, m.end, m.key});
+        return true;
+    });
+    return placed == vl::core::Placed::Declined ? WriteOutcome::Declined : outcome;
+}
+
 WriteOutcome DeleteBooking(std::int32_t key) {
     if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Delete)) return WriteOutcome::Refused;
     if (MainDb().Execute(QStringLiteral("DELETE FROM roomschedule WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0"), {key}) > 0)

@@ -5,6 +5,8 @@
 // The writers check the signed-in user's right first (telling a refusal, writing nothing).
 // Every function throws vl::db::DbError when the database fails.
 
+#include "core/bookingguard.h"
+
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -41,7 +43,7 @@ std::vector<Booking> ReadAllRoomsDay(const QDate& date);
 // Inserts a stand-alone booking and returns its key; 0 when refused.
 std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text);
 
-enum class WriteOutcome { Written, Vanished, Linked, Refused };
+enum class WriteOutcome { Written, Vanished, Linked, Refused, Declined, MovedMeanwhile };
 
 // What a save changes of a stand-alone booking; unset parts are left as stored.
 struct BookingChange {
@@ -55,6 +57,22 @@ struct BookingChange {
     QString note;
 };
 WriteOutcome SaveBooking(std::int32_t key, const BookingChange& change);
+// A drag or resize of a stand-alone booking: new times on its room and day, from where the
+// grid showed it (fromStart below 0: not known, not compared).
+struct BookingMove {
+    std::int32_t key = 0;
+    std::int32_t room = 0;
+    QDate date;
+    int fromStart = -1;
+    int fromEnd = -1;
+    int start = 0;
+    int end = 0;
+};
+// Under the room's day lock, with the room test run again inside the transaction: a clash
+// not accepted before rolls back and is asked about (outside the transaction), then the
+// move starts over. Declined: the user chose to reschedule; MovedMeanwhile: another user
+// moved the booking since it was shown. Nothing is written but for Written.
+WriteOutcome MoveBooking(const BookingMove& move, vl::core::AcceptedClashes& accepted, const vl::core::ClashQuestion& ask);
 // Deletes a stand-alone booking (the delete right).
 WriteOutcome DeleteBooking(std::int32_t key);
 

@@ -3,6 +3,8 @@
 
 #include "rooms/tests/RoomsTest.h"
 
+#include "core/AppointmentConflict.h"
+#include "core/bookingguard.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctDays.h"
@@ -183,7 +185,7 @@ TEST_F(RoomSchedulerTest, DragWritesOnlyTheTimesAndReportsWhatFails) {
 
     vl::db::FailNextStatement("UPDATE roomschedule");
     ui().ExpectMessage("Error saving. injected failure", "Error", vbOK, vbExclamation);
-    move(i, 700, 760);
+    move(i, 900, 960);
     EXPECT_EQ(Grid().ItemStart(i), 630);
     EXPECT_EQ(Booking(key).Int("nStartTime"), 630);
 
@@ -193,6 +195,70 @@ TEST_F(RoomSchedulerTest, DragWritesOnlyTheTimesAndReportsWhatFails) {
     move(g, 800, 860);
     EXPECT_EQ(Count("SELECT count(*) FROM roomschedule WHERE nKeyId = ?", {gone}), 0);
     EXPECT_FALSE(Grid().ItemExists(g));
+}
+
+// Another desk books the room's hour while this desk's drop waits for the room's day: the
+// drop sees that booking and asks; rescheduling writes nothing and shows the other booking,
+// accepting moves it. A booking another desk moved since it was shown is not moved.
+TEST_F(RoomSchedulerTest, ADropOntoAnHourAnotherDeskIsBookingAsksAgain) {
+    const std::int32_t room = AddRoom("Room A");
+    const std::int32_t key = AddBooking(room, 600, 660, "Staff meeting");
+    auto move = [&](int s, int e) {
+        const int i = ItemOf(key);
+        View().ctDays1->BeforeMove(i, s, e, 1, 0);
+        Grid().SetItemStart(i, s);
+        Grid().SetItemEnd(i, e);
+        View().ctDays1_ItemMoved(i, s, e);
+    };
+    struct Case {
+        const char* name;
+        int start;  // the other desk's booking, 60 minutes
+        bool accept;
+        int stored;  // where the dragged booking is afterwards
+    };
+    for (const Case& c : {Case{"rescheduled", 720, false, 600}, Case{"accepted", 840, true, 840}}) {
+        SCOPED_TRACE(c.name);
+        (void)View();
+        other().Execute(QStringLiteral("BEGIN"));
+        vl::core::Placement held;
+        held.date = Day();
+        held.start = c.start;
+        held.end = c.start + 60;
+        held.roomId = room;
+        vl::core::LockPlacements(other(), {held});
+        const std::int32_t theirs = static_cast<std::int32_t>(
+            other().Query(QStringLiteral("INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext) "
+                                         "VALUES (?, ?, ?, ?, 'Held') RETURNING nKeyId"),
+                          {room, Day(), c.start, c.start + 60}).Int("nKeyId"));
+        bool asked = false;
+        ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [&](QDialog* d) {
+            asked = true;
+            EXPECT_FALSE(vl::core::MainDb().InTransaction());
+            auto* dialog = static_cast<vl::core::AppointmentConflict*>(d);
+            if (c.accept) dialog->cmdaccept_Click();
+            else dialog->cmdreschedule_Click();
+            return c.accept ? QDialog::Accepted : QDialog::Rejected;
+        });
+        {
+            vl::test::CommitWhenBlocked commit(other());
+            move(c.start, c.start + 60);
+            EXPECT_TRUE(commit.Waited()) << "the drop waits for the other desk's day";
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Booking(key).Int("nStartTime"), c.stored);
+        EXPECT_EQ(Grid().ItemStart(ItemOf(key)), c.stored);
+        if (!c.accept) {
+            EXPECT_GT(ItemOf(theirs), 0);  // the day was read again
+        }
+    }
+
+    other().Execute(QStringLiteral("UPDATE roomschedule SET nStartTime = 1000, nEndTime = 1060 WHERE nKeyId = ?"), {key});
+    ui().ExpectMessage("Another user has changed the time of this booking since it was shown. It was not moved: "
+                       "the schedule now shows where it is.",
+                       "Booking Changed", vbOK, vbExclamation);
+    move(960, 1020);
+    EXPECT_EQ(Booking(key).Int("nStartTime"), 1000);
+    EXPECT_EQ(Grid().ItemStart(ItemOf(key)), 1000);
 }
 
 TEST_F(RoomSchedulerTest, BookingsOfAnAppointmentCannotBeChangedOrDeletedHere) {
