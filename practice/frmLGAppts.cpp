@@ -1,6 +1,7 @@
 #include "practice/frmLGAppts.h"
 
 #include "core/appthelpers.h"
+#include "core/bookingguard.h"
 #include "core/dezazida.h"
 #include "core/rights.h"
 #include "platform/controls/WindowHelpers.h"
@@ -662,6 +663,11 @@ void frmLGAppts::Grid_BeforeDrag(ctMDay* grid, int index) {
         return;
     }
     dragColumn_ = grid->ItemExists(index) ? grid->ItemColumn(index) : 0;
+    dragDate_ = QDate();
+    if (!grid->ItemExists(index)) return;
+    dragDate_ = grid == ctMDay2 ? grid->ShownDate().addDays(std::max(dragColumn_, 1) - 1) : grid->ShownDate();
+    dragStart_ = grid->ItemStart(index);
+    dragEnd_ = grid->ItemEnd(index);
 }
 
 void frmLGAppts::Grid_ItemMoved(ctMDay* grid, int index, int newStart, int newEnd, int newColumn) {
@@ -698,6 +704,7 @@ void frmLGAppts::Grid_ItemMoved(ctMDay* grid, int index, int newStart, int newEn
 
     QString failure;
     long long changed = 0;
+    bool movedMeanwhile = false;
     try {
         auto lg = OpenLG();
         if (leftProv != 0 && grid->ItemNoteIcon(index) == 1 && GetProviderForAppt(*lg, ctrnId) == leftProv) {
@@ -705,7 +712,39 @@ void frmLGAppts::Grid_ItemMoved(ctMDay* grid, int index, int newStart, int newEn
                                   "The change you made to the provider will not be reflected in the note."),
                    vl::ui::vbExclamation, QStringLiteral("Veltrane-Ledgora"));
         }
-        changed = lg->Execute(
+        // Under the row lock and the day locks of its providers (where it stands and where it
+        // goes), the row must still be where the grid showed it.
+        vl::db::Transaction tx(*lg);
+        vl::db::Recordset rs = lg->Query(
+            QStringLiteral("SELECT ProvId, ProvIdAdditional, CtrnDate, CtrnTime, CtrnDuration FROM ClientTransactions "
+                           "WHERE CtrnId = ? FOR UPDATE"),
+            {ctrnId});
+        if (!rs.Eof()) {
+            const QDate storedDate = rs.Field(QStringLiteral("CtrnDate")).toDate();
+            std::vector<vl::core::Placement> days;
+            for (const long long prov : {rs.Int("ProvId"), rs.Int("ProvIdAdditional"), static_cast<long long>(newProv)}) {
+                if (prov == 0) continue;
+                for (const QDate& d : {storedDate, date}) {
+                    vl::core::Placement p;
+                    p.date = d;
+                    p.providerId = QStringLiteral("ledgora:") + QString::number(prov);
+                    days.push_back(p);
+                }
+            }
+            vl::core::LockPlacements(*lg, days);
+            const QTime storedTime = rs.Field(QStringLiteral("CtrnTime")).toDateTime().time();
+            const int storedStart = storedTime.hour() * 60 + storedTime.minute();
+            const std::int32_t columnProv =
+                week || !ColumnInRange(dragColumn_) ? 0 : List2[static_cast<std::size_t>(dragColumn_ - 1)].provId;
+            if (dragDate_.isValid() &&
+                (storedDate != dragDate_ || storedStart != dragStart_ ||
+                 rs.Int(QStringLiteral("CtrnDuration")) != dragEnd_ - dragStart_ ||
+                 (columnProv != 0 && rs.Int(QStringLiteral("ProvId")) != columnProv &&
+                  rs.Int(QStringLiteral("ProvIdAdditional")) != columnProv))) {
+                movedMeanwhile = true;
+            }
+        }
+        if (!movedMeanwhile) changed = lg->Execute(
             QStringLiteral("UPDATE ClientTransactions SET CtrnDate = ?, CtrnTime = ?, CtrnDuration = ?, "
                            "ProvId = CASE WHEN ? <> 0 AND ProvId = ? THEN ? ELSE ProvId END, "
                            "ProvIdAdditional = CASE WHEN ? <> 0 AND ProvIdAdditional = ? AND ProvId <> ? THEN ? "
@@ -714,10 +753,14 @@ void frmLGAppts::Grid_ItemMoved(ctMDay* grid, int index, int newStart, int newEn
                            "WHERE CtrnId = ? AND CtrnStatus = 'S' AND COALESCE(recurTranID, 0) <= 0"),
             {date, QDateTime(date, QTime(newStart / 60, newStart % 60)), newEnd - newStart, leftProv, leftProv, newProv,
              leftProv, leftProv, leftProv, newProv, State().LGProviderId, ctrnId});
+        if (!movedMeanwhile) tx.Commit();
     } catch (const DbError& e) {
         failure = QStringLiteral("Error updating appointment in Ledgora. Error ") + e.Description();
     }
-    if (failure.isEmpty() && changed == 0)
+    if (failure.isEmpty() && movedMeanwhile)
+        failure = QStringLiteral("Another user has changed this appointment in Ledgora since it was shown. It was not moved: "
+                                 "the calendar now shows it as it is stored.");
+    else if (failure.isEmpty() && changed == 0)
         failure = QStringLiteral("This appointment was charged or deleted in Ledgora by another user, so it was not "
                                  "changed. The calendar now shows it as it is stored.");
     if (!failure.isEmpty()) {

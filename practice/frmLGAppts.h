@@ -6,6 +6,7 @@
 
 #include "practice/lgdata.h"
 
+#include <QDate>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -156,6 +157,10 @@ private:
     vl::shell::ViewHost& host_;
     std::int32_t weekProvider_ = 0;
     int dragColumn_ = 0;  // the column the dragged item stood in when the drag began
+    // Where the dragged item stood when the drag began (an invalid date: not known).
+    QDate dragDate_;
+    int dragStart_ = 0;
+    int dragEnd_ = 0;
     bool unloaded_ = false;
 };
 

@@ -2,6 +2,7 @@
 // written straight into Ledgora with another user changing the row meanwhile, and the
 // delete commands.
 
+#include "core/bookingguard.h"
 #include "core/dezazida.h"
 #include "core/lglink.h"
 #include "platform/controls/ctList.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "practice/lgdata.h"
 #include "practice/tests/LGTest.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -200,6 +202,48 @@ TEST_F(CalendarTest, DragOfARowChargedOrDeletedMeanwhile) {
     ui().ExpectMessage(text, "ZEVaduvarur", vbOK);
     Drag(g, ItemOfKey(g, gone, kLGScheduled), 750, 810, 1);
     EXPECT_EQ(ItemOfKey(g, gone, kLGScheduled), 0);
+}
+
+// Another desk writes the provider's day in Ledgora while this desk's drop is written: the
+// drop waits for it, and a row that desk moved meanwhile is not moved over its change.
+TEST_F(CalendarTest, ADropWaitsForAnotherDeskWritingTheProvidersDay) {
+    const int first = Book(adams, 600);
+    const int theirs = Book(adams, 720);
+    vl::controls::ctMDay& g = *View().ctMDay1;
+    auto otherLg = ledgoraDb().OpenSecond();
+    struct Case {
+        const char* name;
+        int dragged;
+        int otherMoves;  // the row the other desk moves to 10:30
+        QString told;    // "" none
+        QTime stored;    // where the dragged row is afterwards
+    };
+    const Case cases[] = {
+        {"another appointment into the hour", first, theirs, QString(), QTime(11, 0)},
+        {"the same appointment", theirs, theirs,
+         "Another user has changed this appointment in Ledgora since it was shown. It was not moved: the calendar now "
+         "shows it as it is stored.",
+         QTime(10, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int item = ItemOfKey(g, c.dragged, kLGScheduled);
+        ASSERT_GT(item, 0);
+        otherLg->Execute("BEGIN");
+        vl::core::Placement day;
+        day.date = Day();
+        day.providerId = "ledgora:" + QString::number(adams);
+        vl::core::LockPlacements(*otherLg, {day});
+        otherLg->Execute("UPDATE ClientTransactions SET CtrnTime = ? WHERE CtrnId = ?",
+                         {QDateTime(Day(), QTime(10, 30)), c.otherMoves});
+        if (!c.told.isEmpty()) ui().ExpectMessage(c.told, "ZEVaduvarur", vbOK);
+        {
+            vl::test::CommitWhenBlocked commit(*otherLg);
+            Drag(g, item, 660, 720, 1);
+            EXPECT_TRUE(commit.Waited()) << "the drop waits for the other desk's day";
+        }
+        EXPECT_EQ(Row(c.dragged).Field("CtrnTime").toDateTime().time(), c.stored);
+    }
 }
 
 TEST_F(CalendarTest, WeekDragMovesTheDayAndNeverTheProvider) {
