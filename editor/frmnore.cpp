@@ -251,13 +251,18 @@ void frmnore::BuildWindow() {
     gw->addWidget(new QLabel(QStringLiteral("End Time:"), fraWhen), 2, 0);
     gw->addWidget(ctend, 2, 1);
     gw->addWidget(SSCheck1, 3, 0, 1, 2);
-    top->addWidget(fraWhen);
+    // When beside where: one column of every frame is taller than a 800 px screen.
+    auto* whenWhere = new QHBoxLayout;
+    auto* where = new QVBoxLayout;
+    whenWhere->addWidget(fraWhen);
+    whenWhere->addLayout(where, 1);
+    top->addLayout(whenWhere);
 
     fraLocation = new QGroupBox(QStringLiteral("Location"), this);
     fraLocation->setObjectName(QStringLiteral("fraLocation"));
     cbolocation = MakeCombo("cbolocation", true, fraLocation);
     (new QVBoxLayout(fraLocation))->addWidget(cbolocation);
-    top->addWidget(fraLocation);
+    where->addWidget(fraLocation);
 
     fraRoom = new QGroupBox(QStringLiteral("Room"), this);
     fraRoom->setObjectName(QStringLiteral("fraRoom"));
@@ -269,7 +274,7 @@ void frmnore::BuildWindow() {
     cmdrooms->setEnabled(false);
     gr->addWidget(cborooms, 1);
     gr->addWidget(cmdrooms);
-    top->addWidget(fraRoom);
+    where->addWidget(fraRoom);
 
     fraNote = new QGroupBox(QStringLiteral("Note"), this);
     fraNote->setObjectName(QStringLiteral("fraNote"));

@@ -191,6 +191,29 @@ TEST_F(DialogSizeTest, AppointmentEditorKeepsItsWidthForALongName) {
     });
 }
 
+// The editor as the week view opens it for each kind of entry, new and as stored: it gets
+// the height it asks for on the screen instead of being squeezed to it.
+TEST_F(DialogSizeTest, AppointmentEditorForEachKindFitsTheScreen) {
+    const std::int32_t stored = AddAppt(Jane());
+    const struct {
+        int kind;
+        bool isNew;
+        const char* name;
+    } cases[] = {{1, true, "patient"}, {1, false, "patient_stored"}, {2, true, "activity"},
+                 {3, true, "availability"}, {4, true, "type_block"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        State().EditorEntryKind = c.kind;
+        State().NewApptMode = c.isNew;
+        State().EditApptKey = c.isNew ? 0 : stored;
+        vl::editor::frmnore editor;
+        if (c.isNew) editor.Preset(Day(), 540, 600);
+        Show(&editor, QStringLiteral("editor_%1").arg(QLatin1String(c.name)), [&](QDialog* d) {
+            EXPECT_GE(d->height(), d->sizeHint().height()) << "the editor is squeezed to the screen";
+        });
+    }
+}
+
 TEST_F(DialogSizeTest, CheckedInListShowsItsColumns) {
     Entry jane = Jane();
     jane.ncolor = vl::core::kColorCheckedIn;
