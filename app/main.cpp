@@ -1,15 +1,8 @@
 // vlagenda: the scheduler. The main window carries the start-up, hosts one calendar view at
 // a time and ends the program when it closes.
-#include "shell/mdisched.h"
-#include "views/multi/MultiViews.h"
-#include "editor/dayview_road.h"
-#include "lists/install.h"
-#include "series/install.h"
-#include "rooms/InstallRooms.h"
-#include "notes/DayViewWindows.h"
-#include "views/day/DayView.h"
+#include "app/ProgramWindows.h"
 #include "platform/ui/Fonts.h"
-#include "practice/LedgoraView.h"
+#include "shell/mdisched.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -21,14 +14,7 @@ int main(int argc, char** argv) {
     // The hand-over of the product's other programs is one text: "access type|user id".
     const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
 
-    vl::views::day::RegisterDayView();
-    vl::views::multi::RegisterMultiViews();
-    vl::editor::InstallEditorForDayView();
-    vl::series::InstallSeriesWindows();
-    vl::lists::InstallListWindows();
-    vl::rooms::InstallRooms();
-    vl::practice::InstallLedgoraLink();
-    vl::notes::InstallOutputAndNotesForDayView();
+    vl::app::InstallProgramWindows();
 
     vl::shell::mdisched mdisched;
     QObject::connect(&mdisched, &vl::shell::mdisched::ShutDown, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 // The menu bar of every view in the assembled program: each view's menus stand in the main
 // window's bar while it is shown, its commands can be reached there, and whatever view was
 // shown before leaves nothing behind. The pictures stay in the build folder.
+#include "app/ProgramWindows.h"
 #include "app/tests/LedgoraSite.h"
 #include "editor/dayview_road.h"
 #include "lists/install.h"
@@ -85,14 +86,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         // What the program installs.
-        vl::views::day::RegisterDayView();
-        vl::views::multi::RegisterMultiViews();
-        vl::editor::InstallEditorForDayView();
-        vl::series::InstallSeriesWindows();
-        vl::lists::InstallListWindows();
-        vl::rooms::InstallRooms();
-        vl::practice::InstallLedgoraLink();
-        vl::notes::InstallOutputAndNotesForDayView();
+        vl::app::InstallProgramWindows();
         // Write-delete with the right to see every provider.
         AddUser("AHARPER", 0, "000002006", "Secret7", "Harper");
         db().Execute("INSERT INTO rooms (room) VALUES ('Room A')");

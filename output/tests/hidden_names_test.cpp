@@ -107,7 +107,9 @@ TEST_F(HiddenNamesTest, ScheduleOutputsLeaveThePatientOutWhileCallListAndSlipKee
             const QString text = c.text(*this, name);
             ASSERT_FALSE(text.isEmpty());
             EXPECT_EQ(text.contains(QStringLiteral("Doe, Jane")), !hidden || c.keepsNameWhenHidden) << text.toStdString();
-            if (c.showsOtherEntries) EXPECT_TRUE(text.contains(QStringLiteral("Staff meeting"))) << text.toStdString();
+            if (c.showsOtherEntries) {
+                EXPECT_TRUE(text.contains(QStringLiteral("Staff meeting"))) << text.toStdString();
+            }
         }
     }
 }
