@@ -263,8 +263,11 @@ void frmCheckedInList::ctList1_DblClick() {
 bool frmCheckedInList::UpdateArrival(std::int32_t key, const QDateTime& arrival) {
     if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
     try {
-        MainDb().Execute(QStringLiteral("UPDATE appointments SET CheckInTime = ? WHERE nkeyid = ?"), {arrival, key});
-        return true;
+        if (MainDb().Execute(QStringLiteral("UPDATE appointments SET CheckInTime = ? WHERE nkeyid = ?"), {arrival, key}) > 0)
+            return true;
+        MsgBox(QStringLiteral("Error saving arrival time. Another user may have deleted this appointment."), vbExclamation,
+               QStringLiteral("Error"));
+        return false;
     } catch (const vl::db::DbError& e) {
         const QString number = e.SqlState().isEmpty() ? QString::number(e.Number()) : e.SqlState();
         MsgBox(QStringLiteral("Error updating arrival time. (") + number + QStringLiteral("). ") + e.Description(), vbOKOnly);
