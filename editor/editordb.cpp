@@ -5,12 +5,14 @@
 #include "core/rights.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace vl::editor {
 
 namespace {
-long long g_statements = 0;
+// Desks on several threads save through these functions in the many-desks test.
+std::atomic<long long> g_statements{0};
 }
 
 vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params) {
