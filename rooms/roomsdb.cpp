@@ -63,36 +63,73 @@ std::vector<Booking> ReadAllRoomsDay(const QDate& date) {
     return out;
 }
 
+namespace {
+
+vl::core::Placement RoomDay(std::int32_t roomId, const QDate& date, int start, int end) {
+    vl::core::Placement p;
+    p.date = date;
+    p.start = start;
+    p.end = end;
+    p.roomId = roomId;
+    return p;
+}
+
+}  // namespace
+
 std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text) {
     if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return 0;
-    Recordset rs = MainDb().Query(QStringLiteral(
+    vl::db::Connection& db = MainDb();
+    // The room's day is locked, so a desk that tests the room under that lock sees this booking.
+    vl::db::Transaction tx(db);
+    vl::core::LockPlacements(db, {RoomDay(roomId, date, start, end)});
+    Recordset rs = db.Query(QStringLiteral(
         "INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext) VALUES (?, ?, ?, ?, ?) "
         "RETURNING nKeyId"),
         {roomId, date, start, end, text});
-    return static_cast<std::int32_t>(rs.Int(QStringLiteral("nKeyId")));
+    const auto key = static_cast<std::int32_t>(rs.Int(QStringLiteral("nKeyId")));
+    tx.Commit();
+    return key;
 }
 
 WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
     if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return WriteOutcome::Refused;
-    QString sql = QStringLiteral("UPDATE roomschedule SET nStartTime = ?, nEndTime = ?");
-    vl::db::Params params{c.start, c.end};
-    if (c.withDateAndText) {
-        sql += QStringLiteral(", nApptDate = ?, croomtext = ?");
-        params.push_back(c.date);
-        params.push_back(c.text);
+    vl::db::Connection& db = MainDb();
+    // The day the booking takes is locked before its row (as a drag does); the row must still
+    // be on the room and day it was read with, else another desk moved it in between and the
+    // save starts over from where it is now.
+    for (;;) {
+        vl::db::Transaction tx(db);
+        Recordset at = db.Query(QStringLiteral("SELECT croomid, nApptDate, apptid FROM roomschedule WHERE nKeyId = ?"), {key});
+        if (at.Eof()) return WriteOutcome::Vanished;
+        if (at.Int(QStringLiteral("apptid")) > 0) return WriteOutcome::Linked;
+        const auto storedRoom = static_cast<std::int32_t>(at.Int(QStringLiteral("croomid")));
+        const QDate storedDate = at.Field(QStringLiteral("nApptDate")).toDateTime().date();
+        vl::core::LockPlacements(db, {RoomDay(c.room > 0 ? c.room : storedRoom, c.withDateAndText ? c.date : storedDate,
+                                              c.start, c.end)});
+        QString sql = QStringLiteral("UPDATE roomschedule SET nStartTime = ?, nEndTime = ?");
+        vl::db::Params params{c.start, c.end};
+        if (c.withDateAndText) {
+            sql += QStringLiteral(", nApptDate = ?, croomtext = ?");
+            params.push_back(c.date);
+            params.push_back(c.text);
+        }
+        if (c.room > 0) {
+            sql += QStringLiteral(", croomid = ?");
+            params.push_back(c.room);
+        }
+        if (c.withNote) {
+            sql += QStringLiteral(", CroomNOTE = ?");
+            params.push_back(c.note);
+        }
+        sql += QStringLiteral(" WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0 AND croomid = ? AND nApptDate = ?");
+        params.push_back(key);
+        params.push_back(storedRoom);
+        params.push_back(storedDate);
+        if (db.Execute(sql, params) > 0) {
+            tx.Commit();
+            return WriteOutcome::Written;
+        }
     }
-    if (c.room > 0) {
-        sql += QStringLiteral(", croomid = ?");
-        params.push_back(c.room);
-    }
-    if (c.withNote) {
-        sql += QStringLiteral(", CroomNOTE = ?");
-        params.push_back(c.note);
-    }
-    sql += QStringLiteral(" WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0");
-    params.push_back(key);
-    if (MainDb().Execute(sql, params) > 0) return WriteOutcome::Written;
-    return WhyNotWritten(key);
 }
 
 WriteOutcome MoveBooking(const BookingMove& m, vl::core::AcceptedClashes& accepted, const vl::core::ClashQuestion& ask) {

@@ -40,7 +40,8 @@ std::vector<Booking> ReadRoomDay(std::int32_t roomId, const QDate& date);
 // whose room is gone is left out.
 std::vector<Booking> ReadAllRoomsDay(const QDate& date);
 
-// Inserts a stand-alone booking and returns its key; 0 when refused.
+// Inserts a stand-alone booking and returns its key; 0 when refused. Written under the room's
+// day lock (no room test: the booking dialog and the grid book without one).
 std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, int end, const QString& text);
 
 enum class WriteOutcome { Written, Vanished, Linked, Refused, Declined, MovedMeanwhile };
@@ -56,6 +57,7 @@ struct BookingChange {
     bool withNote = false;
     QString note;
 };
+// Under the day lock of the room and day the booking will take.
 WriteOutcome SaveBooking(std::int32_t key, const BookingChange& change);
 // A drag or resize of a stand-alone booking: new times on its room and day, from where the
 // grid showed it (fromStart below 0: not known, not compared).

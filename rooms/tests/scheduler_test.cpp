@@ -8,6 +8,7 @@
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctDays.h"
+#include "platform/controls/ctList.h"
 #include "platform/db/Connection.h"
 #include "rooms/frmRoomAppt.h"
 #include "rooms/frmrooms.h"
@@ -65,6 +66,14 @@ protected:
         Grid().SetSelStart(from);
         Grid().SetSelEnd(to);
         Grid().SetSelectedTime(from);
+    }
+    // A drag of the booking's item to new times, as the grid reports it.
+    void Drop(std::int32_t key, int start, int end) {
+        const int i = ItemOf(key);
+        View().ctDays1->BeforeMove(i, start, end, 1, 0);
+        Grid().SetItemStart(i, start);
+        Grid().SetItemEnd(i, end);
+        View().ctDays1_ItemMoved(i, start, end);
     }
     void InstallRoomList(std::function<void()> edit) {
         vl::views::SetDayWindow(QLatin1String(vl::views::win::frmlocs), [this, edit](const vl::views::HandOver&) {
@@ -203,13 +212,7 @@ TEST_F(RoomSchedulerTest, DragWritesOnlyTheTimesAndReportsWhatFails) {
 TEST_F(RoomSchedulerTest, ADropOntoAnHourAnotherDeskIsBookingAsksAgain) {
     const std::int32_t room = AddRoom("Room A");
     const std::int32_t key = AddBooking(room, 600, 660, "Staff meeting");
-    auto move = [&](int s, int e) {
-        const int i = ItemOf(key);
-        View().ctDays1->BeforeMove(i, s, e, 1, 0);
-        Grid().SetItemStart(i, s);
-        Grid().SetItemEnd(i, e);
-        View().ctDays1_ItemMoved(i, s, e);
-    };
+    auto move = [&](int s, int e) { Drop(key, s, e); };
     struct Case {
         const char* name;
         int start;  // the other desk's booking, 60 minutes
@@ -259,6 +262,83 @@ TEST_F(RoomSchedulerTest, ADropOntoAnHourAnotherDeskIsBookingAsksAgain) {
     move(960, 1020);
     EXPECT_EQ(Booking(key).Int("nStartTime"), 1000);
     EXPECT_EQ(Grid().ItemStart(ItemOf(key)), 1000);
+}
+
+// Another desk writes the room's day while this desk books it, through the dialog or by typing
+// into free time: the booking waits for that desk's day lock, and a drag that tests the room
+// under the lock afterwards asks about it.
+TEST_F(RoomSchedulerTest, ABookingWaitsForAnotherDeskWritingTheRoomsDay) {
+    const std::int32_t room = AddRoom("Room A");
+    auto throughDialog = [&](const std::function<void()> open) {
+        ui().ExpectDialog("frmRoomAppt", [&](QDialog* d) {
+            auto* dlg = static_cast<frmRoomAppt*>(d);
+            dlg->ctstart->SetTimeValue(600);
+            dlg->ctend->SetTimeValue(630);
+            dlg->txtsubject->setPlainText("Board");
+            dlg->cmdOk_Click();
+            EXPECT_TRUE(dlg->Saved());
+            return dlg->result();
+        });
+        open();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> book;  // books 10:00 to 10:30
+    };
+    const Case cases[] = {
+        {"new in the dialog",
+         [&] {
+             SelectRange(600, 660);
+             throughDialog([&] { View().mnuNew_Click(); });
+         }},
+        {"moved there in the dialog",
+         [&] {
+             const std::int32_t lunch = AddBooking(room, 780, 840, "Lunch");
+             View().LoadRooms();
+             Grid().SetSelectedItem(ItemOf(lunch));
+             throughDialog([&] { View().mnuEdit_Click(); });
+         }},
+        {"typed into free time",
+         [&] {
+             QTest::mouseClick(&Grid(), Qt::LeftButton, {}, Grid().PointAt(1, 610));
+             QTest::keyClicks(&Grid(), "B");
+             QTest::keyClick(Grid().InPlaceEditor(), Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM roomschedule"));
+        View().LoadRooms();
+        other().Execute(QStringLiteral("BEGIN"));
+        vl::core::Placement day;
+        day.date = Day();
+        day.roomId = room;
+        vl::core::LockPlacements(other(), {day});
+        const auto theirs = static_cast<std::int32_t>(
+            other().Query(QStringLiteral("INSERT INTO roomschedule (croomid, nApptDate, nStartTime, nEndTime, croomtext) "
+                                         "VALUES (?, ?, 900, 960, 'Held') RETURNING nKeyId"),
+                          {room, Day()}).Int("nKeyId"));
+        {
+            vl::test::CommitWhenBlocked commit(other());
+            c.book();
+            EXPECT_TRUE(commit.Waited()) << "the booking waits for the other desk's day";
+        }
+        const vl::db::Recordset mine = db().Query(QStringLiteral(
+            "SELECT croomtext FROM roomschedule WHERE croomid = ? AND nApptDate = ? AND nStartTime = 600 AND nEndTime = 630"),
+            {room, Day()});
+        ASSERT_EQ(mine.RecordCount(), 1);
+        View().LoadRooms();
+        QStringList listed;
+        ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [&](QDialog* d) {
+            auto* dialog = static_cast<vl::core::AppointmentConflict*>(d);
+            for (int r = 0; r < dialog->ctList1->ListCount(); ++r) listed << dialog->ctList1->CellText(r, 4);
+            dialog->cmdreschedule_Click();
+            return QDialog::Rejected;
+        });
+        Drop(theirs, 600, 660);
+        EXPECT_EQ(listed, QStringList{mine.Text("croomtext")});
+        EXPECT_EQ(Booking(theirs).Int("nStartTime"), 900);
+    }
 }
 
 TEST_F(RoomSchedulerTest, BookingsOfAnAppointmentCannotBeChangedOrDeletedHere) {
