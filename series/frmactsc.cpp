@@ -1,5 +1,7 @@
 #include "series/frmactsc.h"
 
+#include "series/activitywriter.h"
+
 #include "core/apptcodes.h"
 #include "core/dezazida.h"
 #include "core/rights.h"
@@ -31,16 +33,8 @@ using vl::core::MainDb;
 
 namespace {
 
-constexpr int kActivityMax = 100;  // appointments.cappttext as this window writes it
-constexpr int kLocationMax = 50;   // appointments.CLOCATION
 constexpr int kListNameMax = 50;   // Events.event, Locations.Location
 constexpr int kLastMinute = 1440;
-
-QString Markers(int n) {
-    QStringList m;
-    for (int i = 0; i < n; ++i) m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
 
 void ReportNotFound() {
     vl::ui::MsgBox(QStringLiteral("Unable to save. Appointment not found. It may have been deleted by another user."),
@@ -107,8 +101,8 @@ void frmactsc::BuildWindow() {
         connect(box, qOverload<int>(&QComboBox::activated), this, [this] { ActivityChanged = true; });
         vl::editor::OnLostFocus(box, [this, box] { AddTypedName(box); });
     }
-    cboevents->lineEdit()->setMaxLength(kActivityMax);
-    cbolocation->lineEdit()->setMaxLength(kLocationMax);
+    cboevents->lineEdit()->setMaxLength(kActivityTextMax);
+    cbolocation->lineEdit()->setMaxLength(kActivityLocationMax);
     ctDEditComp = new ctDEdit(ctDEdit::Kind::Date, this);
     ctDEditComp->setObjectName(QStringLiteral("ctDEditComp"));
     ctDateCDrop = new vl::controls::ctDate(this);
@@ -318,79 +312,37 @@ void frmactsc::cmdOk_Click() {
     accept();
 }
 
-void frmactsc::WriteAttendees(std::int32_t key, bool replace) {
-    vl::db::Connection& db = MainDb();
-    if (replace && !List2.isEmpty()) {
-        // Only the providers this list shows are replaced; attendees it does not show
-        // (archived since) keep their rows.
-        vl::db::Params p{key};
-        for (const QString& id : List2) p.push_back(id.toLower());
-        db.Execute(QStringLiteral("DELETE FROM AppointmentsEvents WHERE nkeyid = ? AND lower(clinicianid) IN (") +
-                       Markers(static_cast<int>(List2.size())) + QLatin1Char(')'),
-                   p);
-    }
-    const QStringList ids = ListedProviders();
-    if (ids.isEmpty()) return;
-    QStringList rows;
-    vl::db::Params p;
-    for (const QString& id : ids) {
-        rows << QStringLiteral("(?, ?)");
-        p.emplace_back(key);
-        p.emplace_back(id);
-    }
-    db.Execute(QStringLiteral("INSERT INTO AppointmentsEvents (nkeyid, clinicianid) VALUES ") + rows.join(QStringLiteral(", ")), p);
-}
-
 bool frmactsc::SaveNewEvent() {
-    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
-    const QString location = cbolocation->currentText().left(kLocationMax);
-    try {
-        vl::db::Connection& db = MainDb();
-        vl::db::Transaction tx(db);
-        const auto key = static_cast<std::int32_t>(
-            db.Query(QStringLiteral("INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, "
-                                    "BLOCATEICO, ncolor, clinicianid) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING nkeyid"),
-                     {ctstart->TimeValue(), ctend->TimeValue(), ChosenDate(), cboevents->currentText().left(kActivityMax),
-                      location.isEmpty() ? vl::db::Value() : vl::db::Value(location), location.isEmpty() ? 0 : 1,
-                      vl::core::kColorActivity, QString::fromLatin1(vl::core::kActivityClinician)})
-                .Int("nkeyid"));
-        WriteAttendees(key, false);
-        tx.Commit();
-        key_ = key;
-        return true;
-    } catch (const vl::db::DbError& e) {
-        vl::ui::MsgBox(QStringLiteral("Error adding activity. ") + e.Description() + QStringLiteral("(") + e.SqlState() +
-                           QStringLiteral(")"),
-                       vl::ui::vbExclamation, QStringLiteral("Error"));
-        return false;
-    }
+    return SaveEvent(QStringLiteral("Error adding activity. "));
 }
 
 bool frmactsc::SaveUpdateEvent() {
-    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
-    const QString location = cbolocation->currentText().left(kLocationMax);
+    return SaveEvent(QStringLiteral("Error updating event. "));
+}
+
+bool frmactsc::SaveEvent(const QString& failure) {
+    ActivityWrite a;
+    a.key = key_;
+    a.date = ChosenDate();
+    a.start = ctstart->TimeValue();
+    a.end = ctend->TimeValue();
+    a.text = cboevents->currentText();
+    a.location = cbolocation->currentText();
+    a.attendees = ListedProviders();
+    a.replaceAttendees = AttendeesChanged;
+    a.shown = List2;
+    ActivityOutcome outcome;
     try {
-        vl::db::Connection& db = MainDb();
-        vl::db::Transaction tx(db);
-        const long long n = db.Execute(
-            QStringLiteral("UPDATE appointments SET nStartTime = ?, nEndTime = ?, dapptdate = ?, cappttext = ?, "
-                           "CLOCATION = ?, BLOCATEICO = ? WHERE nkeyid = ?"),
-            {ctstart->TimeValue(), ctend->TimeValue(), ChosenDate(), cboevents->currentText().left(kActivityMax),
-             location.isEmpty() ? vl::db::Value() : vl::db::Value(location), location.isEmpty() ? 0 : 1, key_});
-        if (n == 0) {
-            tx.Commit();  // nothing was changed
-            ReportNotFound();
-            return false;
-        }
-        if (AttendeesChanged) WriteAttendees(key_, true);
-        tx.Commit();
-        return true;
+        outcome = WriteActivity(a);
     } catch (const vl::db::DbError& e) {
-        vl::ui::MsgBox(QStringLiteral("Error updating event. ") + e.Description() + QStringLiteral("(") + e.SqlState() +
-                           QStringLiteral(")"),
+        vl::ui::MsgBox(failure + e.Description() + QStringLiteral("(") + e.SqlState() + QStringLiteral(")"),
                        vl::ui::vbExclamation, QStringLiteral("Error"));
         return false;
     }
+    if (outcome == ActivityOutcome::Vanished) ReportNotFound();
+    if (outcome != ActivityOutcome::Written) return false;
+    key_ = a.key;
+    return true;
 }
 
 void frmactsc::busySearch() {
@@ -424,8 +376,8 @@ void frmactsc::busySearch() {
                 QStringLiteral("SELECT a.clinicianid AS owner, e.clinicianid AS attendee FROM appointments a "
                                "LEFT JOIN AppointmentsEvents e ON e.nkeyid = a.nkeyid "
                                "WHERE (lower(a.clinicianid) IN (") +
-                    Markers(static_cast<int>(ids.size())) + QStringLiteral(") OR lower(e.clinicianid) IN (") +
-                    Markers(static_cast<int>(ids.size())) +
+                    ValueMarkers(ids.size()) + QStringLiteral(") OR lower(e.clinicianid) IN (") +
+                    ValueMarkers(ids.size()) +
                     QStringLiteral(")) AND a.dapptdate = ? AND (? BETWEEN a.nstarttime AND a.nendtime OR "
                                    "? BETWEEN a.nstarttime AND a.nendtime OR a.nstarttime BETWEEN ? AND ?) "
                                    "AND a.nkeyid <> ? ORDER BY a.nstarttime, a.nkeyid"),

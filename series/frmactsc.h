@@ -2,8 +2,7 @@
 // The activity editor: an activity is one appointments row (clinicianid "~EVT", the activity
 // colour) with one AppointmentsEvents row per attending provider. The window creates one
 // (GroupEventKey 0) or edits the stored one of GroupEventKey, and lists on request the
-// attendees who are busy at the chosen time. The row and its attendee rows are written in
-// one transaction; no audit row is written for activities.
+// attendees who are busy at the chosen time. It writes through the activity writer.
 
 #include <QDate>
 #include <QDialog>
@@ -77,7 +76,8 @@ private:
     void BuildWindow();
     bool Missing(const QString& text, const QString& title, QWidget* focus);
     QDate ChosenDate() const;
-    void WriteAttendees(std::int32_t key, bool replace);
+    // Writes through the activity writer; `failure` leads the message of a failed write.
+    bool SaveEvent(const QString& failure);
 
     std::int32_t key_ = 0;
     bool saved_ = false;

@@ -6,6 +6,7 @@
 #include "series/tests/SeriesTest.h"
 
 #include "core/apptcodes.h"
+#include "core/bookingguard.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/db/Connection.h"
@@ -159,6 +160,57 @@ TEST_F(ActivityTest, AVanishedActivityIsToldAndNothingIsWritten) {
     d.cmdOk_Click();
     EXPECT_FALSE(d.Saved());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), 0);
+}
+
+// Another desk writes an attendee's day while this desk stores an activity there: the save
+// waits for that desk's day lock, and the other desk's entry and the activity are both kept.
+TEST_F(ActivityTest, ASaveWaitsForAnotherDeskWritingAnAttendeesDay) {
+    struct Case {
+        const char* name;
+        QStringList stored;  // the stored activity's attendees; empty: a new activity
+        const char* tick;    // ticked in the window
+        QString held;        // the provider whose day the other desk writes
+        QDate day;           // the activity's day as saved
+        QStringList attendees;
+    };
+    const Case cases[] = {
+        {"new", {}, "Brown", "P2", Day(), {"P2"}},
+        {"moved to another day", {"P2"}, nullptr, "P2", Day().addDays(1), {"P2"}},
+        {"an attendee the list does not show", {"P9"}, "Jones", "P9", Day().addDays(2), {"P1", "P9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        const std::int32_t stored = c.stored.isEmpty() ? 0 : AddActivity(c.stored);
+        vl::core::State().GroupEventKey = stored;
+        frmactsc d(Day());
+        if (stored == 0) {
+            d.cboevents->setEditText(QStringLiteral("Staff meeting"));
+            d.ctstart->SetTimeValue(600);
+            d.ctend->SetTimeValue(660);
+        }
+        if (c.tick) Tick(d, QString::fromLatin1(c.tick));
+        d.ctDEditComp->SetDateValue(vl::controls::DateToSerial(c.day));
+        other().Execute(QStringLiteral("BEGIN"));
+        vl::core::Placement day;
+        day.date = c.day;
+        day.providerId = c.held;
+        vl::core::LockPlacements(other(), {day});
+        other().Execute(QStringLiteral("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, "
+                                       "ncolor) VALUES (?, ?, 630, 690, 'Held', 16711681)"),
+                        {c.held, c.day});
+        {
+            vl::test::CommitWhenBlocked commit(other());
+            d.cmdOk_Click();
+            EXPECT_TRUE(commit.Waited()) << "the save waits for the other desk's day";
+        }
+        ASSERT_TRUE(d.Saved());
+        const vl::db::Recordset a = db().Query(QStringLiteral(
+            "SELECT nkeyid FROM appointments WHERE clinicianid = '~EVT' AND dapptdate = ? AND nstarttime = 600"), {c.day});
+        ASSERT_EQ(a.RecordCount(), 1);
+        EXPECT_EQ(Attendees(static_cast<std::int32_t>(a.Int("nkeyid"))), c.attendees);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE cappttext = 'Held'")), 1);
+    }
 }
 
 TEST_F(ActivityTest, TypedNamesAreOfferedForTheLists) {
