@@ -11,6 +11,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/MsgBox.h"
 #include "practice/frmLGAppts.h"
+#include "practice/lgappt.h"
 #include "practice/lgdata.h"
 #include "practice/lgedits.h"
 
@@ -249,23 +250,24 @@ int frmLGAppt::StatusToStore() const {
     return cbostatus->currentIndex();
 }
 
+LGApptValues frmLGAppt::ValuesToStore() const {
+    LGApptValues v;
+    v.clientId = cal_.SelectedClientId;
+    v.tranId = cboChargetype->currentData().toInt();
+    v.provId = cboProviders->currentData().toInt();
+    v.date = vl::controls::SerialToDate(txtdate->DateValue());
+    v.start = txtstarttime->TimeValue();
+    v.duration = static_cast<int>(txtduration->Value());
+    v.memo = txtmemo->toPlainText();
+    v.status = StatusToStore();
+    v.now = vl::ui::Now();
+    v.user = State().LGProviderId;
+    return v;
+}
+
 bool frmLGAppt::SaveLGAppointment() {
-    const QDate date = vl::controls::SerialToDate(txtdate->DateValue());
-    const int start = txtstarttime->TimeValue();
-    const QDateTime now = vl::ui::Now();
-    const QString memo = txtmemo->toPlainText();
     try {
-        auto lg = OpenLG();
-        lg->Execute(
-            QStringLiteral("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration, "
-                           "CtrnStatus, CTRNDiagnosisPointer, CTRNDiagnosisPointerS, ClaimSubmStatus, isICDBlock12, "
-                           "ctrnNotes, DateCreated, UserIDCreated, LastModifiedDate, UserIdLastModified, appt_status) "
-                           "VALUES (?, ?, ?, ?, ?, ?, 'S', 1, 'A', 0, 1, ?, ?, ?, ?, ?, ?)"),
-            {cal_.SelectedClientId, cboChargetype->currentData().toInt(), cboProviders->currentData().toInt(), date,
-             QDateTime(date, QTime(start / 60, start % 60)), static_cast<int>(txtduration->Value()),
-             memo.isEmpty() ? vl::db::Value() : vl::db::Value(memo), now, State().LGProviderId, now,
-             State().LGProviderId, StatusToStore()});
-        return true;
+        return InsertLGAppointment(ValuesToStore()) == LGWriteOutcome::Written;
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error saving appointment to Ledgora. Error ") + e.Description(), vl::ui::vbExclamation);
         return false;
@@ -273,33 +275,21 @@ bool frmLGAppt::SaveLGAppointment() {
 }
 
 bool frmLGAppt::UpdateAppt(std::int32_t id) {
-    const QDate date = vl::controls::SerialToDate(txtdate->DateValue());
-    const int start = txtstarttime->TimeValue();
-    const QString memo = txtmemo->toPlainText();
-    long long n = 0;
+    LGWriteOutcome outcome;
     try {
-        auto lg = OpenLG();
-        // Only a scheduled appointment kept by this calendar changes.
-        n = lg->Execute(
-            QStringLiteral("UPDATE ClientTransactions SET TranID = ?, ProvId = ?, CtrnDate = ?, CtrnTime = ?, "
-                           "CtrnDuration = ?, ctrnNotes = ?, LastModifiedDate = ?, UserIdLastModified = ?, "
-                           "appt_status = ? WHERE CtrnId = ? AND CtrnStatus = 'S' AND COALESCE(recurTranID, 0) <= 0"),
-            {cboChargetype->currentData().toInt(), cboProviders->currentData().toInt(), date,
-             QDateTime(date, QTime(start / 60, start % 60)), static_cast<int>(txtduration->Value()),
-             memo.isEmpty() ? vl::db::Value() : vl::db::Value(memo), vl::ui::Now(), State().LGProviderId,
-             StatusToStore(), id});
+        outcome = UpdateLGAppointment(id, ValuesToStore());
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error updating appointment in Ledgora. Error ") + e.Description(), vl::ui::vbExclamation);
         return false;
     }
-    if (n == 0) {
+    if (outcome == LGWriteOutcome::Gone) {
         MsgBox(QStringLiteral("Unable to save. The appointment was charged or deleted in Ledgora by another user."),
                vl::ui::vbExclamation);
         // Nothing of it can be saved any more: the calendar shows what is stored.
         reject();
         return false;
     }
-    return true;
+    return outcome == LGWriteOutcome::Written;
 }
 
 void frmLGAppt::CompareVLNoteToLGTrans() {

@@ -1,6 +1,9 @@
 #pragma once
 // The Ledgora appointment dialog: books a new appointment (one ClientTransactions row) for
-// the client picked in the calendar window, or changes a scheduled one.
+// the client picked in the calendar window, or changes a scheduled one, through the Ledgora
+// appointment writers.
+
+#include "practice/lgappt.h"
 
 #include <QDialog>
 #include <QDate>
@@ -65,6 +68,7 @@ public:
 
 private:
     int StatusToStore() const;
+    LGApptValues ValuesToStore() const;
     frmLGAppts& cal_;
 };
 

@@ -1,7 +1,6 @@
 #include "practice/frmLGAppts.h"
 
 #include "core/appthelpers.h"
-#include "core/bookingguard.h"
 #include "core/dezazida.h"
 #include "core/rights.h"
 #include "platform/controls/WindowHelpers.h"
@@ -15,6 +14,7 @@
 #include "practice/frmLGAppt.h"
 #include "practice/frmLGClients.h"
 #include "practice/frmLGEvents.h"
+#include "practice/lgappt.h"
 #include "practice/lgdata.h"
 #include "practice/lgload.h"
 #include "practice/lgnote.h"
@@ -721,17 +721,7 @@ void frmLGAppts::Grid_ItemMoved(ctMDay* grid, int index, int newStart, int newEn
             {ctrnId});
         if (!rs.Eof()) {
             const QDate storedDate = rs.Field(QStringLiteral("CtrnDate")).toDate();
-            std::vector<vl::core::Placement> days;
-            for (const long long prov : {rs.Int("ProvId"), rs.Int("ProvIdAdditional"), static_cast<long long>(newProv)}) {
-                if (prov == 0) continue;
-                for (const QDate& d : {storedDate, date}) {
-                    vl::core::Placement p;
-                    p.date = d;
-                    p.providerId = QStringLiteral("ledgora:") + QString::number(prov);
-                    days.push_back(p);
-                }
-            }
-            vl::core::LockPlacements(*lg, days);
+            LockLGProviderDays(*lg, {rs.Int("ProvId"), rs.Int("ProvIdAdditional"), newProv}, {storedDate, date});
             const QTime storedTime = rs.Field(QStringLiteral("CtrnTime")).toDateTime().time();
             const int storedStart = storedTime.hour() * 60 + storedTime.minute();
             const std::int32_t columnProv =

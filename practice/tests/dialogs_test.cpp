@@ -1,6 +1,7 @@
 // The Ledgora appointment, event and client dialogs driven headless against the real
 // server, with another user changing the rows meanwhile.
 
+#include "core/bookingguard.h"
 #include "core/dezazida.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
@@ -13,6 +14,7 @@
 #include "practice/frmLGEvents.h"
 #include "practice/lgdata.h"
 #include "practice/tests/LGTest.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,6 +170,50 @@ TEST_F(DialogTest, EditOfARowChargedMeanwhileOrGone) {
     ui().ExpectMessage("Appointment not found in database. It may have been deleted by another user.", "ZEVaduvarur", vbOK);
     gone.Load();
     EXPECT_FALSE(gone.cmdOk->isEnabled());
+}
+
+// Another desk writes the provider's day in Ledgora while this desk's dialog books or moves an
+// appointment into it: the dialog's write waits for that desk, and both appointments are kept.
+TEST_F(DialogTest, TheAppointmentWaitsForAnotherDeskWritingTheProvidersDay) {
+    auto otherLg = ledgoraDb().OpenSecond();
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "moved to Adams' day" : "new");
+        lg().Execute("DELETE FROM ClientTransactions");
+        int id = 0;
+        if (edit) {
+            Appt a;
+            a.client = smith;
+            a.provider = brown;
+            a.code = code;
+            a.date = Day().addDays(1);
+            id = AddAppt(a);
+        } else {
+            Select(1, 600, 660);
+            View().SelectedClientId = smith;
+        }
+        frmLGAppt dlg(View());
+        dlg.ApptId = id;
+        dlg.Load();
+        dlg.txtdate->SetDateValue(vl::controls::DateToSerial(Day()));
+        dlg.cboProviders->setCurrentIndex(dlg.cboProviders->findText("Adams, Ben"));
+        otherLg->Execute("BEGIN");
+        vl::core::Placement day;
+        day.date = Day();
+        day.providerId = "ledgora:" + QString::number(adams);
+        vl::core::LockPlacements(*otherLg, {day});
+        otherLg->Execute("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration, CtrnStatus) "
+                         "VALUES (?, ?, ?, ?, ?, 60, 'S')",
+                         {smith, code, adams, Day(), QDateTime(Day(), QTime(10, 30))});
+        {
+            vl::test::CommitWhenBlocked commit(*otherLg);
+            dlg.cmdOk_Click();
+            EXPECT_TRUE(commit.Waited()) << "the dialog waits for the other desk's day";
+        }
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM ClientTransactions WHERE ProvId = ? AND CtrnDate = ?", {adams, Day()})
+                      .Int("n"),
+                  2);
+    }
 }
 
 TEST_F(DialogTest, FailedInsertKeepsTheDialogOpen) {

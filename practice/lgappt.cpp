@@ -1,0 +1,73 @@
+#include "practice/lgappt.h"
+
+#include "core/bookingguard.h"
+#include "core/rights.h"
+#include "practice/lgdata.h"
+
+namespace vl::practice {
+
+namespace {
+
+QDateTime StartOf(const LGApptValues& v) {
+    return QDateTime(v.date, QTime(v.start / 60, v.start % 60));
+}
+
+vl::db::Value MemoOf(const LGApptValues& v) {
+    return v.memo.isEmpty() ? vl::db::Value() : vl::db::Value(v.memo);
+}
+
+}  // namespace
+
+void LockLGProviderDays(vl::db::Connection& lg, const std::vector<long long>& provIds, const std::vector<QDate>& days) {
+    std::vector<vl::core::Placement> placements;
+    for (const long long prov : provIds) {
+        if (prov == 0) continue;
+        for (const QDate& d : days) {
+            vl::core::Placement p;
+            p.date = d;
+            p.providerId = QStringLiteral("ledgora:") + QString::number(prov);
+            placements.push_back(p);
+        }
+    }
+    vl::core::LockPlacements(lg, placements);
+}
+
+LGWriteOutcome InsertLGAppointment(const LGApptValues& v) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return LGWriteOutcome::Refused;
+    auto lg = OpenLG();
+    vl::db::Transaction tx(*lg);
+    LockLGProviderDays(*lg, {v.provId}, {v.date});
+    lg->Execute(
+        QStringLiteral("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration, "
+                       "CtrnStatus, CTRNDiagnosisPointer, CTRNDiagnosisPointerS, ClaimSubmStatus, isICDBlock12, "
+                       "ctrnNotes, DateCreated, UserIDCreated, LastModifiedDate, UserIdLastModified, appt_status) "
+                       "VALUES (?, ?, ?, ?, ?, ?, 'S', 1, 'A', 0, 1, ?, ?, ?, ?, ?, ?)"),
+        {v.clientId, v.tranId, v.provId, v.date, StartOf(v), v.duration, MemoOf(v), v.now, v.user, v.now, v.user, v.status});
+    tx.Commit();
+    return LGWriteOutcome::Written;
+}
+
+LGWriteOutcome UpdateLGAppointment(std::int32_t ctrnId, const LGApptValues& v) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return LGWriteOutcome::Refused;
+    auto lg = OpenLG();
+    vl::db::Transaction tx(*lg);
+    // The row first, then the days of its providers where it stands and where it goes, in the
+    // order the calendar's drags take them.
+    vl::db::Recordset rs = lg->Query(
+        QStringLiteral("SELECT ProvId, ProvIdAdditional, CtrnDate FROM ClientTransactions WHERE CtrnId = ? FOR UPDATE"),
+        {ctrnId});
+    if (rs.Eof()) return LGWriteOutcome::Gone;
+    LockLGProviderDays(*lg, {rs.Int("ProvId"), rs.Int("ProvIdAdditional"), v.provId},
+                       {rs.Field(QStringLiteral("CtrnDate")).toDate(), v.date});
+    // Only a scheduled appointment kept by this calendar changes.
+    const long long n = lg->Execute(
+        QStringLiteral("UPDATE ClientTransactions SET TranID = ?, ProvId = ?, CtrnDate = ?, CtrnTime = ?, "
+                       "CtrnDuration = ?, ctrnNotes = ?, LastModifiedDate = ?, UserIdLastModified = ?, "
+                       "appt_status = ? WHERE CtrnId = ? AND CtrnStatus = 'S' AND COALESCE(recurTranID, 0) <= 0"),
+        {v.tranId, v.provId, v.date, StartOf(v), v.duration, MemoOf(v), v.now, v.user, v.status, ctrnId});
+    if (n == 0) return LGWriteOutcome::Gone;
+    tx.Commit();
+    return LGWriteOutcome::Written;
+}
+
+}  // namespace vl::practice
