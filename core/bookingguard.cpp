@@ -11,32 +11,68 @@ namespace {
 // single-number lock of another program can meet them).
 constexpr std::int32_t kBookingLockClass = 0x564C4147;
 
-// FNV-1a: the same number in every process, whatever its hash seed.
-std::int32_t LockKey(const QString& text) {
-    std::uint32_t h = 2166136261u;
-    for (const char c : text.toUtf8()) {
+// FNV-1a: the same number in every process, whatever its hash seed. A key is the hash of
+// "what|id|yyyy-MM-dd"; the state after "what|id|" is worked out once per id.
+constexpr std::uint32_t kFnvBasis = 2166136261u;
+
+std::uint32_t Fnv(std::uint32_t h, QByteArrayView bytes) {
+    for (const char c : bytes) {
         h ^= static_cast<unsigned char>(c);
         h *= 16777619u;
     }
-    return static_cast<std::int32_t>(h);
+    return h;
 }
 
-QString DayText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+// The day as "yyyy-MM-dd", without QDate::toString's cost (a microsecond a day, and a series
+// holds hundreds of days).
+QByteArray DayText(const QDate& date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999) return date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const char text[] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                         char('0' + year % 10), '-', char('0' + month / 10), char('0' + month % 10), '-',
+                         char('0' + day / 10), char('0' + day % 10)};
+    return QByteArray(text, sizeof text);
+}
 
 }  // namespace
 
 namespace {
 
+// The hash state after "what|id|", kept for the id seen last (the placings of a series share
+// their provider).
+class KeyPrefix {
+public:
+    explicit KeyPrefix(const char* what) : what_(what) {}
+    std::uint32_t For(const QString& id) {
+        if (!known_ || id != id_) {
+            id_ = id;
+            hash_ = Fnv(kFnvBasis, (QLatin1String(what_) + QLatin1Char('|') + id.toLower() + QLatin1Char('|')).toUtf8());
+            known_ = true;
+        }
+        return hash_;
+    }
+
+private:
+    const char* what_;
+    QString id_;
+    std::uint32_t hash_ = 0;
+    bool known_ = false;
+};
+
 std::vector<std::int32_t> LockKeys(const std::vector<Placement>& placements) {
     std::vector<std::int32_t> keys;
+    KeyPrefix provider("provider"), patient("patient"), room("room");
+    auto key = [&keys](std::uint32_t prefix, const QByteArray& day) {
+        keys.push_back(static_cast<std::int32_t>(Fnv(prefix, day)));
+    };
     for (const Placement& p : placements) {
-        const QString day = DayText(p.date);
+        const QByteArray day = DayText(p.date);
         if (!p.providerId.isEmpty()) {
-            keys.push_back(LockKey(QStringLiteral("provider|") + p.providerId.toLower() + QLatin1Char('|') + day));
-            if (!p.patientId.isEmpty())
-                keys.push_back(LockKey(QStringLiteral("patient|") + p.patientId.toLower() + QLatin1Char('|') + day));
+            key(provider.For(p.providerId), day);
+            if (!p.patientId.isEmpty()) key(patient.For(p.patientId), day);
         }
-        if (p.roomId > 0) keys.push_back(LockKey(QStringLiteral("room|%1|").arg(p.roomId) + day));
+        if (p.roomId > 0) key(room.For(QString::number(p.roomId)), day);
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
