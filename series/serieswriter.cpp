@@ -25,12 +25,27 @@ void ReportNotFound() {
                    vl::ui::vbExclamation, QStringLiteral("Appointment not found"));
 }
 
-// A bound date array: "{2024-03-04,2024-03-11}".
+// A bound date array: "{2024-03-04,2024-03-11}". Formatted by hand: QDate::toString costs about
+// a microsecond a date, and a series of five years has hundreds.
 QString DateArray(const std::vector<QDate>& dates) {
-    QStringList parts;
-    parts.reserve(static_cast<qsizetype>(dates.size()));
-    for (const QDate& d : dates) parts << d.toString(Qt::ISODate);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(dates.size()) * 11 + 2);
+    text += '{';
+    for (const QDate& d : dates) {
+        if (text.size() > 1) text += ',';
+        int year = 0, month = 0, day = 0;
+        d.getDate(&year, &month, &day);
+        if (year < 1000 || year > 9999) {
+            text += d.toString(Qt::ISODate).toLatin1();
+            continue;
+        }
+        const char digits[] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                               char('0' + year % 10), '-', char('0' + month / 10), char('0' + month % 10), '-',
+                               char('0' + day / 10), char('0' + day % 10)};
+        text.append(digits, sizeof digits);
+    }
+    text += '}';
+    return QString::fromLatin1(text);
 }
 
 }  // namespace
@@ -51,21 +66,27 @@ CopyStatus CopyStatusOf(std::int32_t headColor) {
 }
 
 namespace {
+
 // Leaves the write's transaction with nothing written.
 struct Unseen {};
+
+// The dates of s(d) on which the provider (?) has an entry overlapping ? to ? (bounds
+// inclusive; the markers take provider, start, end, start, end, start, end). Each day is one
+// range of the provider's date index.
+const QString kClashingDays = QStringLiteral(
+    "SELECT DISTINCT s.d FROM unnest(CAST(? AS date[])) AS s(d) "
+    "WHERE EXISTS (SELECT 1 FROM appointments WHERE lower(clinicianid) = lower(?) "
+    "AND dapptdate >= s.d AND dapptdate < s.d + 1 "
+    "AND (? BETWEEN nstarttime AND nendtime OR ? BETWEEN nstarttime AND nendtime "
+    "OR nstarttime BETWEEN ? AND ?))");
+
 }  // namespace
 
 std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector<QDate>& dates, int start, int end) {
     std::vector<QDate> found;
     if (dates.empty()) return found;
-    // Each day of the series is one range of the provider's date index.
-    vl::db::Recordset rs = MainDb().Query(QStringLiteral(
-        "SELECT DISTINCT s.d FROM unnest(CAST(? AS date[])) AS s(d) "
-        "WHERE EXISTS (SELECT 1 FROM appointments WHERE lower(clinicianid) = lower(?) "
-        "AND dapptdate >= s.d AND dapptdate < s.d + 1 "
-        "AND (? BETWEEN nstarttime AND nendtime OR ? BETWEEN nstarttime AND nendtime "
-        "OR nstarttime BETWEEN ? AND ?)) ORDER BY 1"),
-        {DateArray(dates), providerId, start, end, start, end});
+    vl::db::Recordset rs = MainDb().Query(kClashingDays + QStringLiteral(" ORDER BY 1"),
+                                          {DateArray(dates), providerId, start, end, start, end});
     for (; !rs.Eof(); rs.MoveNext()) found.push_back(rs.Field("d").toDate());
     return found;
 }
@@ -82,7 +103,7 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         return result;
     }
 
-    // The head as stored: its provider, its date and its type go to every copy.
+    // The head as stored: its provider, its date and its type go to every copy; with its room.
     QString provider, patient, account, text;
     QDate headDate;
     Value apptType, category;
@@ -90,8 +111,11 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
     QString roomName;
     try {
         vl::db::Recordset rs = MainDb().Query(QStringLiteral(
-            "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext "
-            "FROM appointments WHERE nkeyid = ?"),
+            "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext, "
+            "(SELECT croomid FROM roomschedule WHERE apptid = a.nkeyid ORDER BY nKeyId LIMIT 1) AS roomid, "
+            "(SELECT m.room FROM roomschedule r INNER JOIN rooms m ON r.croomid = m.roomid "
+            "WHERE r.apptid = a.nkeyid ORDER BY r.nKeyId LIMIT 1) AS roomname "
+            "FROM appointments a WHERE nkeyid = ?"),
             {source.headKey});
         if (rs.Eof()) {
             ReportNotFound();
@@ -106,22 +130,20 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         patient = rs.Text("patientid");
         account = rs.Text("PatientAcct");
         text = rs.Text("cappttext");
+        roomId = static_cast<std::int32_t>(rs.Int("roomid"));
+        roomName = rs.Text("roomname");
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error opening database. "), e);
         return result;
     }
 
     // The selected entry's own room, asked about before anything is written.
-    roomId = vl::core::GetScheduledRoomId(source.headKey);
-    if (roomId > 0) {
-        roomName = vl::core::GetApptRoomName(source.headKey);
-        if (vl::ui::MsgBox(QStringLiteral("This appointment is associated with a Room. Do you want the room to be "
-                                          "associated with all recurring appointments?"),
-                           vl::ui::vbYesNo, QStringLiteral("Recurring Appointment")) != vl::ui::vbYes) {
-            roomId = 0;
-            roomName.clear();
-        }
-    }
+    if (roomId > 0 &&
+        vl::ui::MsgBox(QStringLiteral("This appointment is associated with a Room. Do you want the room to be "
+                                      "associated with all recurring appointments?"),
+                       vl::ui::vbYesNo, QStringLiteral("Recurring Appointment")) != vl::ui::vbYes)
+        roomId = 0;
+    if (roomName.isEmpty()) roomId = 0;
 
     std::vector<QDate> wanted;
     wanted.reserve(dates.size());
@@ -154,8 +176,29 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
     const QString note = vl::core::GetPipeField(source.itemData, 1) + QLatin1Char('|') +
                          vl::core::GetPipeField(source.itemData, 2);
     const int located = source.location.isEmpty() ? 0 : 1;
-    // Under the provider's day locks the dates are tested again: a date booked meanwhile is
-    // asked about once the transaction has ended, and the write starts over.
+    // Under the provider's day locks the dates not yet accepted are tested again: a date
+    // booked meanwhile is asked about once the transaction has ended, and the write starts over.
+    // The test, the head's series marks, the copies and their room bookings are one statement:
+    // it writes only when the test finds nothing, and its snapshot is taken after the locks.
+    // The head becomes the head of its own series, unless it already belongs to one: then every
+    // copy refers to that series' first head.
+    const QString write = QStringLiteral("WITH unseen AS (") + kClashingDays + QStringLiteral(
+        "), head AS (UPDATE appointments SET repeating = 1, repeating_ref = CASE WHEN repeating = 1 AND "
+        "repeating_ref > 0 THEN repeating_ref ELSE nkeyid END WHERE nkeyid = ? AND NOT EXISTS (SELECT 1 FROM unseen) "
+        "RETURNING repeating_ref), "
+        "copies AS (INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, BLOCATEICO, "
+        "BTentIco, ncolor, repeating, repeating_ref, clinicianid, CapptNote, patientid, PatientAcct, BremindIco, "
+        "BPrivateIco, appttype, appointment_type, allday) "
+        "SELECT CAST(? AS integer), CAST(? AS integer), d, CAST(? AS varchar), CAST(? AS varchar), "
+        "CAST(? AS smallint), CAST(? AS smallint), CAST(? AS integer), 1, head.repeating_ref, CAST(? AS varchar), "
+        "CAST(? AS text), CAST(? AS varchar), CAST(? AS varchar), 0, 0, CAST(? AS integer), CAST(? AS integer), 0 "
+        "FROM head CROSS JOIN unnest(CAST(? AS date[])) AS d ORDER BY d "
+        "RETURNING nkeyid, nStartTime, nEndTime, dapptdate), "
+        "rooms AS (INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
+        "SELECT nStartTime, nEndTime, dapptdate, CAST(? AS varchar), CAST(? AS integer), nkeyid FROM copies "
+        "WHERE CAST(? AS integer) > 0) "
+        "SELECT u.d, (SELECT count(*) FROM head) AS heads, (SELECT count(*) FROM copies) AS copies "
+        "FROM (SELECT 1) AS one LEFT JOIN unseen AS u ON true ORDER BY u.d");
     for (;;) {
         std::vector<QDate> unseen;
         bool headGone = false;
@@ -167,40 +210,23 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
                 days.push_back(vl::core::Placement{.key = 0, .date = d, .start = source.start, .end = source.end,
                                                    .providerId = provider, .patientId = {}, .roomId = 0});
             vl::core::LockPlacements(db, days);
-            for (const QDate& d : ConflictingDates(provider, wanted, source.start, source.end))
-                if (std::find(accepted.begin(), accepted.end(), d) == accepted.end()) unseen.push_back(d);
+            std::vector<QDate> untested;
+            for (const QDate& d : wanted)
+                if (std::find(accepted.begin(), accepted.end(), d) == accepted.end()) untested.push_back(d);
+            vl::db::Recordset rs = db.Query(
+                write, {DateArray(untested), provider, source.start, source.end, source.start, source.end,
+                        source.headKey, source.start, source.end, text, source.location, located, status.tentIcon,
+                        status.ncolor, provider, note, patient, account, apptType, category, DateArray(wanted),
+                        roomName, roomId, roomId});
+            for (; !rs.Eof(); rs.MoveNext())
+                if (!rs.Field("d").isNull()) unseen.push_back(rs.Field("d").toDate());
             if (!unseen.empty()) throw Unseen{};
-            // The head becomes the head of its own series, unless it already belongs to one: then
-            // every copy refers to that series' first head.
-            vl::db::Recordset head = db.Query(QStringLiteral(
-                "UPDATE appointments SET repeating = 1, repeating_ref = CASE WHEN repeating = 1 AND repeating_ref > 0 "
-                "THEN repeating_ref ELSE nkeyid END WHERE nkeyid = ? RETURNING repeating_ref"),
-                {source.headKey});
-            if (head.Eof()) {
+            rs.MoveFirst();
+            if (rs.Int("heads") == 0) {
                 headGone = true;
                 throw Unseen{};
             }
-            const std::int32_t ref = static_cast<std::int32_t>(head.Int("repeating_ref"));
-            vl::db::Recordset copies = db.Query(QStringLiteral(
-                "INSERT INTO appointments (nStartTime, nEndTime, dapptdate, cappttext, CLOCATION, BLOCATEICO, BTentIco, "
-                "ncolor, repeating, repeating_ref, clinicianid, CapptNote, patientid, PatientAcct, BremindIco, BPrivateIco, "
-                "appttype, appointment_type, allday) "
-                "SELECT CAST(? AS integer), CAST(? AS integer), d, CAST(? AS varchar), CAST(? AS varchar), "
-                "CAST(? AS smallint), CAST(? AS smallint), CAST(? AS integer), 1, CAST(? AS integer), CAST(? AS varchar), "
-                "CAST(? AS text), CAST(? AS varchar), CAST(? AS varchar), 0, 0, CAST(? AS integer), CAST(? AS integer), 0 "
-                "FROM unnest(CAST(? AS date[])) AS d ORDER BY d RETURNING nkeyid"),
-                {source.start, source.end, text, source.location, located, status.tentIcon, status.ncolor, ref,
-                 provider, note, patient, account, apptType, category, DateArray(wanted)});
-            result.copies = static_cast<int>(copies.RecordCount());
-            if (roomId > 0 && !roomName.isEmpty()) {
-                QStringList keys;
-                for (; !copies.Eof(); copies.MoveNext()) keys << QString::number(copies.Int("nkeyid"));
-                db.Execute(QStringLiteral(
-                    "INSERT INTO roomschedule (nStartTime, nEndTime, nApptDate, croomtext, croomid, apptid) "
-                    "SELECT nStartTime, nEndTime, dapptdate, CAST(? AS varchar), CAST(? AS integer), nkeyid "
-                    "FROM appointments WHERE nkeyid = ANY (CAST(? AS integer[]))"),
-                    {roomName, roomId, QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}')});
-            }
+            result.copies = static_cast<int>(rs.Int("copies"));
             tx.Commit();
         } catch (const Unseen&) {
             // Rolled back.

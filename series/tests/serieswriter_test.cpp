@@ -267,6 +267,35 @@ TEST_F(SeriesWriterTest, ADateBookedWhileTheUserWasAskedIsAskedAboutBeforeAnythi
     EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 4, 2));
 }
 
+// Another desk deletes the head while the user answers: nothing is written, not even the
+// room bookings, and the user is told.
+TEST_F(SeriesWriterTest, AHeadDeletedWhileTheUserWasAskedIsToldAndNothingIsWritten) {
+    const std::int32_t room = AddRoom(QStringLiteral("Blue"));
+    const std::int32_t head = Head();
+    AddBooking(room, head, 600, 650, Day());
+    Entry busy;
+    busy.date = QDate(2024, 3, 19);
+    AddAppt(busy);
+    ui().ExpectMessage(QStringLiteral("This appointment is associated with a Room. Do you want the room to be associated "
+                                      "with all recurring appointments?"),
+                       QStringLiteral("Recurring Appointment"), vbYes)
+        .ExpectMessage(QStringLiteral("You have another appointment on 03/19/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbYes,
+                       [this, head] {
+                           other().Execute(QStringLiteral("DELETE FROM roomschedule WHERE apptid = ?"), {head});
+                           other().Execute(QStringLiteral("DELETE FROM appointments WHERE nkeyid = ?"), {head});
+                       })
+        .ExpectMessage(QStringLiteral("Unable to save. Appointment not found. It may have been deleted by another user."),
+                       QStringLiteral("Appointment not found"), vbOK);
+    frmRecurAppt d;
+    Weekly(d, 4);
+    d.cmdRecur_Click(0);
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_FALSE(d.Written());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM roomschedule")), 0);
+}
+
 TEST_F(SeriesWriterTest, TheRoomGoesWithEveryCopyWhenTheUserSaysSo) {
     const std::int32_t room = AddRoom(QStringLiteral("Blue"));
     for (const int answer : {vbYes, vbNo}) {
