@@ -5,6 +5,8 @@
 #include "core/rights.h"
 #include "platform/db/Connection.h"
 
+#include <utility>
+
 namespace vl::rooms {
 
 using vl::core::MainDb;
@@ -94,18 +96,23 @@ std::int32_t InsertBooking(std::int32_t roomId, const QDate& date, int start, in
 WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
     if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return WriteOutcome::Refused;
     vl::db::Connection& db = MainDb();
-    // The day the booking takes is locked before its row (as a drag does); the row must still
-    // be on the room and day it was read with, else another desk moved it in between and the
-    // save starts over from where it is now.
+    auto roomDayOf = [](const Recordset& rs) {
+        return std::pair{rs.Int(QStringLiteral("croomid")), rs.Field(QStringLiteral("nApptDate")).toDateTime().date()};
+    };
+    // The day the booking takes is locked before its row, as a drag does. A booking another
+    // desk moved to another room or day between the two reads is saved again from there.
     for (;;) {
         vl::db::Transaction tx(db);
-        Recordset at = db.Query(QStringLiteral("SELECT croomid, nApptDate, apptid FROM roomschedule WHERE nKeyId = ?"), {key});
-        if (at.Eof()) return WriteOutcome::Vanished;
-        if (at.Int(QStringLiteral("apptid")) > 0) return WriteOutcome::Linked;
-        const auto storedRoom = static_cast<std::int32_t>(at.Int(QStringLiteral("croomid")));
-        const QDate storedDate = at.Field(QStringLiteral("nApptDate")).toDateTime().date();
-        vl::core::LockPlacements(db, {RoomDay(c.room > 0 ? c.room : storedRoom, c.withDateAndText ? c.date : storedDate,
-                                              c.start, c.end)});
+        Recordset seen = db.Query(QStringLiteral("SELECT croomid, nApptDate FROM roomschedule WHERE nKeyId = ?"), {key});
+        if (seen.Eof()) return WriteOutcome::Vanished;
+        const auto stored = roomDayOf(seen);
+        vl::core::LockPlacements(db, {RoomDay(c.room > 0 ? c.room : static_cast<std::int32_t>(stored.first),
+                                              c.withDateAndText ? c.date : stored.second, c.start, c.end)});
+        Recordset row = db.Query(QStringLiteral("SELECT croomid, nApptDate, apptid FROM roomschedule WHERE nKeyId = ? FOR UPDATE"),
+                                 {key});
+        if (row.Eof()) return WriteOutcome::Vanished;
+        if (row.Int(QStringLiteral("apptid")) > 0) return WriteOutcome::Linked;
+        if (roomDayOf(row) != stored) continue;
         QString sql = QStringLiteral("UPDATE roomschedule SET nStartTime = ?, nEndTime = ?");
         vl::db::Params params{c.start, c.end};
         if (c.withDateAndText) {
@@ -121,14 +128,11 @@ WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
             sql += QStringLiteral(", CroomNOTE = ?");
             params.push_back(c.note);
         }
-        sql += QStringLiteral(" WHERE nKeyId = ? AND COALESCE(apptid, 0) <= 0 AND croomid = ? AND nApptDate = ?");
+        sql += QStringLiteral(" WHERE nKeyId = ?");
         params.push_back(key);
-        params.push_back(storedRoom);
-        params.push_back(storedDate);
-        if (db.Execute(sql, params) > 0) {
-            tx.Commit();
-            return WriteOutcome::Written;
-        }
+        db.Execute(sql, params);
+        tx.Commit();
+        return WriteOutcome::Written;
     }
 }
 
