@@ -20,6 +20,12 @@ vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params) 
     return vl::core::MainDb().Query(sql, params);
 }
 
+long long EditorReadRows(const QString& sql, const vl::db::Params& params,
+                         const std::function<void(const vl::db::RowView&)>& row) {
+    ++g_statements;
+    return vl::core::MainDb().ReadRows(sql, params, row);
+}
+
 long long EditorExecute(const QString& sql, const vl::db::Params& params) {
     ++g_statements;
     return vl::core::MainDb().Execute(sql, params);

@@ -10,6 +10,9 @@
 namespace vl::editor {
 
 vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params = {});
+// A read whose rows go to `row` as the server sent them (see Connection::ReadRows).
+long long EditorReadRows(const QString& sql, const vl::db::Params& params,
+                         const std::function<void(const vl::db::RowView&)>& row);
 long long EditorExecute(const QString& sql, const vl::db::Params& params = {});
 
 // Statements sent since the last reset.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vl::editor {
 
@@ -154,61 +156,86 @@ std::vector<PatientRow> QueryPatients(const std::optional<QString>& prefix, bool
 
 namespace {
 
-// The list order as bytes that compare as the server compares lower(text) in the C
-// collation (UTF-8 bytes, A-Z folded), field after field, Nulls last.
-void AppendKey(QByteArray& key, QStringView text, bool null, bool folded) {
+// Appends a field as read to the order key, so that keys compare byte by byte as the server
+// compares lower(text) in the C collation (UTF-8 bytes, A-Z folded), field after field,
+// Nulls last.
+void AppendKey(std::string& key, QByteArrayView bytes, bool null, bool folded) {
     if (null) {
         key += char(0xFF);  // above every byte of UTF-8
         return;
     }
-    QByteArray bytes = text.toUtf8();
+    const std::size_t at = key.size();
+    key.append(bytes.data(), static_cast<std::size_t>(bytes.size()));
     if (folded)
-        for (char& c : bytes)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    key += bytes;
+        for (std::size_t i = at; i < key.size(); ++i)
+            if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] + 32);
     key += '\0';
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
 }
 
 }  // namespace
 
 QStringView PatientTable::Text(int row, Field field) const {
     if (row < 0 || row >= Count()) return {};
-    return rows_[order_[static_cast<std::size_t>(row)]][field];
+    const std::size_t cell = order_[static_cast<std::size_t>(row)] * std::size_t{Fields} + field;
+    return QStringView(text_).sliced(starts_[cell], starts_[cell + 1] - starts_[cell]);
 }
 
 PatientTable ListPatients() {
     vl::db::Params params;
-    vl::db::Recordset rs = EditorQuery(PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params), params);
+    const QString sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params);
     PatientTable table;
-    const auto count = static_cast<std::size_t>(rs.RecordCount());
-    table.rows_.reserve(count);
-    struct Key {
-        std::uint64_t head;  // the first eight bytes, so that most comparisons are one
-        QByteArray bytes;
+    std::string keys;  // every row's order key, row after row
+    std::vector<std::uint32_t> keyStarts;
+    struct Head {
+        std::uint64_t bytes;  // the key's first eight bytes, so that most comparisons are one
+        std::uint32_t row;
     };
-    std::vector<Key> keys;
-    keys.reserve(count);
+    std::vector<Head> heads;
     // The columns are those of the statement, in its order.
-    for (; !rs.Eof(); rs.MoveNext()) {
-        std::array<QString, PatientTable::Fields> row;
-        for (int f = 0; f < PatientTable::Fields; ++f) row[f] = rs.Field(f).toText();
-        Key k{0, {}};
+    EditorReadRows(sql, params, [&](const vl::db::RowView& r) {
+        if (r.Row() == 0) {
+            const auto rows = static_cast<std::size_t>(r.RowCount());
+            table.starts_.reserve(rows * PatientTable::Fields + 1);
+            table.text_.reserve(static_cast<qsizetype>(rows * 64));
+            keys.reserve(rows * 24);
+            keyStarts.reserve(rows + 1);
+            heads.reserve(rows);
+        }
+        for (int f = 0; f < PatientTable::Fields; ++f) {
+            table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
+            const QByteArrayView bytes = r.Bytes(f);
+            if (IsAscii(bytes))
+                table.text_.append(QLatin1StringView(bytes.data(), bytes.size()));
+            else
+                table.text_.append(QString::fromUtf8(bytes));
+        }
+        const std::size_t at = keys.size();
+        keyStarts.push_back(static_cast<std::uint32_t>(at));
         for (int f : {PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
-            AppendKey(k.bytes, row[f], rs.Field(f).isNull(), true);
-        AppendKey(k.bytes, row[PatientTable::Id], false, false);
-        for (int b = 0; b < 8; ++b)
-            k.head = (k.head << 8) | (b < k.bytes.size() ? static_cast<unsigned char>(k.bytes[b]) : 0u);
-        keys.push_back(std::move(k));
-        table.rows_.push_back(std::move(row));
-    }
-    table.order_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) table.order_[i] = static_cast<std::uint32_t>(i);
-    std::sort(table.order_.begin(), table.order_.end(), [&keys](std::uint32_t x, std::uint32_t y) {
-        const Key& a = keys[x];
-        const Key& b = keys[y];
-        if (a.head != b.head) return a.head < b.head;
-        return a.bytes < b.bytes;
+            AppendKey(keys, r.Bytes(f), r.IsNull(f), true);
+        AppendKey(keys, r.Bytes(PatientTable::Id), false, false);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (at + b < keys.size() ? static_cast<unsigned char>(keys[at + b]) : 0u);
+        heads.push_back({head, static_cast<std::uint32_t>(heads.size())});
     });
+    table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
+    keyStarts.push_back(static_cast<std::uint32_t>(keys.size()));
+    const auto key = [&](std::uint32_t row) {
+        return std::string_view(keys).substr(keyStarts[row], keyStarts[row + 1] - keyStarts[row]);
+    };
+    std::sort(heads.begin(), heads.end(), [&key](const Head& a, const Head& b) {
+        if (a.bytes != b.bytes) return a.bytes < b.bytes;
+        return key(a.row) < key(b.row);
+    });
+    table.order_.reserve(heads.size());
+    for (const Head& h : heads) table.order_.push_back(h.row);
     return table;
 }
 

@@ -63,8 +63,11 @@ public:
 
 private:
     friend PatientTable ListPatients();
-    std::vector<std::array<QString, Fields>> rows_;  // as read
-    std::vector<std::uint32_t> order_;               // list row -> row as read
+    // A practice's list is a few million cells: they share one buffer, so reading them makes
+    // no string of their own.
+    QString text_;                        // every cell as read, row after row
+    std::vector<std::uint32_t> starts_;  // cell (row as read * Fields + field) -> its start; then the end
+    std::vector<std::uint32_t> order_;   // list row -> row as read
 };
 
 // Throws vl::db::DbError.

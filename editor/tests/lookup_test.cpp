@@ -152,15 +152,20 @@ TEST_F(LookupTest, SearchListIsInTheServersOrder) {
                                     "incident_nbr) VALUES (?, ?, ?, ?, 'P1', 0, 1)"),
                      {QString::fromLatin1(n.id), text(n.last), text(n.first), text(n.mi)});
     }
-    QStringList server;
+    QStringList server, listed;
     for (vl::db::Recordset rs = db().Query(QStringLiteral(
-             "SELECT id FROM patient_info ORDER BY lower(last_name), lower(first_name), lower(middle_init), id"));
+             "SELECT id, last_name, first_name, middle_init FROM patient_info "
+             "ORDER BY lower(last_name), lower(first_name), lower(middle_init), id"));
          !rs.Eof(); rs.MoveNext())
-        server << rs.Text("id");
+        server << rs.Text("id") + '|' + rs.Text("last_name") + '|' + rs.Text("first_name") + '|' + rs.Text("middle_init");
     const PatientTable table = ListPatients();
-    QStringList listed;
-    for (int row = 0; row < table.Count(); ++row) listed << table.Text(row, PatientTable::Id).toString();
-    EXPECT_EQ(listed, server);
+    for (int row = 0; row < table.Count(); ++row) {
+        QStringList cells;
+        for (auto f : {PatientTable::Id, PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
+            cells << table.Text(row, f).toString();
+        listed << cells.join('|');
+    }
+    EXPECT_EQ(listed, server) << "order and every name's text, non-ASCII ones too";
     EXPECT_EQ(table.Text(table.Count() - 1, PatientTable::LastName), QString()) << "a missing last name reads empty";
 }
 
@@ -290,6 +295,25 @@ TEST_F(LookupTest, SearchFindWithoutMatchSaysSo) {
     // Select without a row leaves the editor alone.
     s.cmdselect_Click();
     EXPECT_TRUE(e->txtpatients->Tag().isEmpty());
+}
+
+// A list the server fails to send is told and shown empty, not as a practice without patients.
+TEST_F(LookupTest, SearchDialogThatCannotReadTheListSaysSo) {
+    AddPatient({.id = QStringLiteral("TO10006"), .last = QStringLiteral("Other"), .first = QStringLiteral("Tom"),
+                .provider = QStringLiteral("P2")});
+    auto e = OpenNew(1, 540, 600);
+    for (const std::int16_t access : {2, 0}) {
+        vl::core::State().UserAccessType = access;
+        vl::db::FailNextStatement(QStringLiteral("FROM patient_info p WHERE"), QStringLiteral("08006"),
+                                  QStringLiteral("server gone"));
+        ui().ExpectMessage(QStringLiteral("Error loading patient list. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+        frmspatnt s(e.get());
+        EXPECT_EQ(ui().Pending(), 0);
+        EXPECT_EQ(s.ctList1->ListCount(), 0);
+        EXPECT_TRUE(s.pnlprogress->isHidden());
+        s.loadpatients();
+        EXPECT_EQ(s.ctList1->ListCount(), access == 2 ? 3 : 2) << access;
+    }
 }
 
 TEST_F(LookupTest, AlertsOnLeavingThePatientAndTheCheckedInStatus) {

@@ -691,6 +691,23 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
     return rs;
 }
 
+long long Connection::ReadRows(const QString& sql, const Params& params,
+                              const std::function<void(const RowView&)>& row) {
+    PgResult res(static_cast<PGresult*>(Run(sql, params, !inTransaction_)));
+    const int rows = PQntuples(res.r);
+    for (int r = 0; r < rows; ++r) row(RowView(res.r, r));
+    return rows;
+}
+
+int RowView::FieldCount() const { return PQnfields(result_); }
+int RowView::RowCount() const { return PQntuples(result_); }
+bool RowView::IsNull(int field) const { return PQgetisnull(result_, row_, field) != 0; }
+
+QByteArrayView RowView::Bytes(int field) const {
+    if (PQgetisnull(result_, row_, field)) return {};
+    return QByteArrayView(PQgetvalue(result_, row_, field), PQgetlength(result_, row_, field));
+}
+
 void Connection::BeginTrans() {
     Execute(QStringLiteral("BEGIN"));
     inTransaction_ = true;

@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Value.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace vl::db {
 
@@ -54,6 +56,24 @@ struct ConnectionParams {
     static void SplitSource(const QString& source, QString* host, QString* port);
     // The product shape again, with "Password=" left empty.
     QString ToStringWithoutPassword() const;
+};
+
+// One row of a result as the server sent it, for a caller that keeps the rows in a form of
+// its own: each field's text form (UTF-8) read in place, no Value made. Valid only inside the
+// call that hands it over.
+class RowView {
+public:
+    RowView(const pg_result* result, int row) : result_(result), row_(row) {}
+    int FieldCount() const;
+    bool IsNull(int field) const;
+    // The field's text form; empty for Null.
+    QByteArrayView Bytes(int field) const;
+    int Row() const { return row_; }
+    int RowCount() const;  // of the whole result
+
+private:
+    const pg_result* result_;
+    int row_;
 };
 
 // Turns `?` markers into $1..$n, leaving quoted literals, quoted identifiers,
@@ -98,6 +118,11 @@ public:
     long long Execute(const QString& sql, const Params& params = {});
     // A static, read-only recordset with every row fetched.
     Recordset Query(const QString& sql, const Params& params = {});
+    // The same read, each row handed to `row` in order instead of being kept as Values (a
+    // large list turned straight into its own form). A failed statement throws DbError before
+    // any row is handed over; whatever `row` throws goes on to the caller, and the connection
+    // stays usable. Returns the number of rows.
+    long long ReadRows(const QString& sql, const Params& params, const std::function<void(const RowView&)>& row);
 
     // CommitTrans throws (after rolling back) when the server has already aborted the
     // transaction, when the connection was lost, or when COMMIT did not commit.

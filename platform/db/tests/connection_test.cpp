@@ -417,6 +417,72 @@ TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
     EXPECT_THROW(db().CopyRows("t; drop table t", {"txt"}, {}), DbError);
 }
 
+// Rows read in place: each field's text form as the server sent it, Null apart from "",
+// in the statement's order.
+TEST_F(ConnectionTest, ReadRowsHandsOverEachFieldsTextInOrder) {
+    db().Execute("INSERT INTO t (txt, flag) VALUES (NULL, 1), ('', NULL), (?, 3), ('tab\there', 4)",
+                 {QString::fromUtf8("\xc3\x89mile \xf0\x9f\x98\x80 \xef\xbc\xa1")});
+    struct Row {
+        bool txtNull;
+        QByteArray txt;
+        bool flagNull;
+        QByteArray flag;
+        int at, of, fields;
+    };
+    std::vector<Row> rows;
+    const long long n = db().ReadRows("SELECT txt, flag FROM t WHERE id > ? ORDER BY id", {0}, [&](const RowView& r) {
+        rows.push_back({r.IsNull(0), r.Bytes(0).toByteArray(), r.IsNull(1), r.Bytes(1).toByteArray(), r.Row(),
+                        r.RowCount(), r.FieldCount()});
+    });
+    EXPECT_EQ(n, 4);
+    ASSERT_EQ(rows.size(), 4u);
+    const QByteArray texts[] = {"", "", "\xc3\x89mile \xf0\x9f\x98\x80 \xef\xbc\xa1", "tab\there"};
+    const bool textNull[] = {true, false, false, false};
+    const QByteArray flags[] = {"1", "", "3", "4"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].txtNull, textNull[i]);
+        EXPECT_EQ(rows[i].txt, texts[i]);
+        EXPECT_EQ(rows[i].flagNull, i == 1);
+        EXPECT_EQ(rows[i].flag, flags[i]);
+        EXPECT_EQ(rows[i].at, i);
+        EXPECT_EQ(rows[i].of, 4);
+        EXPECT_EQ(rows[i].fields, 2);
+    }
+    EXPECT_EQ(db().ReadRows("SELECT txt FROM t WHERE id < 0", {}, [](const RowView&) { FAIL() << "no rows"; }), 0);
+}
+
+// A statement that fails after the server has begun sending rows hands none of them over
+// and reports the failure; a caller's own failure ends the read. The connection stays usable.
+TEST_F(ConnectionTest, ReadRowsReportsAFailureMidReadAndNoRows) {
+    for (int i = 0; i < 2000; ++i) db().Execute("INSERT INTO t (flag) VALUES (?)", {i % 7});
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+        std::optional<Transaction> tx;
+        if (inTransaction) tx.emplace(db());
+        int handed = 0;
+        try {
+            db().ReadRows("SELECT 10 / (1000 - id) AS q FROM t ORDER BY id", {}, [&](const RowView&) { ++handed; });
+            FAIL() << "a division by zero at row 1000 read as success";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "22012");
+        }
+        EXPECT_EQ(handed, 0);
+        tx.reset();
+        FailNextStatement("FROM t ORDER BY id", "08006", "server gone");
+        EXPECT_THROW(db().ReadRows("SELECT id FROM t ORDER BY id", {}, [&](const RowView&) { ++handed; }), DbError);
+        EXPECT_EQ(handed, 0);
+    }
+    int calls = 0;
+    EXPECT_THROW(db().ReadRows("SELECT id FROM t", {},
+                               [&](const RowView&) {
+                                   if (++calls == 10) throw std::runtime_error("stopped");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(Count(), 2000);
+}
+
 // The caller hears of the rows as they are handed over, while the copy is still open; a
 // failure of its own ends the copy, keeps nothing and leaves the connection usable.
 TEST_F(ConnectionTest, CopyReportsRowsAsTheyAreSentAndACallerFailureEndsIt) {
