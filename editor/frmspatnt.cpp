@@ -76,17 +76,19 @@ private:
     QString pattern_, workPattern_;
 };
 
-PatientList::PatientList(QWidget* parent) : QTreeView(parent), model_(new PatientListModel(this)) {
+PatientList::PatientList(QWidget* parent) : QTableView(parent), model_(new PatientListModel(this)) {
     setModel(model_);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);  // no row is measured on its own
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // no row is measured on its own
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(false);
-    connect(this, &QTreeView::doubleClicked, this, [this] { emit DblClick(); });
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(this, &QTableView::doubleClicked, this, [this] { emit DblClick(); });
 }
 
 void PatientList::AddColumn(const QString& caption, int width) {

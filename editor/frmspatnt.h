@@ -5,7 +5,7 @@
 #include "editor/patients.h"
 
 #include <QDialog>
-#include <QTreeView>
+#include <QTableView>
 
 class QLineEdit;
 class QPushButton;
@@ -18,7 +18,7 @@ class PatientListModel;
 
 // The search's list: seven columns (counted from 1) over a model that holds the rows as read,
 // so a practice's whole list costs no widget item per row; cells are laid out as shown.
-class PatientList : public QTreeView {
+class PatientList : public QTableView {
     Q_OBJECT
 
 public:

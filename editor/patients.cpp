@@ -159,8 +159,8 @@ namespace {
 // Appends a field as read to the order key, so that keys compare byte by byte as the server
 // compares lower(text) in the C collation (UTF-8 bytes, A-Z folded), field after field,
 // Nulls last.
-void AppendKey(std::string& key, QByteArrayView bytes, bool null, bool folded) {
-    if (null) {
+void AppendKey(std::string& key, QByteArrayView bytes, bool folded) {
+    if (bytes.isNull()) {
         key += char(0xFF);  // above every byte of UTF-8
         return;
     }
@@ -193,7 +193,7 @@ PatientTable ListPatients() {
     std::string keys;  // every row's order key, row after row
     std::vector<std::uint32_t> keyStarts;
     struct Head {
-        std::uint64_t bytes;  // the key's first eight bytes, so that most comparisons are one
+        std::uint64_t bytes[2];  // the key's first sixteen bytes, so that most comparisons are one or two
         std::uint32_t row;
     };
     std::vector<Head> heads;
@@ -207,9 +207,10 @@ PatientTable ListPatients() {
             keyStarts.reserve(rows + 1);
             heads.reserve(rows);
         }
+        std::array<QByteArrayView, PatientTable::Fields> fields;
         for (int f = 0; f < PatientTable::Fields; ++f) {
+            const QByteArrayView bytes = fields[f] = r.Bytes(f);
             table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
-            const QByteArrayView bytes = r.Bytes(f);
             if (IsAscii(bytes))
                 table.text_.append(QLatin1StringView(bytes.data(), bytes.size()));
             else
@@ -218,12 +219,12 @@ PatientTable ListPatients() {
         const std::size_t at = keys.size();
         keyStarts.push_back(static_cast<std::uint32_t>(at));
         for (int f : {PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
-            AppendKey(keys, r.Bytes(f), r.IsNull(f), true);
-        AppendKey(keys, r.Bytes(PatientTable::Id), false, false);
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (at + b < keys.size() ? static_cast<unsigned char>(keys[at + b]) : 0u);
-        heads.push_back({head, static_cast<std::uint32_t>(heads.size())});
+            AppendKey(keys, fields[f], true);
+        AppendKey(keys, fields[PatientTable::Id], false);
+        Head h{{0, 0}, static_cast<std::uint32_t>(heads.size())};
+        for (std::size_t b = 0; b < 16 && at + b < keys.size(); ++b)
+            h.bytes[b / 8] |= std::uint64_t{static_cast<unsigned char>(keys[at + b])} << (56 - 8 * (b % 8));
+        heads.push_back(h);
     });
     table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
     keyStarts.push_back(static_cast<std::uint32_t>(keys.size()));
@@ -231,7 +232,8 @@ PatientTable ListPatients() {
         return std::string_view(keys).substr(keyStarts[row], keyStarts[row + 1] - keyStarts[row]);
     };
     std::sort(heads.begin(), heads.end(), [&key](const Head& a, const Head& b) {
-        if (a.bytes != b.bytes) return a.bytes < b.bytes;
+        if (a.bytes[0] != b.bytes[0]) return a.bytes[0] < b.bytes[0];
+        if (a.bytes[1] != b.bytes[1]) return a.bytes[1] < b.bytes[1];
         return key(a.row) < key(b.row);
     });
     table.order_.reserve(heads.size());

@@ -704,8 +704,10 @@ int RowView::RowCount() const { return PQntuples(result_); }
 bool RowView::IsNull(int field) const { return PQgetisnull(result_, row_, field) != 0; }
 
 QByteArrayView RowView::Bytes(int field) const {
-    if (PQgetisnull(result_, row_, field)) return {};
-    return QByteArrayView(PQgetvalue(result_, row_, field), PQgetlength(result_, row_, field));
+    // Only an empty field can be Null; a large list's fields mostly are not.
+    const int length = PQgetlength(result_, row_, field);
+    if (length == 0 && PQgetisnull(result_, row_, field)) return {};
+    return QByteArrayView(PQgetvalue(result_, row_, field), length);
 }
 
 void Connection::BeginTrans() {

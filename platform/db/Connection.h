@@ -66,7 +66,7 @@ public:
     RowView(const pg_result* result, int row) : result_(result), row_(row) {}
     int FieldCount() const;
     bool IsNull(int field) const;
-    // The field's text form; empty for Null.
+    // The field's text form. Null gives a view whose isNull() holds; "" one that is only empty.
     QByteArrayView Bytes(int field) const;
     int Row() const { return row_; }
     int RowCount() const;  // of the whole result

@@ -431,6 +431,8 @@ TEST_F(ConnectionTest, ReadRowsHandsOverEachFieldsTextInOrder) {
     };
     std::vector<Row> rows;
     const long long n = db().ReadRows("SELECT txt, flag FROM t WHERE id > ? ORDER BY id", {0}, [&](const RowView& r) {
+        EXPECT_EQ(r.Bytes(0).isNull(), r.IsNull(0));
+        EXPECT_EQ(r.Bytes(1).isNull(), r.IsNull(1));
         rows.push_back({r.IsNull(0), r.Bytes(0).toByteArray(), r.IsNull(1), r.Bytes(1).toByteArray(), r.Row(),
                         r.RowCount(), r.FieldCount()});
     });
