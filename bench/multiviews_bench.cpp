@@ -63,7 +63,7 @@ Timing Measure(const std::function<void()>& raw, const std::function<void()>& lo
 // The same statement through libpq alone, prepared on its first use and then executed as
 // prepared, as the layer does with a statement it runs repeatedly.
 // The layer forgets its prepared statements on the shared connection after a statement
-// that may change the schema (the fill's ANALYZE): MeasureAll starts afresh.
+// that may change the schema (the fill's VACUUM (ANALYZE)): MeasureAll starts afresh.
 std::map<QString, std::string> g_prepared;
 
 void Raw(const QString& sql, const std::vector<std::string>& values) {
@@ -209,7 +209,9 @@ int main(int argc, char** argv) {
     Seed(db.Conn());
     constexpr int kSmall = 100000, kLarge = 1000000, kMeasured = 890;
     Fill(db.Conn(), kSmall - kMeasured);
-    db.Conn().Execute(QStringLiteral("ANALYZE"));
+    // Vacuumed as well: a maintained database has its hint bits and visibility map set, and no
+    // autovacuum of the rows just loaded then runs during the measurement.
+    db.Conn().Execute(QStringLiteral("VACUUM (ANALYZE)"));
     g_raw = db.Conn().Raw();
     vl::core::OpenMainConnection(db.ConnectionString());
     auto& s = vl::core::State();
@@ -237,7 +239,7 @@ int main(int argc, char** argv) {
 
     const std::vector<Line> small = MeasureAll(all, week, month);
     Fill(db.Conn(), kLarge - kSmall);
-    db.Conn().Execute(QStringLiteral("ANALYZE"));
+    db.Conn().Execute(QStringLiteral("VACUUM (ANALYZE)"));
     const std::vector<Line> large = MeasureAll(all, week, month);
 
     bool ok = true;

@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
     Prepare(c);
     // A year back and a year ahead.
     AddAppointments(c, 1, 100000 - 1000, kDay.addDays(-365), 730);
-    c.Execute(QStringLiteral("ANALYZE"));
+    // Vacuumed as well: a maintained database has its hint bits and visibility map set, and no
+    // autovacuum of the rows just loaded then runs during the measurement.
+    c.Execute(QStringLiteral("VACUUM (ANALYZE)"));
     vl::core::OpenMainConnection(db.ConnectionString());
     auto& s = vl::core::State();
     s.UserId = s.ProviderId = QStringLiteral("P1");
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
 
     // The larger database holds nine more years of history.
     AddAppointments(c, 100000 - 1000 + 1, 1000000 - 1000, kDay.addDays(-365 * 10), 365 * 9);
-    c.Execute(QStringLiteral("ANALYZE"));
+    c.Execute(QStringLiteral("VACUUM (ANALYZE)"));
     int slots1m = 0;
     const double large = FirstSlot(&slots1m);
     const double ratio = large / small;
