@@ -4,6 +4,7 @@
 // function." and writes nothing, whatever opened it. Then a read-only desk in the assembled
 // main window, with pictures of the refusals kept in <build>/artefacts.
 
+#include "app/ProgramWindows.h"
 #include "core/apptcodes.h"
 #include "core/deleteappt.h"
 #include "core/dezazida.h"
@@ -424,12 +425,7 @@ class ReadOnlyDesk : public vl::shell::test::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        vl::views::day::RegisterDayView();
-        vl::views::multi::RegisterMultiViews();
-        vl::editor::InstallEditorForDayView();
-        vl::series::InstallSeriesWindows();
-        vl::lists::InstallListWindows();
-        vl::rooms::InstallRooms();
+        vl::app::InstallProgramWindows();
         AddUser("AHARPER", 0, "000006004", "Secret7", "Harper");  // scheduler digit 4: read, all providers
         ui().ExpectDialog("frmvlspl", [](QDialog* d) {
             TypeAndOk(d, "AHARPER", "Secret7");
