@@ -67,6 +67,17 @@ protected:
         d.cbogroup->setCurrentIndex(i);
         d.cbogroup_Click();
     }
+    // The anger group with one member, opened at 10:00-11:00 over the provider's entry of 10:30-11:40.
+    std::unique_ptr<frmgrptx> OpenOverTheProvidersEntry() {
+        Member(1, "PT1", QDateTime(Day(), QTime()), vl::db::Value());
+        Entry busy;
+        busy.start = 630;
+        busy.end = 700;
+        AddAppt(busy);
+        auto d = OpenNew();
+        Choose(*d, QStringLiteral("Anger group"));
+        return d;
+    }
     // A new session at 10:00-11:00 on Day() from the day view.
     std::unique_ptr<frmgrptx> OpenNew(int start = 600, int end = 660) {
         vl::core::State().NewApptMode = true;
@@ -292,13 +303,7 @@ TEST_F(GroupTest, RefreshingMembersDeletesNothingUntilOk) {
 }
 
 TEST_F(GroupTest, ADeclinedConflictKeepsTheDialogOpenAndAFailureWritesNothing) {
-    Member(1, "PT1", QDateTime(Day(), QTime()), vl::db::Value());
-    Entry busy;
-    busy.start = 630;
-    busy.end = 700;
-    AddAppt(busy);
-    auto d = OpenNew();
-    Choose(*d, QStringLiteral("Anger group"));
+    auto d = OpenOverTheProvidersEntry();
     ui().ExpectDialog(QStringLiteral("AppointmentConflict"), [](QDialog* w) {
         static_cast<vl::core::AppointmentConflict*>(w)->cmdreschedule_Click();
         return int(QDialog::Rejected);
@@ -321,13 +326,7 @@ TEST_F(GroupTest, ADeclinedConflictKeepsTheDialogOpenAndAFailureWritesNothing) {
 // Another desk books the room while the user looks at the provider's clash: that booking
 // was never shown, so OK asks about it before anything is written.
 TEST_F(GroupTest, ARoomBookedWhileTheUserWasAskedIsAskedAboutBeforeAnythingIsWritten) {
-    Member(1, "PT1", QDateTime(Day(), QTime()), vl::db::Value());
-    Entry busy;
-    busy.start = 630;
-    busy.end = 700;
-    AddAppt(busy);
-    auto d = OpenNew();
-    Choose(*d, QStringLiteral("Anger group"));
+    auto d = OpenOverTheProvidersEntry();
     d->cborooms->setCurrentIndex(d->cborooms->findData(room));
     QStringList shown;
     auto answer = [&](bool accept, bool bookMeanwhile) {
