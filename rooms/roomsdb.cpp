@@ -139,12 +139,8 @@ WriteOutcome SaveBooking(std::int32_t key, const BookingChange& c) {
 WriteOutcome MoveBooking(const BookingMove& m, vl::core::AcceptedClashes& accepted, const vl::core::ClashQuestion& ask) {
     if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return WriteOutcome::Refused;
     vl::db::Connection& db = MainDb();
-    vl::core::Placement place;
+    vl::core::Placement place = RoomDay(m.room, m.date, m.start, m.end);
     place.key = m.key;
-    place.date = m.date;
-    place.start = m.start;
-    place.end = m.end;
-    place.roomId = m.room;
     place.roomOwner = 0;  // the key is the booking's own
     WriteOutcome outcome = WriteOutcome::Written;
     const vl::core::Placed placed = vl::core::PlaceInTransaction(db, {place}, accepted, ask, [&]() -> bool {
