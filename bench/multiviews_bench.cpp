@@ -2,9 +2,9 @@
 // (prepared once, as the layer prepares a statement it repeats), in one run: the all-providers
 // day with 10 providers x 30 entries, the week of one provider with 200 entries and 10
 // activities it attends, and the month with 400 entries and 20 activities. Each view's load,
-// and its load with the first paint, are measured at 100,000 and again at 1,000,000
-// appointments (ten years of a large practice, one in twenty an activity with three
-// attendees: 150,000 attendee rows at 1,000,000). Targets: load at most 1.5 x the raw queries, load with the
+// and its load with the first paint, are measured at 100,000 and at 1,000,000 appointments,
+// two databases side by side (ten years of a large practice, one in twenty an activity with
+// three attendees: 150,000 attendee rows at 1,000,000). Targets: load at most 1.5 x the raw queries, load with the
 // first paint under 50 ms, and the time at 1,000,000 within 1.3 x the time at 100,000.
 #include "bench/bench_support.h"
 #include "core/dezazida.h"
@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,21 +201,61 @@ std::vector<Line> MeasureAll(vl::views::multi::frmall& all, vl::views::multi::fr
     return out;
 }
 
+// VL_BENCH_EXPLAIN=1: the plans of the week and month statements, as the server ran them.
+void Explain(vl::db::Connection& c, int rows) {
+    if (qEnvironmentVariableIntValue("VL_BENCH_EXPLAIN") != 1) return;
+    using namespace vl::views::multi;
+    for (const auto& [what, sql] : {std::pair{"week", WeekEntrySql()}, std::pair{"month", MonthEntrySql()}}) {
+        const QDate from = what == std::string("week") ? QDate(2024, 3, 11) : QDate(2024, 3, 1);
+        const QDate to = what == std::string("week") ? QDate(2024, 3, 18) : QDate(2024, 4, 1);
+        vl::db::Recordset rs = c.Query(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql,
+                                       {"P1", from, to, "~EVT", from, to, "P1"});
+        std::printf("-- %s statement at %d rows\n", what, rows);
+        for (; !rs.Eof(); rs.MoveNext()) std::printf("%s\n", rs.Field(0).toText().toUtf8().constData());
+    }
+}
+
+// The load with its first paint at both sizes, in interleaved rounds over the two databases
+// (the main connection swapped between them), so that the machine's drift hits both alike.
+std::vector<double> GrowthRatios(std::unique_ptr<vl::db::Connection>& smallConn, std::unique_ptr<vl::db::Connection>& largeConn,
+                                 const std::vector<std::function<void()>>& paintedLoads) {
+    auto& s = vl::core::State();
+    std::vector<std::vector<double>> small(paintedLoads.size()), large(paintedLoads.size());
+    for (int round = 0; round < 101; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            // Alternate which size goes first, so neither always follows the other.
+            const bool isSmall = (side == 0) == (round % 2 == 0);
+            std::swap(s.MainConnection, isSmall ? smallConn : largeConn);
+            for (std::size_t k = 0; k < paintedLoads.size(); ++k)
+                (isSmall ? small : large)[k].push_back(Seconds(paintedLoads[k]));
+            std::swap(s.MainConnection, isSmall ? smallConn : largeConn);
+        }
+    }
+    std::vector<double> out;
+    for (std::size_t k = 0; k < paintedLoads.size(); ++k) out.push_back(vl::bench::Median(large[k]) / vl::bench::Median(small[k]));
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vl::test::TestDatabase db(QStringLiteral("vl_current"));
-    Seed(db.Conn());
     constexpr int kSmall = 100000, kLarge = 1000000, kMeasured = 890;
-    Fill(db.Conn(), kSmall - kMeasured);
-    // Vacuumed as well: a maintained database has its hint bits and visibility map set, and no
-    // autovacuum of the rows just loaded then runs during the measurement.
-    db.Conn().Execute(QStringLiteral("VACUUM (ANALYZE)"));
-    g_raw = db.Conn().Raw();
-    vl::core::OpenMainConnection(db.ConnectionString());
+    // Both sizes exist at once, each in a database of its own, vacuumed as well: a maintained
+    // database has its hint bits and visibility map set, and no autovacuum of the rows just
+    // loaded then runs during the measurement.
+    vl::test::TestDatabase smallDb(QStringLiteral("vl_current")), largeDb(QStringLiteral("vl_current"));
+    for (auto [db, rows] : {std::pair{&smallDb, kSmall}, std::pair{&largeDb, kLarge}}) {
+        Seed(db->Conn());
+        Fill(db->Conn(), rows - kMeasured);
+        db->Conn().Execute(QStringLiteral("VACUUM (ANALYZE)"));
+        Explain(db->Conn(), rows);
+    }
     auto& s = vl::core::State();
+    vl::core::OpenMainConnection(largeDb.ConnectionString());
+    std::unique_ptr<vl::db::Connection> largeMain = std::move(s.MainConnection);
+    vl::core::OpenMainConnection(smallDb.ConnectionString());
     s.UserId = s.ProviderId = QStringLiteral("P1");
     s.ProviderName = QStringLiteral("Provider 01");
     s.SchedulerAccess = 3;
@@ -237,10 +278,16 @@ int main(int argc, char** argv) {
     std::printf("items: all providers %d, week %d, month %d\n", all.ctMDay1->ItemCount(), week.ctMDay1->ItemCount(),
                 month.ctWeek1->ItemCount());
 
+    g_raw = smallDb.Conn().Raw();
     const std::vector<Line> small = MeasureAll(all, week, month);
-    Fill(db.Conn(), kLarge - kSmall);
-    db.Conn().Execute(QStringLiteral("VACUUM (ANALYZE)"));
+    std::unique_ptr<vl::db::Connection> smallMain = std::move(s.MainConnection);
+    s.MainConnection = std::move(largeMain);
+    g_raw = largeDb.Conn().Raw();
     const std::vector<Line> large = MeasureAll(all, week, month);
+    largeMain = std::move(s.MainConnection);
+    const std::vector<double> growth = GrowthRatios(smallMain, largeMain,
+        {[&] { all.loadmdayview(); (void)all.ctMDay1->grab(); }, [&] { week.loadmdayview(); (void)week.ctMDay1->grab(); },
+         [&] { month.LoadMonthView(); (void)month.ctWeek1->grab(); }});
 
     bool ok = true;
     for (size_t k = 0; k < small.size(); ++k) {
@@ -254,11 +301,13 @@ int main(int argc, char** argv) {
                         line.what, rows, line.t.load, line.t.raw, ratio, line.t.painted, good ? "OK" : "OVER TARGET",
                         line.t.loadCpu, line.t.rawCpu);
         }
-        const double scale = large[k].t.painted / small[k].t.painted;
-        const bool good = scale <= 1.3;
+        const bool good = growth[k] <= 1.3;
         ok = ok && good;
-        std::printf("%-28s 1,000,000 against 100,000 rows: %.2f (<= 1.30) %s\n", small[k].what, scale, good ? "OK" : "OVER TARGET");
+        std::printf("%-28s 1,000,000 against 100,000 rows (load with first paint, 101 interleaved rounds): %.2f (<= 1.30) %s\n",
+                    small[k].what, growth[k], good ? "OK" : "OVER TARGET");
     }
+    s.MainConnection = std::move(smallMain);
     vl::core::CloseMainConnection();
+    largeMain.reset();
     return ok ? 0 : 1;
 }

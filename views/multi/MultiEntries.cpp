@@ -14,9 +14,9 @@ namespace {
 const char* const kProviderKeys =
     "a.nkeyid IN (SELECT b.nkeyid FROM appointments b WHERE lower(b.clinicianid) = lower(?) "
     "AND b.dapptdate >= ? AND b.dapptdate < ? "
-    "UNION SELECT c.nkeyid FROM appointments c JOIN AppointmentsEvents e ON e.nkeyid = c.nkeyid "
-    "WHERE lower(c.clinicianid) = lower(?) AND c.dapptdate >= ? AND c.dapptdate < ? "
-    "AND lower(e.clinicianid) = lower(?))";
+    "UNION SELECT c.nkeyid FROM appointments c WHERE lower(c.clinicianid) = lower(?) AND c.dapptdate >= ? "
+    "AND c.dapptdate < ? AND EXISTS (SELECT 1 FROM AppointmentsEvents e WHERE e.nkeyid = c.nkeyid "
+    "AND lower(e.clinicianid) = lower(?)))";
 
 vl::db::Params ProviderKeyParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
     const QString activity = QString::fromLatin1(vl::core::kActivityClinician);
