@@ -98,6 +98,10 @@ bool frmholidays::CanWrite() const {
     return !loadFailed_ && HasSchedulerRight(SchedulerRight::Write);
 }
 
+bool frmholidays::CanDelete() const {
+    return !loadFailed_ && HasSchedulerRight(SchedulerRight::Delete);
+}
+
 void frmholidays::loadholidays() {
     ctList1->ClearRows();
     try {
@@ -121,7 +125,7 @@ void frmholidays::loadholidays() {
     }
     if (ctList1->ListCount() > 0) {
         ctList1->SetListIndex(0);
-        cmdremove->setEnabled(CanWrite());
+        cmdremove->setEnabled(CanDelete());
     }
 }
 
@@ -152,7 +156,7 @@ void frmholidays::cmdadd_Click() {
 }
 
 void frmholidays::cmdremove_Click() {
-    if (!CanWrite()) {
+    if (!CanDelete()) {
         NoPermission();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The holiday list: the practice's holidays (name, date, every year or not), added and
-// removed here and read by the calendar views. Without write access the list is shown only.
+// removed here and read by the calendar views. Without write access the list is shown only;
+// removing a holiday is deleting, which needs the delete right.
 
 #include <QDate>
 #include <QDialog>
@@ -47,6 +48,7 @@ protected:
 private:
     void BuildWindow();
     bool CanWrite() const;
+    bool CanDelete() const;
 
     bool loadFailed_ = false;
 };
