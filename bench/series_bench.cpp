@@ -87,9 +87,6 @@ void Clean(vl::db::Connection& c) {
 double WriterRun(vl::db::Connection& c, AnswerYes& ui, int* copies) {
     vl::series::SeriesSource s;
     s.headKey = NewHead(c);
-    s.headColor = 16711681;
-    s.text = QStringLiteral("Smith, Ann");
-    s.itemData = QStringLiteral("90834||PT1|A1");
     s.start = 600;
     s.end = 650;
     const auto t0 = std::chrono::steady_clock::now();

@@ -98,7 +98,7 @@ frmRecurAppt::frmRecurAppt(QWidget* parent) : QDialog(parent) {
 
     // One message for whatever could not be copied.
     const bool copied = txtRecrStartDate->DateValue() >= vl::controls::kFirstDateSerial && ctstart->Value() >= 0 &&
-                        ctend->Value() >= 0 && !lblaptext->text().isEmpty() && source_.headColor != 0;
+                        ctend->Value() >= 0 && !lblaptext->text().isEmpty() && headColor_ != 0;
     if (!copied) {
         vl::ui::MsgBox(QStringLiteral("Error retreiving Appointment values."), vl::ui::vbExclamation, QStringLiteral("Error"));
         cmdRecur[0]->setEnabled(false);
@@ -314,7 +314,7 @@ void frmRecurAppt::CopySelectedItem() {
     bool numeric = false;
     source_.headKey = grid->ItemKey(i).trimmed().toInt(&numeric);
     if (!numeric) source_.headKey = 0;
-    source_.headColor = grid->ItemColor(i);
+    headColor_ = grid->ItemColor(i);
     ctstart->SetTimeValue(grid->ItemStart(i));
     ctend->SetTimeValue(grid->ItemEnd(i));
     lblaptext->setText(grid->ItemText(i));
@@ -437,9 +437,6 @@ bool frmRecurAppt::createRecurApptList() {
         vl::ui::MsgBox(QStringLiteral("Recurring appointment must have more than one date."), vl::ui::vbExclamation);
         return false;
     }
-    source_.text = lblaptext->text();
-    source_.location = lblloctext->text();
-    source_.itemData = lblnote->text();
     source_.start = ctstart->TimeValue();
     source_.end = ctend->TimeValue();
     const SeriesResult r = SaveProviderApt(source_, s.dates);

@@ -101,6 +101,7 @@ private:
 
     RecurrencePattern pattern_;
     SeriesSource source_;
+    std::int32_t headColor_ = 0;  // the item's ncolor as the grid shows it
     bool written_ = false;
     bool quiet_ = false;  // the dialog itself is emptying a box
 };

@@ -103,15 +103,18 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         return result;
     }
 
-    // The head as stored: its provider, its date and its type go to every copy; with its room.
+    // The head as stored: whose entry it is, its text, note, place, status, provider, date and
+    // type go to every copy, with its room; the grid may show it from before another user's change.
     QString provider, patient, account, text;
     QDate headDate;
-    Value apptType, category;
+    Value apptType, category, note, location;
+    std::int32_t headColor = 0;
     std::int32_t roomId = 0;
     QString roomName;
     try {
         vl::db::Recordset rs = MainDb().Query(QStringLiteral(
-            "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext, "
+            "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext, CapptNote, "
+            "CLOCATION, ncolor, "
             "(SELECT croomid FROM roomschedule WHERE apptid = a.nkeyid ORDER BY nKeyId LIMIT 1) AS roomid, "
             "(SELECT m.room FROM roomschedule r INNER JOIN rooms m ON r.croomid = m.roomid "
             "WHERE r.apptid = a.nkeyid ORDER BY r.nKeyId LIMIT 1) AS roomname "
@@ -126,10 +129,12 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         headDate = rs.Field("dapptdate").toDate();
         apptType = rs.Field("appttype");
         category = rs.Field("appointment_type");
-        // Whose entry it is, as stored now: the grid may show it from before another user's change.
         patient = rs.Text("patientid");
         account = rs.Text("PatientAcct");
         text = rs.Text("cappttext");
+        note = rs.Field("CapptNote");
+        location = rs.Field("CLOCATION");
+        headColor = static_cast<std::int32_t>(rs.Int("ncolor"));
         roomId = static_cast<std::int32_t>(rs.Int("roomid"));
         roomName = rs.Text("roomname");
     } catch (const vl::db::DbError& e) {
@@ -172,10 +177,8 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
     result.outcome = SeriesOutcome::Written;
     if (wanted.empty()) return result;
 
-    const CopyStatus status = CopyStatusOf(source.headColor);
-    const QString note = vl::core::GetPipeField(source.itemData, 1) + QLatin1Char('|') +
-                         vl::core::GetPipeField(source.itemData, 2);
-    const int located = source.location.isEmpty() ? 0 : 1;
+    const CopyStatus status = CopyStatusOf(headColor);
+    const int located = location.toText().isEmpty() ? 0 : 1;
     // Under the provider's day locks the dates not yet accepted are tested again: a date
     // booked meanwhile is asked about once the transaction has ended, and the write starts over.
     // The test, the head's series marks, the copies and their room bookings are one statement:
@@ -215,7 +218,7 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
                 if (std::find(accepted.begin(), accepted.end(), d) == accepted.end()) untested.push_back(d);
             vl::db::Recordset rs = db.Query(
                 write, {DateArray(untested), provider, source.start, source.end, source.start, source.end,
-                        source.headKey, source.start, source.end, text, source.location, located, status.tentIcon,
+                        source.headKey, source.start, source.end, text, location, located, status.tentIcon,
                         status.ncolor, provider, note, patient, account, apptType, category, DateArray(wanted),
                         roomName, roomId, roomId});
             for (; !rs.Eof(); rs.MoveNext())

@@ -11,14 +11,12 @@
 
 namespace vl::series {
 
-// What the series dialog copied from the selected calendar item.
+// What the series dialog takes from the selected calendar item: which entry, and the times
+// the user may change. Everything else a copy carries is read from the entry's row as stored,
+// since the grid may show it from before another user's change.
 struct SeriesSource {
-    std::int32_t headKey = 0;    // the item's appointments.nkeyid
-    std::int32_t headColor = 0;  // its ncolor
-    QString text;                // cappttext of the copies
-    QString location;            // "" when none
-    QString itemData;            // "service|note|patient id|account"
-    int start = -1;              // minutes of every copy
+    std::int32_t headKey = 0;  // the item's appointments.nkeyid
+    int start = -1;            // minutes of every copy
     int end = -1;
 };
 
@@ -43,8 +41,8 @@ struct SeriesResult {
 };
 
 // Writes the copies on `dates` (ascending). The head row's own date is left out, the copies
-// go to the head row's provider and carry its appttype and appointment_type as stored (Null
-// included). For each date on which that provider already has an entry that overlaps the
+// go to the head row's provider and carry its text, note, location, patient, account, status
+// (by CopyStatusOf), appttype and appointment_type as stored (Null included). For each date on which that provider already has an entry that overlaps the
 // copy's times (bounds inclusive, so touching entries conflict) the user is asked "Add
 // anyway?"; No leaves the date out. When the head has a room booking the user is asked
 // whether the copies take the room too (room conflicts are not tested).

@@ -247,9 +247,6 @@ const std::vector<RightsCase> kCases = {
      [](RightsTable& t, bool) {
          vl::series::SeriesSource source;
          source.headKey = t.key;
-         source.headColor = 16711681;
-         source.text = QStringLiteral("Smith, Ann");
-         source.itemData = QStringLiteral("90834|note|PT1|A1");
          source.start = NthStart();
          source.end = NthStart() + 50;
          vl::series::SaveProviderApt(source, {t.Day().addDays(7)});

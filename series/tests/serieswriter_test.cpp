@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,23 +152,53 @@ TEST_F(SeriesWriterTest, OkWritesTheCopiesForTheHeadsProviderInOneGo) {
     EXPECT_EQ(view().reloads, 0);  // the window's opener reloads, not the dialog
 }
 
-// The grid was loaded before another user gave the entry to another patient: the copies are
-// that patient's, with the stored account and text.
-TEST_F(SeriesWriterTest, CopiesTakeThePatientAccountAndTextAsStored) {
+// The grid was loaded before another user gave the entry to another patient, with another
+// note, place and status: the copies are what the row holds now, not what the grid showed.
+TEST_F(SeriesWriterTest, CopiesTakeTheEntryAsStoredNotAsTheGridShowsIt) {
     const std::int32_t head = Head();
-    other().Execute(QStringLiteral("UPDATE appointments SET patientid = 'PT9', PatientAcct = 'A9', cappttext = 'Quinn, Bo' "
+    other().Execute(QStringLiteral("UPDATE appointments SET patientid = 'PT9', PatientAcct = 'A9', cappttext = 'Quinn, Bo', "
+                                   "CapptNote = '90791|intake', CLOCATION = 'Annex', BLOCATEICO = 1, ncolor = ? "
                                    "WHERE nkeyid = ?"),
-                    {head});
+                    {vl::core::kColorTentative, head});
     frmRecurAppt d;
+    EXPECT_EQ(d.lblaptext->text(), QStringLiteral("Smith, Ann"));  // the grid's picture of it
     Weekly(d, 2);
     d.cmdRecur_Click(0);
     ASSERT_TRUE(d.Written());
-    vl::db::Recordset c =
-        db().Query(QStringLiteral("SELECT patientid, patientacct, cappttext FROM appointments WHERE nkeyid <> ?"), {head});
+    vl::db::Recordset c = db().Query(
+        QStringLiteral("SELECT patientid, patientacct, cappttext, capptnote, clocation, blocateico, ncolor, btentico "
+                       "FROM appointments WHERE nkeyid <> ?"),
+        {head});
     ASSERT_EQ(c.RecordCount(), 1);
     EXPECT_EQ(c.Text("patientid"), QStringLiteral("PT9"));
     EXPECT_EQ(c.Text("patientacct"), QStringLiteral("A9"));
     EXPECT_EQ(c.Text("cappttext"), QStringLiteral("Quinn, Bo"));
+    EXPECT_EQ(c.Text("capptnote"), QStringLiteral("90791|intake"));
+    EXPECT_EQ(c.Text("clocation"), QStringLiteral("Annex"));
+    EXPECT_EQ(c.Int("blocateico"), 1);
+    EXPECT_EQ(c.Int("ncolor"), vl::core::kColorTentative);
+    EXPECT_EQ(c.Int("btentico"), 1);
+}
+
+// A note stored with a "|" of its own, or none at all, is copied as it is: taken apart and
+// joined again through the item's tag it lost its tail or took the patient id as its note.
+TEST_F(SeriesWriterTest, TheNoteIsCopiedAsStored) {
+    const vl::db::Value notes[] = {QStringLiteral("90834|left | right"), QStringLiteral("90834"), vl::db::Value()};
+    for (const vl::db::Value& note : notes) {
+        SCOPED_TRACE(note.toText().toStdString());
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        Entry e;
+        e.capptNote = note;
+        const std::int32_t head = Head(e);
+        frmRecurAppt d;
+        Weekly(d, 2);
+        d.cmdRecur_Click(0);
+        ASSERT_TRUE(d.Written());
+        vl::db::Recordset c = db().Query(QStringLiteral("SELECT capptnote FROM appointments WHERE nkeyid <> ?"), {head});
+        ASSERT_EQ(c.RecordCount(), 1);
+        EXPECT_EQ(c.Field("capptnote").isNull(), note.isNull());
+        EXPECT_EQ(c.Text("capptnote"), note.toText());
+    }
 }
 
 TEST_F(SeriesWriterTest, StatusOfTheCopies) {
