@@ -56,6 +56,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -330,11 +331,40 @@ const std::vector<RightsCase> kCases = {
          d.txtlocation->setText(Nth("Annex"));
          d.cmdadd_Click();
      }},
+    // Deleting from a list editor is deleting: write level is not enough.
+    {"frmlocs_Delete", 3, "SELECT count(*) FROM Locations",
+     [](RightsTable& t) { t.db().Execute(QStringLiteral("INSERT INTO Locations (Location) VALUES (?)"), {Nth("Annex")}); },
+     [](RightsTable& t, bool allowed) {
+         State().ListEditorKind = 1;
+         vl::lists::frmlocs d;
+         const auto items = d.List1->findItems(Nth("Annex"), Qt::MatchExactly);
+         ASSERT_EQ(items.size(), 1);
+         d.List1->setCurrentItem(items.front());
+         if (allowed)
+             t.ui().ExpectMessage(QStringLiteral("Are you sure you want to delete \"%1\"?").arg(Nth("Annex")),
+                                  QStringLiteral("Delete"), vbYes);
+         d.cmddelete_Click();
+     }},
     {"frmholidays_Add", 2, "SELECT count(*) FROM Holidays", nullptr,
      [](RightsTable& t, bool) {
          vl::lists::frmholidays d(t.Day());
          d.txtholiday->setText(QStringLiteral("Founders' day"));
          d.cmdadd_Click();
+     }},
+    {"frmholidays_Remove", 3, "SELECT count(*) FROM Holidays",
+     [](RightsTable& t) {
+         t.db().Execute(QStringLiteral("INSERT INTO Holidays (Holiday, HolidayDate, HolidayRepeat) VALUES (?, ?, 0)"),
+                        {Nth("Retreat"), QDate(2030, 7, 4)});
+     },
+     [](RightsTable& t, bool allowed) {
+         vl::lists::frmholidays d(t.Day());
+         d.ctList1->SetListIndex(0);  // the latest: this pass's
+         ASSERT_EQ(d.ctList1->CellText(0, 1), Nth("Retreat"));
+         if (allowed)
+             t.ui().ExpectMessage(
+                 QStringLiteral("Are you sure you want to remove the holiday \"%1\" on 07/04/2030?").arg(Nth("Retreat")),
+                 QStringLiteral("Remove Holiday"), vbYes);
+         d.cmdremove_Click();
      }},
     {"frmapttypes_Save", 2, "SELECT count(*) FROM AptCategories", nullptr,
      [](RightsTable& t, bool allowed) {
@@ -346,6 +376,21 @@ const std::vector<RightsCase> kCases = {
              d.PnlPickColor->click();
          }
          d.cmdsave_Click();
+     }},
+    {"frmapttypes_Delete", 3, "SELECT count(*) FROM AptCategories",
+     [](RightsTable& t) {
+         t.db().Execute(QStringLiteral("INSERT INTO AptCategories (aptcategory, aptcategorycolor) VALUES (?, ?)"),
+                        {Nth("Intake"), 0x405060 + g_level});
+     },
+     [](RightsTable& t, bool allowed) {
+         vl::lists::frmapttypes d;
+         const auto items = d.fg->findItems(Nth("Intake"), Qt::MatchExactly);
+         ASSERT_EQ(items.size(), 1);
+         d.fg->setCurrentCell(items.front()->row(), 1);
+         if (allowed)
+             t.ui().ExpectMessage(QStringLiteral("Are you sure you want to delete this appointment type?"),
+                                  QStringLiteral("Delete"), vbYes);
+         d.cmddelete_Click();
      }},
     // The notes go by the note level: these rows give it the pass's level.
     {"frmmsdApt_Save", 2, "SELECT count(*) FROM MissedAppt WHERE reason LIKE 'Called back%'",
@@ -444,14 +489,18 @@ protected:
         QPixmap shot = window->grab();
         {
             QPainter p(&shot);
-            auto centred = [&](QWidget* w) {
-                const QPixmap part = w->grab();
-                p.drawPixmap((shot.width() - part.width()) / 2, (shot.height() - part.height()) / 2, part);
-            };
-            if (dialog) centred(dialog);
             QMessageBox box(QMessageBox::Warning, vl::ui::ProgramTitle(), kNoRight, QMessageBox::Ok);
             box.adjustSize();
-            centred(&box);
+            const QPixmap message = box.grab();
+            const QPixmap form = dialog ? dialog->grab() : QPixmap();
+            // The message just below the dialog where both fit, so that neither hides the other.
+            const int height = form.height() + message.height();
+            int top = (shot.height() - (height <= shot.height() ? height : message.height())) / 2;
+            if (!form.isNull()) {
+                p.drawPixmap((shot.width() - form.width()) / 2, height <= shot.height() ? top : (shot.height() - form.height()) / 2, form);
+                if (height <= shot.height()) top += form.height();
+            }
+            p.drawPixmap((shot.width() - message.width()) / 2, top, message);
         }
         const QDir dir(QStringLiteral(VL_ARTEFACT_DIR));
         ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
