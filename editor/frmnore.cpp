@@ -31,12 +31,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTime>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -76,6 +80,38 @@ QComboBox* MakeCombo(const char* name, bool editable, QWidget* parent) {
     box->setMinimumContentsLength(12);
     return box;
 }
+
+// A patient's phone or e-mail beside its caption. It asks for the width of a usual value, so
+// the editor keeps its width whoever is chosen; a longer value is shown shortened with an
+// ellipsis (never running past the frame) and whole in its tip.
+class ContactLabel : public QLabel {
+public:
+    ContactLabel(const char* name, const QString& usual, QWidget* parent) : QLabel(parent), usual_(usual) {
+        setObjectName(QLatin1String(name));
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {fontMetrics().horizontalAdvance(usual_) + m.left() + m.right(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && Shown() != text()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), Shown(), foregroundRole());
+    }
+
+private:
+    QString Shown() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+    QString usual_;
+};
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -158,15 +194,11 @@ void frmnore::BuildWindow() {
     lblacct = MakeLabel("lblacct", QStringLiteral("Acct. #"), fp);
     txtaccount = new QLineEdit(fp);
     txtaccount->setObjectName(QStringLiteral("txtaccount"));
-    lblHPhone = MakeLabel("lblHPhone", QString(), fp);
-    lblwphone = MakeLabel("lblwphone", QString(), fp);
-    lblcphone = MakeLabel("lblcphone", QString(), fp);
-    lblemail = MakeLabel("lblemail", QString(), fp);
-    // A long address or number is shown cut: the editor keeps its width whoever is chosen.
-    for (QLabel* l : {lblHPhone, lblwphone, lblcphone, lblemail}) {
-        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("(555) 555-5555 x12345")));
-    }
+    const QString phone = QStringLiteral("(555) 555-5555");
+    lblHPhone = new ContactLabel("lblHPhone", phone, fp);
+    lblwphone = new ContactLabel("lblwphone", phone + QStringLiteral(" 55555"), fp);
+    lblcphone = new ContactLabel("lblcphone", phone, fp);
+    lblemail = new ContactLabel("lblemail", QStringLiteral("firstname.lastname@example.com"), fp);
     cbostatus = MakeCombo("cbostatus", false, fp);
     cbocpt = MakeCombo("cbocpt", true, fp);
     cboapttype = MakeCombo("cboapttype", false, fp);
@@ -183,9 +215,10 @@ void frmnore::BuildWindow() {
     gp->addWidget(new QLabel(QStringLiteral("Work Phone"), fp), r, 2);
     gp->addWidget(lblwphone, r++, 3);
     gp->addWidget(new QLabel(QStringLiteral("Other Phone"), fp), r, 0);
-    gp->addWidget(lblcphone, r, 1);
-    gp->addWidget(new QLabel(QStringLiteral("Email"), fp), r, 2);
-    gp->addWidget(lblemail, r++, 3);
+    gp->addWidget(lblcphone, r++, 1);
+    // The address has the frame's width: most are longer than a phone number.
+    gp->addWidget(new QLabel(QStringLiteral("Email"), fp), r, 0);
+    gp->addWidget(lblemail, r++, 1, 1, 3);
     gp->addWidget(new QLabel(QStringLiteral("Status:"), fp), r, 0);
     gp->addWidget(cbostatus, r++, 1);
     gp->addWidget(new QLabel(QStringLiteral("CPT/Service:"), fp), r, 0);
@@ -309,8 +342,12 @@ void frmnore::BuildWindow() {
     top->addWidget(ckAlarm);
     lblcreated = MakeLabel("lblcreated", QString(), this);
     lblmodified = MakeLabel("lblmodified", QString(), this);
-    top->addWidget(lblcreated);
-    top->addWidget(lblmodified);
+    // Side by side, so the editor of a stored appointment still fits a 800 px screen.
+    auto* stamps = new QHBoxLayout;
+    stamps->addWidget(lblcreated);
+    stamps->addStretch(1);
+    stamps->addWidget(lblmodified);
+    top->addLayout(stamps);
 
     auto* buttons = new QHBoxLayout;
     cmdnewpat = new QPushButton(QStringLiteral("Add &New Patient"), this);

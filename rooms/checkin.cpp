@@ -224,6 +224,7 @@ void frmCheckedInList::loadcheckedin() {
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error loading list. "), e);
     }
+    ctList1->FitColumnsToContent();
 }
 
 void frmCheckedInList::ctList1_DblClick() {

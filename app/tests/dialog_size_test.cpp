@@ -42,6 +42,16 @@ namespace {
 
 using vl::core::State;
 
+// A widget cut by the edge of a frame or of the window around it.
+bool CutByItsParents(QWidget* w, QWidget* window) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QRect inP(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (!p->rect().contains(inP)) return true;
+        if (p == window) break;
+    }
+    return false;
+}
+
 // Everything of the window that a person reads, fully shown, and the window on the screen.
 void ExpectNothingCut(QWidget* window) {
     QApplication::processEvents();
@@ -53,27 +63,31 @@ void ExpectNothingCut(QWidget* window) {
         << "caption " << window->windowTitle().toStdString();
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisibleTo(window) || l->text().isEmpty() || l->pixmap().cacheKey() != 0) continue;
-        // A patient's contact details may show less than a long address by design: the
-        // window keeps its width for them.
-        if (l->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
-        if (l->wordWrap())
+        EXPECT_FALSE(CutByItsParents(l, window)) << "label " << l->text().toStdString() << " beyond its frame";
+        if (l->wordWrap()) {
             EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "label " << l->text().toStdString();
-        else
-            EXPECT_GE(l->width(), l->sizeHint().width()) << "label " << l->text().toStdString();
+            continue;
+        }
+        const int room = l->contentsRect().width() - 2 * std::max(0, l->indent()) - 2 * l->margin();
+        EXPECT_GE(room, l->fontMetrics().horizontalAdvance(l->text())) << "label " << l->text().toStdString();
     }
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         // A box's own drop or spin button is drawn as a symbol of its fixed size.
         if (!b->isVisibleTo(window) || b->text().isEmpty() || qobject_cast<QToolButton*>(b)) continue;
         EXPECT_GE(b->width(), b->minimumSizeHint().width()) << "button " << b->text().toStdString();
+        EXPECT_FALSE(CutByItsParents(b, window)) << "button " << b->text().toStdString() << " beyond its frame";
     }
     for (QHeaderView* h : window->findChildren<QHeaderView*>()) {
-        if (!h->isVisibleTo(window) || h->orientation() != Qt::Horizontal) continue;
+        auto* list = qobject_cast<QAbstractItemView*>(h->parentWidget());
+        if (!h->isVisibleTo(window) || h->orientation() != Qt::Horizontal || !list) continue;
         for (int i = 0; i < h->count(); ++i) {
             if (h->isSectionHidden(i)) continue;
             const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
             const int needed = h->fontMetrics().horizontalAdvance(text) +
                                2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
             EXPECT_GE(h->sectionSize(i), needed) << "column " << text.toStdString();
+            // The rows' texts too, not only the caption.
+            EXPECT_GE(h->sectionSize(i), list->sizeHintForColumn(i)) << "cells of column " << text.toStdString();
             EXPECT_LE(h->sectionViewportPosition(i) + h->sectionSize(i), h->viewport()->width())
                 << "column " << text.toStdString() << " beyond the list's edge";
         }
@@ -82,7 +96,9 @@ void ExpectNothingCut(QWidget* window) {
 
 void Keep(QWidget* window, const QString& name) {
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(vl::test::ArtefactFolder() + QStringLiteral("/dialog_%1.png").arg(name)));
+    // The run on a real X server keeps its own pictures beside the headless ones.
+    const QString platform = QGuiApplication::platformName() == QLatin1String("xcb") ? QStringLiteral("_xcb") : QString();
+    EXPECT_TRUE(window->grab().save(vl::test::ArtefactFolder() + QStringLiteral("/dialog_%1%2.png").arg(name, platform)));
 }
 
 // Rows a list shows without scrolling.
@@ -188,6 +204,12 @@ TEST_F(DialogSizeTest, AppointmentEditorKeepsItsWidthForALongName) {
         ASSERT_TRUE(editor.txtpatients->text().startsWith(QStringLiteral("Featherstonehaugh-Cholmondeley")));
         EXPECT_EQ(editor.width(), width);
         ExpectNothingCut(&editor);
+        // An address as long as its column holds is shortened in its place.
+        editor.lblemail->setText(QString(60, QLatin1Char('m')) + QStringLiteral("@") + QString(35, QLatin1Char('e')) +
+                                 QStringLiteral(".com"));
+        QApplication::processEvents();
+        EXPECT_EQ(editor.width(), width);
+        EXPECT_FALSE(CutByItsParents(editor.lblemail, &editor));
     });
 }
 

@@ -138,6 +138,18 @@ void ctList::ShowAtLeast(int rows) {
     ApplyLeastSize();
 }
 
+void ctList::FitColumnsToContent() {
+    QHeaderView* header = view_->header();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < view_->columnCount(); ++c) {
+        if (view_->isColumnHidden(c)) continue;
+        const int caption = header->fontMetrics().horizontalAdvance(view_->headerItem()->text(c)) + margin;
+        const int given = c < columns_.size() ? columns_[c].width : 0;
+        view_->setColumnWidth(c, std::max({given, caption, static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(c)}));
+    }
+    ApplyLeastSize();
+}
+
 void ctList::ApplyLeastSize() {
     if (leastRows_ <= 0) return;
     int width = 0;

@@ -80,6 +80,9 @@ public:
     // The list asks the window for the room to show every column at its width and this
     // many rows without scrolling (kept up with the font).
     void ShowAtLeast(int rows);
+    // Widens each column to show its caption and every cell whole (never below the width it
+    // was given); a list that asks for room then asks for the wider columns.
+    void FitColumnsToContent();
 
     // Standard members beside QWidget's own.
     QString Tag() const { return tag_; }
