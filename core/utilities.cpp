@@ -67,18 +67,6 @@ QString GetPipeField(const QString& text, int fieldNumber) {
     return GetDelimitedField(text, fieldNumber, QStringLiteral("|"));
 }
 
-QString StripDelimiters(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QChar(10))
-            out += QLatin1Char(' ');
-        else if (c != QChar(13) && c != QLatin1Char(';') && c != QLatin1Char('|'))
-            out += c;
-    }
-    return out;
-}
-
 QString ReadableCell(const QString& text) {
     QString out;
     out.reserve(text.size());

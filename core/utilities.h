@@ -23,8 +23,6 @@ int DaysInMonth(int month, int year);
 QString GetPipeField(const QString& text, int fieldNumber);
 QString GetDelimitedField(const QString& text, int fieldNumber, const QString& separator);
 
-// Line feeds become blanks; carriage returns, ";" and "|" are dropped.
-QString StripDelimiters(const QString& text);
 // User text in one cell of a printed or exported table: line breaks and tabs become blanks,
 // other control characters are dropped, the row's separators are kept readable (";"
 // becomes "," and "|" becomes "/"), and runs of blanks become one.

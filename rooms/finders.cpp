@@ -149,8 +149,8 @@ QStringList FinderBase::PrintRows() const {
     for (int r = 0; r < ctList1->ListCount(); ++r) {
         if (ckselected->isChecked() && !ctList1->RowSelected(r)) continue;
         QStringList cells;
-        for (int c = 1; c <= columnCount_; ++c) cells << vl::core::StripDelimiters(ctList1->CellText(r, c));
-        rows << cells.join(QLatin1Char('|')) + QLatin1Char(';');
+        for (int c = 1; c <= columnCount_; ++c) cells << ctList1->CellText(r, c);
+        rows << vl::core::ReadableRow(cells);
     }
     return rows;
 }
@@ -207,7 +207,7 @@ void frmfinda::cmdfind_Click() {
         cmdprint->setEnabled(true);
         ckselected->setEnabled(true);
         for (const FoundAppointment& a : rows)
-            AddRow({vl::core::StripDelimiters(a.text), DateText(a.date), TimeText(a.start), TimeText(a.end), a.location,
+            AddRow({vl::core::ReadableCell(a.text), DateText(a.date), TimeText(a.start), TimeText(a.end), a.location,
                     FindStatusText(a.ncolor)},
                    a.key);
     }
@@ -274,7 +274,7 @@ void frmfroom::cmdfind_Click() {
     } else {
         cmdprint->setEnabled(true);
         for (const FoundBooking& b : rows)
-            AddRow({vl::core::StripDelimiters(b.text), DateText(b.date), TimeText(b.start), TimeText(b.end), b.room}, b.key);
+            AddRow({vl::core::ReadableCell(b.text), DateText(b.date), TimeText(b.start), TimeText(b.end), b.room}, b.key);
     }
     ctList1->SetListIndex(-1);
 }

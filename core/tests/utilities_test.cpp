@@ -44,12 +44,6 @@ TEST(GetPipeField, FieldsCountFromOne) {
     EXPECT_EQ(GetDelimitedField("aXbxc", 2, "x"), "c") << "separators compare with case";
 }
 
-TEST(StripDelimiters, CleansTextBeforeItIsPacked) {
-    EXPECT_EQ(StripDelimiters("one\r\ntwo"), "one two");
-    EXPECT_EQ(StripDelimiters("a;b|c"), "abc");
-    EXPECT_EQ(StripDelimiters(""), "");
-}
-
 TEST(ReadableCell, KeepsTheSeparatorsReadableAndDropsControlCharacters) {
     EXPECT_EQ(ReadableCell("Doe; Jane | intake"), "Doe, Jane / intake");
     EXPECT_EQ(ReadableCell(" one\r\ntwo\tthree "), "one two three");

@@ -166,8 +166,8 @@ std::optional<QByteArray> SetIniValue(const QByteArray& file, const QString& sec
         hasBreak(k) || k.front() == ';' || k.front() == '[')
         return std::nullopt;
 
-    // A line break cannot be stored in a profile string: as StripDelimiters does, a line feed
-    // becomes one blank and a carriage return is dropped (CR LF -> one blank).
+    // A line break cannot be stored in a profile string: a line feed becomes one blank and a
+    // carriage return is dropped (CR LF -> one blank).
     QString v = value;
     v.remove('\r');
     v.replace('\n', ' ');

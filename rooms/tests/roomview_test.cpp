@@ -221,7 +221,7 @@ TEST_F(RoomFindTest, TypedTextMatchesLiterallyWithoutRegardToCase) {
         {"brien", {"Brien early", "O'Brien intake"}},  // by date, then time
         {"'", {"O'Brien intake"}},
         {"x", {"axb session"}},  // one character: anywhere in the text
-        {"two", {"Lineonetwo three"}},
+        {"two", {"Line,one/two three"}},  // separators kept readable, one line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -311,7 +311,7 @@ TEST_F(RoomFindTest, EnterFindsAndThePrintedRowsFollowOneAnother) {
             ++paragraphsAfterHeader;
         }
     }
-    EXPECT_EQ(rows, (QList<QStringList>{{"Board quarterlyreview", "03/12/2024", "10:00 AM", "11:00 AM", "A"},
+    EXPECT_EQ(rows, (QList<QStringList>{{"Board, quarterly/review", "03/12/2024", "10:00 AM", "11:00 AM", "A"},
                                         {"Board lunch", "03/12/2024", "11:40 AM", "12:40 PM", "A"}}));
     EXPECT_EQ(paragraphsAfterHeader, 0);
 }

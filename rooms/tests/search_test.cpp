@@ -149,7 +149,8 @@ TEST_F(FindTest, GoToPutsTheDateAndStartMinuteIntoTheDateBox) {
 
 TEST_F(FindTest, SearchFailureAndThePrintout) {
     Add("Smith, Anna", 540);
-    Add("Smith; Bob|Jr", 600);
+    const std::int32_t bob = Add("Smith; Bob|Jr", 600);
+    db().Execute(QStringLiteral("UPDATE appointments SET CLOCATION = 'Annex; room|2' WHERE nkeyid = ?"), {bob});
     frmfinda f(host().box.get());
     Find(f, "Smith");
 
@@ -159,7 +160,8 @@ TEST_F(FindTest, SearchFailureAndThePrintout) {
     for (const vl::print::Block& b : vp.Doc().blocks)
         if (b.kind == vl::print::Block::Kind::Table) rows += b.rows;
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(1), (QStringList{"Smith BobJr", "03/12/2024", "10:00 AM", "11:00 AM", "", "Pending"}));
+    // The separators in the text and the location print as "," and "/", as in every printout.
+    EXPECT_EQ(rows.at(1), (QStringList{"Smith, Bob/Jr", "03/12/2024", "10:00 AM", "11:00 AM", "Annex, room/2", "Pending"}));
     EXPECT_EQ(vp.Doc().pageHeader, "|Appointments|");
 
     // Selected only, with none selected: the header row alone.
