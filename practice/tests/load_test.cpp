@@ -250,11 +250,24 @@ TEST_F(LoadTest, RecurringEventsByPatternAndExceptions) {
     count.recrId = counted;
     count.attendees = {brown};
     AddEvent(count);
+    // Begun twenty years before the shown week, every third day and "five times": nothing
+    // bounds it but the shown days, so the week's Monday and Thursday (7305 and 7308 days on).
+    const int longAgo = static_cast<int>(lg().Query(
+        "INSERT INTO RecurringEvents (RecrPattern, RecrDailyDays, RecrMaxEvents) VALUES (0, 3, 5) RETURNING RecrId")
+            .Int("RecrId"));
+    Event old;
+    old.name = "Long running";
+    old.date = QDate(2004, 3, 12).addDays(-1);
+    old.endDate = vl::db::Value();
+    old.recrId = longAgo;
+    old.attendees = {brown};
+    AddEvent(old);
 
     const QStringList day = Items(*View().ctMDay1);
     EXPECT_EQ(day.filter("Supervision"), (QStringList{"1|780-840|Supervision"})) << "Brown's Tuesday is taken out";
     EXPECT_TRUE(day.filter("Broken").isEmpty());
     EXPECT_EQ(day.filter("Counted"), (QStringList{"2|780-840|Counted"}));
+    EXPECT_EQ(day.filter("Long running"), QStringList{}) << "the 12th is not one of its days";
 
     View().ctMDay1->SetSelColumn(2);  // Brown
     View().mnuWeek_Click();
@@ -263,6 +276,7 @@ TEST_F(LoadTest, RecurringEventsByPatternAndExceptions) {
     EXPECT_EQ(week.filter("Counted"), (QStringList{"Fri|780-840|Counted", "Mon|780-840|Counted", "Sat|780-840|Counted",
                                                    "Sun|780-840|Counted", "Thu|780-840|Counted", "Tue|780-840|Counted",
                                                    "Wed|780-840|Counted"}));
+    EXPECT_EQ(week.filter("Long running"), (QStringList{"Mon|780-840|Long running", "Thu|780-840|Long running"}));
     for (int k = 1; k <= View().ctMDay2->ItemCount(); ++k) {
         if (!View().ctMDay2->ItemExists(k)) continue;
         EXPECT_EQ(View().ctMDay2->ItemStatusIcon(k), kLGRecurringIcon);
