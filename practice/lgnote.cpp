@@ -111,6 +111,8 @@ void OpenVLNote(std::int32_t noteId) {
 
 bool GenerateNewVLNote(std::int32_t ctrnId, std::int16_t noteType, const QString& patientId, const QDate& noteDate,
                        const QString& providerId, int startMinute, int endMinute, const QString& serviceLabel) {
+    // The write checks the right itself, whatever called it.
+    if (!vl::core::CheckNoteWriteRight()) return false;
     // No note is written that the documentation program could not be started on.
     if (const QString problem = vl::core::DocIdProblem(State().UserId, patientId); !problem.isEmpty()) {
         MsgBox(problem, vl::ui::vbExclamation);

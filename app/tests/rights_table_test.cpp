@@ -1,7 +1,8 @@
 // Who may write what: every window that writes, driven as a user of each scheduler level
 // would (0 none, 1 read, 2 write, 3 write and delete), with the rows it changes counted
-// before and after (the note windows by the note level). Below its level a window says "You do not have permissions for this
-// function." and writes nothing, whatever opened it. Then a read-only desk in the assembled
+// before and after (the note windows and commands by the note level). Below its level a
+// window says "You do not have permissions for this function." and writes nothing,
+// whatever opened it. Then a read-only desk in the assembled
 // main window, with pictures of the refusals kept in <build>/artefacts.
 
 #include "app/ProgramWindows.h"
@@ -17,6 +18,8 @@
 #include "lists/frmholidays.h"
 #include "lists/frmlocs.h"
 #include "lists/install.h"
+#include "core/lglink.h"
+#include "notes/frmSNoteType.h"
 #include "notes/frmesign.h"
 #include "notes/frmmsdApt.h"
 #include "platform/controls/ctDEdit.h"
@@ -27,6 +30,11 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/win/InstallSettings.h"
+#include "practice/frmLGAppts.h"
+#include "practice/lgdata.h"
+#include "practice/lgnote.h"
+#include "practice/lgwindows.h"
 #include "rooms/InstallRooms.h"
 #include "rooms/checkin.h"
 #include "rooms/frmRoomAppt.h"
@@ -118,9 +126,13 @@ public:
         vl::rooms::SetRoomsHost(&host());
     }
     void TearDown() override {
+        calendar.reset();
+        vl::views::SetDayWindow(QLatin1String(vl::practice::kNoteTypeWindow), {});
         vl::rooms::SetRoomsHost(nullptr);
         vl::rooms::RemoveRooms();
         vl::series::RemoveSeriesWindows();
+        vl::core::CloseMainConnection();
+        ledgora.reset();
         SeriesTest::TearDown();
     }
 
@@ -167,8 +179,67 @@ public:
         return id;
     }
 
+    // A Ledgora appointment of this level's pass, by P1's paired provider for PT1's paired
+    // client, selected in a freshly loaded Ledgora calendar. The first call links a fresh
+    // Ledgora database as a practice does and puts the real note-type chooser in place.
+    void BookInLedgora() {
+        static const QString kDbId = QStringLiteral("LG-DB-1");
+        if (!ledgora) {
+            ledgora = std::make_unique<vl::test::TestDatabase>(QStringLiteral("vl_ledgora"));
+            const vl::db::ConnectionParams p = vl::db::ConnectionParams::Parse(ledgora->ConnectionString());
+            db().Execute(QStringLiteral("UPDATE Settings SET LGServer = ?, LGDatabaseName = ?"), {p.host, p.database});
+            vl::win::InstallSettings install = TestSettings();
+            install.ledgoraLogin = p.user;
+            install.ledgoraPassword = QString();
+            vl::win::SetInstallSettingsOverride(install);
+            vl::db::Connection& lg = ledgora->Conn();
+            lg.Execute(QStringLiteral("INSERT INTO DefaultFieldValues (dfltfieldname, DfltValue) VALUES ('DBID', ?)"), {kDbId});
+            lgProvider = static_cast<int>(
+                lg.Query(QStringLiteral("INSERT INTO Providers (ProvLastName, ProvFirstName) VALUES ('Jones', 'Ann') "
+                                        "RETURNING ProvId"))
+                    .Int("ProvId"));
+            lgClient = static_cast<int>(
+                lg.Query(QStringLiteral("INSERT INTO Clients (ClntLastName, ClntFirstName) VALUES ('Smith', 'Ann') "
+                                        "RETURNING ClntId"))
+                    .Int("ClntId"));
+            lgCode = static_cast<int>(
+                lg.Query(QStringLiteral("INSERT INTO TransactionCodes (TranName, TranDescription, TranType) "
+                                        "VALUES ('90834', 'Psychotherapy 45', 'C') RETURNING TranId"))
+                    .Int("TranId"));
+            db().Execute(QStringLiteral("INSERT INTO ZAZudiRazez (LGDataList, LGDatabase, LGDataValue, VLDataValue) "
+                                        "VALUES (1, ?, ?, 'P1'), (4, ?, ?, 'PT1')"),
+                         {kDbId, lgProvider, kDbId, lgClient});
+            db().Execute(QStringLiteral("INSERT INTO NoteTypes (NoteTypeID, NoteType, ApplyAuths) SELECT 1, 'Progress Note', 1 "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM NoteTypes WHERE NoteTypeID = 1)"));
+            db().Execute(QStringLiteral("UPDATE NoteTypes SET ApplyAuths = 1 WHERE NoteTypeID = 1"));
+            vl::views::SetDayWindow(QLatin1String(vl::practice::kNoteTypeWindow), [](const vl::views::HandOver&) {
+                vl::notes::ShowNoteTypeChooser();
+                return QString();
+            });
+        }
+        State().LGConnectionString = vl::core::BuildLGConnectionString();
+        State().LGDatabaseId = kDbId;
+        const int start = NthStart();
+        key = static_cast<std::int32_t>(
+            ledgora->Conn()
+                .Query(QStringLiteral("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, "
+                                      "CtrnDuration, CtrnStatus) VALUES (?, ?, ?, ?, ?, 50, 'S') RETURNING CtrnId"),
+                       {lgClient, lgCode, lgProvider, Day(), QDateTime(Day(), QTime(start / 60, start % 60))})
+                .Int("CtrnId"));
+        calendar = std::make_unique<vl::practice::frmLGAppts>(host());
+        calendar->Load();
+        vl::controls::ctMDay& g = *calendar->ctMDay1;
+        for (int i = 1; i <= g.ItemCount(); ++i)
+            if (g.ItemExists(i) && g.ItemColor(i) == vl::practice::kLGScheduled && vl::practice::ParseLGKey(g.ItemData(i)) == key)
+                g.SetSelectedItem(i);
+        ASSERT_GE(g.SelectedItem(), 1) << "the appointment is on the calendar";
+    }
+
     std::int32_t key = 0;  // what prepare made for drive
     QString tag;           // the contact editor's hand-over
+    std::unique_ptr<vl::test::TestDatabase> ledgora;
+    std::unique_ptr<vl::practice::frmLGAppts> calendar;
+    int lgProvider = 0, lgClient = 0, lgCode = 0;
 };
 
 const std::vector<RightsCase> kCases = {
@@ -392,22 +463,19 @@ const std::vector<RightsCase> kCases = {
                                   QStringLiteral("Delete"), vbYes);
          d.cmddelete_Click();
      }},
-    // The notes go by the note level: these rows give it the pass's level.
+    // The notes go by the note level (the scheduler level stays 3).
     {"frmmsdApt_Save", 2, "SELECT count(*) FROM MissedAppt WHERE reason LIKE 'Called back%'",
-     [](RightsTable& t) {
-         State().NoteAccess = State().SchedulerAccess;
-         t.key = RightsTable::AddMissedNote(t);
-     },
+     [](RightsTable& t) { t.key = RightsTable::AddMissedNote(t); },
      [](RightsTable& t, bool) {
          State().MissedNoteId = t.key;
          vl::notes::frmmsdApt d;
          ASSERT_TRUE(d.Load());
          d.txtReason->setPlainText(Nth("Called back"));
          d.cmdSave_Click();
-     }},
+     },
+     RightsLevel::Note},
     {"frmesign_Sign", 2, "SELECT count(*) FROM SessionSignatures",
      [](RightsTable& t) {
-         State().NoteAccess = State().SchedulerAccess;
          const auto stored = vl::core::ScrambleText(RightsTable::kScrambleShift, QStringLiteral("Secret1"));
          t.db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, "
                                        "pswd_screen_access) SELECT 'P1', ?, 1, '000002003' "
@@ -419,15 +487,37 @@ const std::vector<RightsCase> kCases = {
          vl::notes::frmesign d(t.key);
          d.txtPassword->setText(QStringLiteral("Secret1"));
          d.cmdSign_Click();
-     }},
+     },
+     RightsLevel::Note},
     {"CreateNoteFromAppt", 2, "SELECT count(*) FROM sessions",
      [](RightsTable& t) {
-         State().NoteAccess = State().SchedulerAccess;
          RightsTable::Entry e;
          e.ncolor = vl::core::kColorKept;
          t.key = t.AddAppt(e);
      },
-     [](RightsTable& t, bool) { vl::core::CreateNoteFromAppt(t.key, 1); }},
+     [](RightsTable& t, bool) { vl::core::CreateNoteFromAppt(t.key, 1); },
+     RightsLevel::Note},
+    // The Ledgora calendar's Session Note on an appointment without a note: the chooser,
+    // then the note row and its link in Ledgora.
+    {"RunSessionNote", 2, "SELECT count(*) FROM sessions", [](RightsTable& t) { t.BookInLedgora(); },
+     [](RightsTable& t, bool allowed) {
+         if (allowed)
+             t.ui().ExpectDialog(QStringLiteral("frmSNoteType"), [](QDialog* d) {
+                 auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+                 for (int row = 0; row < list->count(); ++row)
+                     if (list->item(row)->data(Qt::UserRole).toInt() == 1) list->setCurrentRow(row);
+                 d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+                 return d->result();
+             });
+         vl::practice::RunSessionNote(*t.calendar);
+         const long long linked =
+             t.ledgora->Conn()
+                 .Query(QStringLiteral("SELECT count(*) AS n FROM ClientTransactions WHERE CtrnId = ? AND VLSessionID > 0"),
+                        {t.key})
+                 .Int("n");
+         EXPECT_EQ(linked, allowed ? 1 : 0) << "the Ledgora appointment's link";
+     },
+     RightsLevel::Note},
 };
 
 TEST_P(RightsTable, EachLevelWritesOrIsRefusedWithNothingWritten) {

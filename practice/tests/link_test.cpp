@@ -151,6 +151,9 @@ TEST_F(LinkTest, BelowNoteLevelTwoTheSessionNoteWritesNothing) {
         State().NoteAccess = static_cast<std::int16_t>(level);
         ui().ExpectMessage("You do not have permissions for this function.", "ZEVaduvarur", vbOK);
         RunSessionNote(View());
+        // The note's own write refuses too, whoever calls it.
+        ui().ExpectMessage("You do not have permissions for this function.", "ZEVaduvarur", vbOK);
+        EXPECT_FALSE(GenerateNewVLNote(id, 1, "PT1", Day(), "P1", 540, 590, QString()));
         EXPECT_EQ(db().Query("SELECT count(*) AS n FROM sessions").Int("n"), 0);
         EXPECT_EQ(lg().Query("SELECT COALESCE(VLSessionID, 0) AS n FROM ClientTransactions WHERE CtrnId = ?", {id}).Int("n"), 0);
         EXPECT_TRUE(ui().Launches().isEmpty());
