@@ -45,9 +45,9 @@ QString NameOf(const vl::db::Recordset& rs) {
 // Thrown inside the save's transaction when what the save rests on no longer holds; rolls
 // the save back and is told after it.
 struct Refusal {
-    enum Kind { Gone, Signed, Taken } kind;
+    enum Kind { Gone, Signed, Taken, Changed } kind;
     QString message;
-    std::int32_t note = 0;  // Taken: the note another user wrote for the entry
+    std::int32_t note = 0;  // Taken, Changed: the note to show instead
 };
 
 const QString kSigned = QStringLiteral("This note is signed and can no longer be changed.");
@@ -257,7 +257,8 @@ bool frmmsdApt::cmdSave_Click() {
             if (appt.RecordCount() == 0)
                 throw Refusal{Refusal::Gone, QStringLiteral("This appointment no longer exists. Another user may have deleted it.")};
             if (const std::int32_t other = vl::core::LinkedNoteOfLockedAppt(db, appt.Field(QStringLiteral("NoteID"))))
-                throw Refusal{Refusal::Taken, QString(), other};
+                throw Refusal{Refusal::Taken, QStringLiteral("Another user has already written a note for this appointment."),
+                              other};
             vl::db::Recordset incident = db.Query(
                 QStringLiteral("SELECT incident_nbr FROM patient_info WHERE lower(id) = lower(?)"), {patientId_});
             const vl::db::Value episode =
@@ -278,7 +279,17 @@ bool frmmsdApt::cmdSave_Click() {
             if (there.RecordCount() == 0)
                 throw Refusal{Refusal::Gone, QStringLiteral("This note no longer exists. Another user may have deleted it.")};
             if (!there.Text(QStringLiteral("SignatureName")).trimmed().isEmpty()) throw Refusal{Refusal::Signed, kSigned};
-            if (db.Execute(QStringLiteral("UPDATE MissedAppt SET reason = ? WHERE id = ?"), {reason, noteId_}) == 0)
+            // The reason as it is now, against the one this user started from: a change saved
+            // meanwhile by someone else is shown, not written over.
+            vl::db::Recordset stored =
+                db.Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ? FOR UPDATE"), {noteId_});
+            const QString current = stored.RecordCount() > 0 ? stored.Text(QStringLiteral("reason")) : QString();
+            if (current != savedReason_ && current != reason)
+                throw Refusal{Refusal::Changed, QStringLiteral("Another user has changed this note since you opened it."),
+                              noteId_};
+            if (stored.RecordCount() > 0)
+                db.Execute(QStringLiteral("UPDATE MissedAppt SET reason = ? WHERE id = ?"), {reason, noteId_});
+            else
                 db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {noteId_, reason});
         }
         // The audit row goes with the note; one that cannot be written (behind a savepoint)
@@ -292,7 +303,7 @@ bool frmmsdApt::cmdSave_Click() {
             db.ReleaseSavepoint(QStringLiteral("audit_row"));
         tx.Commit();
     } catch (const Refusal& r) {
-        ShowRefusal(r.kind == Refusal::Taken ? r.note : 0, r.kind == Refusal::Signed, r.message, reason);
+        ShowRefusal(r.note, r.kind == Refusal::Signed, r.message, reason);
         return false;
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error saving note. "), e);
@@ -308,25 +319,25 @@ bool frmmsdApt::cmdSave_Click() {
     return true;
 }
 
-void frmmsdApt::ShowRefusal(std::int32_t otherNote, bool signedMeanwhile, const QString& message, const QString& typed) {
-    if (otherNote == 0) {
+void frmmsdApt::ShowRefusal(std::int32_t shownNote, bool signedMeanwhile, const QString& message, const QString& typed) {
+    if (shownNote == 0) {
         MsgBox(message, vl::ui::vbExclamation, QStringLiteral("Warning"));
         // A note signed meanwhile is shown as it was signed.
         if (signedMeanwhile && LoadExisting(noteId_)) ShowValues();
         return;
     }
-    // Another user wrote this entry's note while this one was typed: show theirs, with this
-    // user's text after it (not saved yet) where it may still be changed.
-    if (!LoadExisting(otherNote)) return;
+    // Another user wrote this entry's note, or changed this note, while this one was typed:
+    // show theirs, with this user's text after it (not saved yet) where it may still be changed.
+    const bool typedSomething = typed != savedReason_ && !typed.trimmed().isEmpty();
+    if (!LoadExisting(shownNote)) return;
     ShowValues();
-    State().MissedNoteId = otherNote;
+    State().MissedNoteId = shownNote;
     MarkGridItem();
-    const bool keepTyped = !readOnly_ && !typed.trimmed().isEmpty();
+    const bool keepTyped = !readOnly_ && typedSomething;
     if (keepTyped)
         txtReason->setPlainText(savedReason_.isEmpty() ? typed : savedReason_ + QStringLiteral("\n\n") + typed);
-    MsgBox(keepTyped ? QStringLiteral("Another user has already written a note for this appointment. It is shown now, "
-                                      "with your text after it; your text is not saved yet.")
-                     : QStringLiteral("Another user has already written a note for this appointment. It is shown now."),
+    MsgBox(message + (keepTyped ? QStringLiteral(" It is shown now, with your text after it; your text is not saved yet.")
+                                : QStringLiteral(" It is shown now.")),
            vl::ui::vbExclamation, QStringLiteral("Warning"));
 }
 

@@ -70,8 +70,9 @@ private:
     void ShowValues();
     // Read-only below note level 2 and once signed: text, Spelling, Save and Sign.
     void ApplyAccess();
-    // After a save that was refused inside its transaction.
-    void ShowRefusal(std::int32_t otherNote, bool signedMeanwhile, const QString& message, const QString& typed);
+    // After a save that was refused inside its transaction: the message, then (shownNote
+    // above 0) that note with the typed text after it.
+    void ShowRefusal(std::int32_t shownNote, bool signedMeanwhile, const QString& message, const QString& typed);
     bool Audit(const QString& description, const QString& verb) const;
     void MarkGridItem();
     QString DateText() const;

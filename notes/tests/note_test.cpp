@@ -274,6 +274,45 @@ TEST_F(NoteTest, ASignatureGivenWhileTheSaveWaitsEndsTheSave) {
     EXPECT_TRUE(form.txtReason->isReadOnly());
 }
 
+// Another user saved the reason while this one typed: it is told and shown, never written
+// over unseen; the same text, or a save after seeing theirs, goes through.
+TEST_F(NoteTest, AReasonAnotherUserSavedMeanwhileIsNotWrittenOver) {
+    const QString shown = QStringLiteral("Another user has changed this note since you opened it. It is shown now.");
+    const QString shownWithText = QStringLiteral("Another user has changed this note since you opened it. It is shown now, "
+                                                 "with your text after it; your text is not saved yet.");
+    const struct {
+        const char* name;
+        QString typed;    // what this user leaves in the box ("Forgot" = unchanged)
+        QString message;  // "" = saved
+        QString box;      // the box afterwards
+    } cases[] = {
+        {"a change of this user's", QStringLiteral("Forgot the time."), shownWithText,
+         QStringLiteral("Forgot. Called back.\n\nForgot the time.")},
+        {"nothing changed here", QStringLiteral("Forgot"), shown, QStringLiteral("Forgot. Called back.")},
+        {"the same text as theirs", QStringLiteral("Forgot. Called back."), QString(), QStringLiteral("Forgot. Called back.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+        State().MissedNoteId = id;
+        frmmsdApt form;
+        ASSERT_TRUE(form.Load());
+        form.txtReason->setPlainText(c.typed);
+        other().Execute(QStringLiteral("UPDATE MissedAppt SET reason = 'Forgot. Called back.' WHERE id = ?"), {id});
+        if (!c.message.isEmpty()) ui().ExpectMessage(c.message, QStringLiteral("Warning"), vl::ui::vbOK);
+        EXPECT_EQ(form.cmdSave_Click(), c.message.isEmpty());
+        EXPECT_EQ(ui().Pending(), 0);
+        EXPECT_EQ(Reason(id), QStringLiteral("Forgot. Called back."));
+        EXPECT_EQ(form.txtReason->toPlainText(), c.box);
+        EXPECT_FALSE(form.txtReason->isReadOnly());
+        // Having seen theirs, this user's next save is theirs to make.
+        if (!c.message.isEmpty()) {
+            ASSERT_TRUE(form.cmdSave_Click());
+            EXPECT_EQ(Reason(id), c.box);
+        }
+    }
+}
+
 // Two users write the note of one entry at once: the second save starts while the first
 // holds the entry's lock and ends after the first committed. One note, linked, and the
 // second user sees the first user's note with their own text after it.
