@@ -10,6 +10,7 @@
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctMEdit.h"
 #include "testsupport/ClickAndType.h"
+#include "testsupport/TempFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,8 +78,8 @@ TEST_F(NewPatientTest, SavesBothRowsUnderAGeneratedIdAndAudits) {
 }
 
 // A click into the middle of the empty phone box, then ten digits: every digit is stored (the
-// picture of the dialog then stays in the build folder). A number left short is refused at OK
-// with a message, nothing is written, and the box can be finished.
+// picture of the dialog then stays in <build>/artefacts). A number left short is refused at OK
+// and at the closing question with a message, nothing is written, and the box can be finished.
 TEST_F(NewPatientTest, PhoneDigitsTypedAfterAClickIntoTheBoxAreAllStored) {
     frmnewpat d;
     d.show();
@@ -86,7 +87,7 @@ TEST_F(NewPatientTest, PhoneDigitsTypedAfterAClickIntoTheBoxAreAllStored) {
     FillRequired(d);
     vl::test::ClickAndType(d.txthphone, 0.5, QStringLiteral("5551234567"));
     EXPECT_EQ(d.txthphone->FormattedText(), "(555) 123-4567");
-    const QString file = QDir(QStringLiteral(VL_EDITOR_ARTEFACT_DIR))
+    const QString file = QDir(vl::test::ArtefactFolder())
                              .filePath(QStringLiteral("newpatient_phone_%1.png").arg(QGuiApplication::platformName()));
     EXPECT_TRUE(d.grab().save(file));
     RecordProperty("screenshot", file.toStdString());
@@ -99,6 +100,13 @@ TEST_F(NewPatientTest, PhoneDigitsTypedAfterAClickIntoTheBoxAreAllStored) {
     EXPECT_EQ(Patients(), 0);
     EXPECT_TRUE(d.StayOpen);
     EXPECT_TRUE(d.txtwphone->isAncestorOf(d.focusWidget())) << "the short box takes the focus";
+    ui().ExpectMessage(QStringLiteral("Changes made. Do you want to save?"), QStringLiteral("Save Changes"), vl::ui::vbYes)
+        .ExpectMessage(QStringLiteral("The number \"(555) 76_-____ _____\" is incomplete. Type all of its digits or leave "
+                                      "the box empty."),
+                       QStringLiteral("Incomplete Number"), vl::ui::vbOK, vl::ui::vbExclamation);
+    d.cmdcancel->click();
+    EXPECT_EQ(Patients(), 0);
+    EXPECT_TRUE(d.isVisible()) << "what was typed stays to be finished";
 
     vl::test::ClickAndType(d.txtwphone, 0.2, QStringLiteral("5432112"));
     d.cmdOk->click();

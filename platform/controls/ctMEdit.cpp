@@ -3,6 +3,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -65,17 +66,28 @@ int ctMEdit::FirstEmptyPosition() const {
 }
 
 bool ctMEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && event->type() == QEvent::KeyPress && !mask_.isEmpty() && !edit_->hasSelectedText()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
-                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (typed) {
-            const int empty = FirstEmptyPosition();
-            if (empty >= 0) edit_->setCursorPosition(empty);
-        }
+    if (watched == edit_ && !mask_.isEmpty() && !edit_->hasSelectedText() && InsertsText(event)) {
+        const int empty = FirstEmptyPosition();
+        if (empty >= 0) edit_->setCursorPosition(empty);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A typed character, a paste (by key or from the box's own menu) or a character composed
+// by an input method: whatever puts text in at the cursor.
+bool ctMEdit::InsertsText(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) return true;
+        const QString text = key->text();
+        return !text.isEmpty() && text.at(0).isPrint() &&
+               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+    case QEvent::InputMethod: return !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
 }
 
 bool ctMEdit::IsIncomplete() const {

@@ -50,12 +50,13 @@ signals:
     void Change();
 
 protected:
-    // While a place is empty, a typed character goes into the first empty place, wherever a
-    // click left the cursor: no place is skipped and nothing falls off the end. A whole
-    // entry is typed over at the cursor (or a selection replaced) as usual.
+    // While a place is empty, a typed, pasted or composed character goes into the first
+    // empty place, wherever a click left the cursor: no place is skipped and nothing falls
+    // off the end. A whole entry is typed over at the cursor (or a selection replaced) as usual.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool InsertsText(QEvent* event);
     int FirstEmptyPosition() const;
 
     QLineEdit* edit_ = nullptr;

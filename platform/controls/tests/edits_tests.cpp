@@ -9,7 +9,11 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -265,19 +269,102 @@ TEST(CtEditsMaskedEdit, TypedDigitsFillTheFirstEmptyPlacesWhereverTheClickLanded
     EXPECT_FALSE(empty.IsIncomplete()) << "an empty box is no number at all";
 }
 
-// The date box has no fixed places: a click into the middle of what is typed edits there,
-// and an empty box takes the digits from its start.
+// A number pasted (by key or from the box's menu) or composed by an input method after a
+// click into the middle of the empty box fills it from its first place, as typed digits do.
+TEST(CtEditsMaskedEdit, PastedOrComposedNumbersFillTheFirstEmptyPlacesToo) {
+    enum class Way { CtrlV, ShiftInsert, Menu, InputMethod };
+    struct Case {
+        const char* what;
+        Way way;
+        double clickAt;
+        const char* before;
+        const char* given;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Ctrl+V digits", Way::CtrlV, 0.5, "", "5551234567", "5551234567"},
+        {"Ctrl+V as written", Way::CtrlV, 0.95, "", "(555) 123-4567", "5551234567"},
+        {"Shift+Insert", Way::ShiftInsert, 0.5, "", "5551234567", "5551234567"},
+        {"the box's menu", Way::Menu, 0.6, "", "5551234567", "5551234567"},
+        {"the rest pasted", Way::CtrlV, 0.9, "555", "1234567", "5551234567"},
+        {"an input method", Way::InputMethod, 0.5, "", "5551234567", "5551234567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctMEdit box;
+        box.SetInputMask("(###) ###-####");
+        box.SetText(c.before);
+        box.resize(220, box.sizeHint().height());
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        auto* edit = box.findChild<QLineEdit*>();
+        const QPoint at(static_cast<int>(edit->width() * c.clickAt), edit->height() / 2);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        const QString given = QString::fromLatin1(c.given);
+        QApplication::clipboard()->setText(given);
+        switch (c.way) {
+        case Way::CtrlV: QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); break;
+        case Way::ShiftInsert: QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); break;
+        case Way::Menu: {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &menuEvent);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* paste = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text().startsWith(QLatin1String("&Paste"))) paste = a;
+            ASSERT_NE(paste, nullptr);
+            paste->trigger();
+            menu->close();
+            break;
+        }
+        case Way::InputMethod:
+            for (QChar ch : given) {
+                QInputMethodEvent composed;
+                composed.setCommitString(QString(ch));
+                QApplication::sendEvent(edit, &composed);
+            }
+            break;
+        }
+        EXPECT_EQ(box.Text(), c.text);
+        EXPECT_FALSE(box.IsIncomplete());
+    }
+}
+
+// The date and time boxes have no fixed places: a click anywhere into an empty box takes the
+// digits from its start, in every entry order and either time form.
 TEST(CtEditsDateEdit, AClickIntoTheEmptyBoxLosesNoDigit) {
-    ctDEdit box;
-    box.SetEntryDateOrder(0);
-    box.resize(160, box.sizeHint().height());
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    auto* edit = box.findChild<QLineEdit*>();
-    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
-    QTest::keyClicks(edit, "12/24/2025");
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(SerialToDate(box.Value()), QDate(2025, 12, 24));
+    struct Case {
+        ctDEdit::Kind kind;
+        int order;     // date entry order
+        bool use24;    // time form
+        double clickAt;
+        const char* typed;
+        int value;     // day number or minutes
+    };
+    const Case cases[] = {
+        {ctDEdit::Kind::Date, 0, false, 0.5, "12/24/2025", DateToSerial({2025, 12, 24})},
+        {ctDEdit::Kind::Date, 0, false, 0.95, "12242025", DateToSerial({2025, 12, 24})},
+        {ctDEdit::Kind::Date, 1, false, 0.5, "24/12/2025", DateToSerial({2025, 12, 24})},
+        {ctDEdit::Kind::Date, 2, false, 0.7, "2025/12/24", DateToSerial({2025, 12, 24})},
+        {ctDEdit::Kind::Time, 0, false, 0.5, "09:30 PM", 1290},
+        {ctDEdit::Kind::Time, 0, false, 0.95, "930p", 1290},
+        {ctDEdit::Kind::Time, 0, true, 0.5, "21:30", 1290},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " at " << c.clickAt);
+        ctDEdit box(c.kind);
+        box.SetEntryDateOrder(c.order);
+        box.SetUse24Hour(c.use24);
+        box.resize(160, box.sizeHint().height());
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        auto* edit = box.findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(static_cast<int>(edit->width() * c.clickAt), edit->height() / 2));
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(box.Value(), c.value);
+    }
 }
 
 TEST(CtEditsNumberEdit, ValueAndText) {
