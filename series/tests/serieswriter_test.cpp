@@ -45,6 +45,15 @@ protected:
         d.txtRecrMaxEvents->SetValue(count);
     }
     QString Title() { return vl::ui::ProgramTitle(); }
+    // The one copy that a weekly series of two dates makes of `e`: its `columns`.
+    vl::db::Recordset OneCopy(const Entry& e, const QString& columns) {
+        const std::int32_t head = Head(e);
+        frmRecurAppt d;
+        Weekly(d, 2);
+        d.cmdRecur_Click(0);
+        EXPECT_TRUE(d.Written());
+        return db().Query(QStringLiteral("SELECT %1 FROM appointments WHERE nkeyid <> ?").arg(columns), {head});
+    }
 };
 
 TEST_F(SeriesWriterTest, LoadCopiesTheSelectedItemAndPresetsAWeeklySeries) {
@@ -189,12 +198,7 @@ TEST_F(SeriesWriterTest, TheNoteIsCopiedAsStored) {
         db().Execute(QStringLiteral("DELETE FROM appointments"));
         Entry e;
         e.capptNote = note;
-        const std::int32_t head = Head(e);
-        frmRecurAppt d;
-        Weekly(d, 2);
-        d.cmdRecur_Click(0);
-        ASSERT_TRUE(d.Written());
-        vl::db::Recordset c = db().Query(QStringLiteral("SELECT capptnote FROM appointments WHERE nkeyid <> ?"), {head});
+        vl::db::Recordset c = OneCopy(e, QStringLiteral("capptnote"));
         ASSERT_EQ(c.RecordCount(), 1);
         EXPECT_EQ(c.Field("capptnote").isNull(), note.isNull());
         EXPECT_EQ(c.Text("capptnote"), note.toText());
@@ -224,11 +228,7 @@ TEST_F(SeriesWriterTest, StatusOfTheCopies) {
     // And as written: a Tentative head gives Tentative copies with their icon.
     Entry e;
     e.ncolor = kColorTentative;
-    const std::int32_t head = Head(e);
-    frmRecurAppt d;
-    Weekly(d, 2);
-    d.cmdRecur_Click(0);
-    vl::db::Recordset c = db().Query(QStringLiteral("SELECT ncolor, btentico FROM appointments WHERE nkeyid <> ?"), {head});
+    vl::db::Recordset c = OneCopy(e, QStringLiteral("ncolor, btentico"));
     ASSERT_EQ(c.RecordCount(), 1);
     EXPECT_EQ(c.Int("ncolor"), kColorTentative);
     EXPECT_EQ(c.Int("btentico"), 1);
