@@ -35,6 +35,16 @@ void ShowNoteError(const QString& description) {
     vl::ui::MsgBox(QStringLiteral("Error generating note. ") + description, vl::ui::vbExclamation);
 }
 
+// The selected item of the day or week view now has a note.
+void MarkSelectedItemNoted() {
+    const std::int16_t view = State().CurrentView;
+    if (view != 1 && view != 2) return;
+    if (CurrentViewGrid* grid = GetCurrentViewGrid()) {
+        const int index = grid->SelectedItem();
+        if (index >= 1) grid->SetItemSessionIcon(index, 2);
+    }
+}
+
 vl::db::Value ReadOne(const QString& sql, std::int32_t id) {
     try {
         vl::db::Recordset rs = MainDb().Query(sql, {id});
@@ -179,6 +189,8 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
         return false;
     }
     if (outcome == Outcome::HasNote) {
+        // Another user's note: the item shows it, so the view opens that note from now on.
+        MarkSelectedItemNoted();
         vl::ui::MsgBox(QStringLiteral("A note has already been created for this appointment."), vl::ui::vbExclamation);
         return false;
     }
@@ -187,13 +199,7 @@ bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType) {
         return false;
     }
 
-    const std::int16_t view = State().CurrentView;
-    if (view == 1 || view == 2) {
-        if (CurrentViewGrid* grid = GetCurrentViewGrid()) {
-            const int index = grid->SelectedItem();
-            if (index >= 1) grid->SetItemSessionIcon(index, 2);
-        }
-    }
+    MarkSelectedItemNoted();
     return StartDocProgram(noteId, kDocModeNew, patientId);
 }
 

@@ -52,6 +52,8 @@ bool ShellOpenFile(const QString& file, const QString& parameters, const QString
 // to 8) and links it, in one transaction, after checking the right to write notes and, under
 // the appointment's row lock, that it has no note yet; then marks the selected item of the day or week view and
 // starts the documentation program in mode 1. Returns whether the program was started.
+// A note that another user linked meanwhile is told ("A note has already been created for
+// this appointment.") and marked on the selected item too; nothing is written.
 // A failure is shown as "Error generating note. " with the description; nothing stays written.
 bool CreateNoteFromAppt(std::int32_t key, std::int16_t noteType);
 

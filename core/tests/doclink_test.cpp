@@ -206,7 +206,8 @@ TEST_F(DocLinkTest, ANoteAnotherUserCreatedMeanwhileIsNotDoubled) {
 }
 
 // Two users create the note of one appointment at once: the second starts while the first
-// holds the appointment's lock and ends after the first committed. One note, linked.
+// holds the appointment's lock and ends after the first committed. One note, linked, and the
+// second user's item shows it (the view then opens it).
 TEST_F(DocLinkTest, TwoUsersCreatingTheNoteOfOneAppointmentMakeOneNote) {
     const std::int32_t key = AddKept(540, 600, QString());
     vl::db::Connection& them = other();
@@ -224,6 +225,7 @@ TEST_F(DocLinkTest, TwoUsersCreatingTheNoteOfOneAppointmentMakeOneNote) {
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
     EXPECT_EQ(GetApptNoteId(key), theirs);
+    EXPECT_EQ(grid.At(1).sessionIcon, 2);
     EXPECT_TRUE(ui().Launches().isEmpty());
 }
 

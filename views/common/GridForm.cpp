@@ -858,7 +858,9 @@ void GridForm::SessionNote() {
     } else if (color == kColorKept) {
         s.ChosenNoteType = 0;
         OpenDayWindow(win::frmSNoteType);
-        if (s.ChosenNoteType >= 1) CreateNoteFromAppt(key, s.ChosenNoteType);
+        // Another user's note, linked meanwhile, is marked on the item: open it as any linked note.
+        if (s.ChosenNoteType >= 1 && !CreateNoteFromAppt(key, s.ChosenNoteType) && ctMDay1->ItemSessionIcon(i) == 2)
+            SessionNote();
     }
 }
 

@@ -126,6 +126,34 @@ TEST_F(NoteTest, SessionNoteCases) {
     EXPECT_EQ(ui().Launches().size(), 2);
 }
 
+// Another user linked a note to the entry after this user's day was loaded: Session Note
+// tells so and opens that note, and creates none.
+TEST_F(NoteTest, SessionNoteOnAnEntryAnotherUserNotedMeanwhileOpensTheirNote) {
+    State().ProgramFolder = QStringLiteral("/opt/vl");
+    State().NoteAccess = 2;
+    AddPatient(QStringLiteral("PT1"), QStringLiteral("P1"));
+    SetDayWindow(QString::fromLatin1(win::frmSNoteType), [](const HandOver&) {
+        State().ChosenNoteType = 2;
+        return QString();
+    });
+    Entry kept;
+    kept.ncolor = static_cast<long long>(kColorKept);
+    const std::int32_t key = AddAppt(kept);
+    View().LoadDayView();
+    const int i = Select(key);
+    const std::int32_t theirs = AddNote(1, QStringLiteral("P1"));
+    other().Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {theirs, key});
+
+    ui().ExpectMessage(QStringLiteral("A note has already been created for this appointment."), QStringLiteral("Veltrane"),
+                       vl::ui::vbOK);
+    View().mnuANote_Click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
+    EXPECT_EQ(Row(key).Int("NoteID"), theirs);
+    EXPECT_EQ(Grid().ItemSessionIcon(i), 2);
+    ASSERT_EQ(ui().Launches().size(), 1);
+    EXPECT_EQ(ui().Launches()[0].args, QStringList{QString::number(theirs) + QStringLiteral("|P1|2|PT1")});
+}
+
 TEST_F(NoteTest, OpeningEntriesByKind) {
     InstallAllWindows();
     QList<HandOver> groupPresets;
