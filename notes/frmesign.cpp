@@ -1,6 +1,7 @@
 #include "notes/frmesign.h"
 
 #include "core/dezazida.h"
+#include "notes/frmmsdApt.h"
 #include "core/doclink.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -93,7 +94,10 @@ frmesign::frmesign(std::int32_t noteId, QWidget* parent) : QDialog(parent), note
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
     connect(cmdSign, &QPushButton::clicked, this, [this] {
-        if (cmdSign_Click()) accept();
+        if (cmdSign_Click())
+            accept();
+        else if (reasonChanged_)
+            reject();  // the note's window shows the changed text
     });
     connect(cmdPage, &QPushButton::clicked, this, &frmesign::cmdPage_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -163,7 +167,7 @@ bool frmesign::cmdSign_Click() {
         pageText = QString::fromUtf8(page.readAll());
     }
     const QString name = (s.UserName.isEmpty() ? s.UserId : s.UserName).left(kSignatureNameLength);
-    enum class Outcome { Signed, Gone, AlreadySigned } outcome = Outcome::Signed;
+    enum class Outcome { Signed, Gone, AlreadySigned, ReasonChanged } outcome = Outcome::Signed;
     try {
         vl::db::Connection& db = vl::core::MainDb();
         vl::db::Transaction tx(db);
@@ -175,6 +179,10 @@ bool frmesign::cmdSign_Click() {
         } else if (const QString other = note.Text(QStringLiteral("SignatureName")).trimmed(); !other.isEmpty()) {
             outcome = Outcome::AlreadySigned;
             otherSignature_ = other;
+        } else if (shownReason_ && LockMissedReason(db, noteId_) != *shownReason_) {
+            // The signature certifies the text the signer read.
+            outcome = Outcome::ReasonChanged;
+            reasonChanged_ = true;
         } else {
             db.Execute(QStringLiteral("UPDATE sessions SET SignatureName = ? WHERE id = ?"), {name, noteId_});
             db.Execute(QStringLiteral("INSERT INTO SessionSignatures (session_id, signature_type, signature_role, signature_name, "
@@ -189,6 +197,12 @@ bool frmesign::cmdSign_Click() {
     // Told after the transaction has ended.
     if (outcome == Outcome::Gone) {
         MsgBox(QStringLiteral("This note no longer exists. Another user may have deleted it."), vl::ui::vbExclamation, kTitle);
+        return false;
+    }
+    if (outcome == Outcome::ReasonChanged) {
+        MsgBox(QStringLiteral("Another user has changed this note since you opened it. It is shown now; read it before "
+                              "you sign."),
+               vl::ui::vbExclamation, kTitle);
         return false;
     }
     if (outcome == Outcome::AlreadySigned) {

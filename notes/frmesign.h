@@ -1,6 +1,7 @@
 #pragma once
 // The electronic signature of a note: the signed-in user (note level 2 or more) confirms with
-// the password (its scrambled form is compared with the stored one). A note is signed once.
+// the password (its scrambled form is compared with the stored one). A note is signed once,
+// and a missed-appointment note only over the reason the signer has in front of them.
 // The signature page's text that the web signature page saved as my.sig in the scratch folder
 // is imported with the signature, and the file deleted after the commit, only when the page
 // was written after Signature Page... opened it from this dialog.
@@ -32,6 +33,10 @@ public:
     QString SignedName() const { return signedName_; }
     // The signature another user gave the note meanwhile ("" when none was found).
     QString OtherSignature() const { return otherSignature_; }
+    // The missed-appointment reason the signer has in front of them: the signature is
+    // refused (and the dialog closed) when the stored reason is another by then.
+    void SetShownReason(const QString& reason) { shownReason_ = reason; }
+    bool ReasonChangedMeanwhile() const { return reasonChanged_; }
 
     QLabel* lblUser = nullptr;
     QLabel* lblPassword = nullptr;
@@ -54,6 +59,8 @@ private:
     std::int32_t noteId_ = 0;
     QString signedName_;
     QString otherSignature_;
+    std::optional<QString> shownReason_;
+    bool reasonChanged_ = false;
     bool pageOpened_ = false;
     std::optional<FileStamp> pageBefore_;
 };

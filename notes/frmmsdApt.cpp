@@ -63,6 +63,12 @@ std::int16_t MissedNoteTypeOfStatus(std::int32_t ncolor) {
     }
 }
 
+QString LockMissedReason(vl::db::Connection& db, std::int32_t noteId, bool* exists) {
+    vl::db::Recordset rs = db.Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ? FOR UPDATE"), {noteId});
+    if (exists) *exists = rs.RecordCount() > 0;
+    return rs.RecordCount() > 0 ? rs.Text(QStringLiteral("reason")) : QString();
+}
+
 frmmsdApt::frmmsdApt(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmmsdApt"));
     const auto label = [this](const char* name) {
@@ -281,13 +287,12 @@ bool frmmsdApt::cmdSave_Click() {
             if (!there.Text(QStringLiteral("SignatureName")).trimmed().isEmpty()) throw Refusal{Refusal::Signed, kSigned};
             // The reason as it is now, against the one this user started from: a change saved
             // meanwhile by someone else is shown, not written over.
-            vl::db::Recordset stored =
-                db.Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ? FOR UPDATE"), {noteId_});
-            const QString current = stored.RecordCount() > 0 ? stored.Text(QStringLiteral("reason")) : QString();
+            bool hasRow = false;
+            const QString current = LockMissedReason(db, noteId_, &hasRow);
             if (current != savedReason_ && current != reason)
                 throw Refusal{Refusal::Changed, QStringLiteral("Another user has changed this note since you opened it."),
                               noteId_};
-            if (stored.RecordCount() > 0)
+            if (hasRow)
                 db.Execute(QStringLiteral("UPDATE MissedAppt SET reason = ? WHERE id = ?"), {reason, noteId_});
             else
                 db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {noteId_, reason});
@@ -387,11 +392,13 @@ void frmmsdApt::cmdSign_Click() {
     if (noteId_ < 1 || readOnly_) return;
     if (Dirty() && !cmdSave_Click()) return;
     frmesign sign(noteId_);
+    sign.SetShownReason(savedReason_);
     if (vl::ui::ShowModal(&sign) == QDialog::Accepted) {
         signature_ = sign.SignedName();
     } else if (!sign.OtherSignature().isEmpty()) {
         signature_ = sign.OtherSignature();
     } else {
+        if (sign.ReasonChangedMeanwhile() && LoadExisting(noteId_)) ShowValues();
         return;
     }
     ApplyAccess();

@@ -19,11 +19,18 @@ class QPushButton;
 namespace vl::print {
 class VSPrinter;
 }
+namespace vl::db {
+class Connection;
+}
 
 namespace vl::notes {
 
 // The note type of a status code; 0 for any other code.
 std::int16_t MissedNoteTypeOfStatus(std::int32_t ncolor);
+
+// Inside a transaction: the note's MissedAppt.reason, its row locked until the end; "" when
+// the note has no such row (*exists then false).
+QString LockMissedReason(vl::db::Connection& db, std::int32_t noteId, bool* exists = nullptr);
 
 class frmmsdApt : public QDialog {
     Q_OBJECT

@@ -249,6 +249,45 @@ TEST_F(NoteTest, ASignedNoteCannotBeChangedThroughTheWindow) {
               QStringLiteral("Pat One"));
 }
 
+// The signature certifies the text the signer read: a reason another user saved after this
+// one opened the note is shown, and nothing is signed until it was read.
+TEST_F(NoteTest, AReasonChangedMeanwhileIsNotSignedUnread) {
+    const auto stored = vl::core::ScrambleText(kScrambleShift, QStringLiteral("Secret1"));
+    ASSERT_TRUE(stored.has_value());
+    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, pswd_screen_access) "
+                                "VALUES ('P1', ?, 1, '000002003')"),
+                 {*stored});
+    const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+    State().MissedNoteId = id;
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    other().Execute(QStringLiteral("UPDATE MissedAppt SET reason = 'Forgot. Will not come again.' WHERE id = ?"), {id});
+    const auto sign = [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret1"));
+        d->findChild<QPushButton*>(QStringLiteral("cmdSign"))->click();
+        return d->result();
+    };
+    ui().ExpectDialog(QStringLiteral("frmesign"), sign);
+    ui().ExpectMessage(QStringLiteral("Another user has changed this note since you opened it. It is shown now; read it "
+                                      "before you sign."),
+                       QStringLiteral("Electronic Signature"), vl::ui::vbOK);
+    form.cmdSign->click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures")), 0);
+    EXPECT_TRUE(db().Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ?"), {id}).Field("SignatureName").isNull());
+    EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("Forgot. Will not come again."));
+    EXPECT_TRUE(form.lblSigned->text().isEmpty());
+    EXPECT_TRUE(form.cmdSign->isEnabled());
+
+    // Read now, it is signed.
+    ui().ExpectDialog(QStringLiteral("frmesign"), sign);
+    form.cmdSign->click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(form.lblSigned->text(), QStringLiteral("Signed by Pat One"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures")), 1);
+    EXPECT_EQ(Reason(id), QStringLiteral("Forgot. Will not come again."));
+}
+
 // Another user signs while this one saves: the save waits for the signer's lock, then finds
 // the signature and changes nothing.
 TEST_F(NoteTest, ASignatureGivenWhileTheSaveWaitsEndsTheSave) {
