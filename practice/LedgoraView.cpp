@@ -39,10 +39,9 @@ void LedgoraView::printS() {
     form_->printS();
 }
 
-void LedgoraView::FillMenus(const vl::shell::ViewMenus& menus) {
-    if (!menus.bar) return;
+QList<QMenu*> LedgoraView::MenuBar() {
     form_->menuBar->hide();
-    for (QMenu* m : {form_->mnuFile, form_->mnuAppointments, form_->mnuView, form_->mnuHelp}) menus.bar->addMenu(m);
+    return {form_->mnuFile, form_->mnuAppointments, form_->mnuView, form_->mnuHelp};
 }
 
 void InstallLedgoraLink() {

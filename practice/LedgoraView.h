@@ -22,9 +22,9 @@ public:
     vl::shell::DateStep Step() const override;
     QDate FirstShownDate() const override;
     void printS() override;
-    // The calendar's own File, Appointments, View and Help menus stand in the main window's
-    // menu bar in place of the window's bar.
-    void FillMenus(const vl::shell::ViewMenus& menus) override;
+    // The calendar's own File, Appointments, View and Help menus, which stand in the main
+    // window's menu bar in place of the window's bar.
+    QList<QMenu*> MenuBar() override;
 
     frmLGAppts* Form() const { return form_.get(); }
 

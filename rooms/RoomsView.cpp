@@ -48,24 +48,8 @@ bool RoomsView::ApplyGridOptions(const vl::shell::GridOptions& o) {
     return true;
 }
 
-void RoomsView::FillMenus(const vl::shell::ViewMenus& menus) {
-    if (menus.mnuFile) {
-        QAction* first = menus.mnuFile->actions().isEmpty() ? nullptr : menus.mnuFile->actions().first();
-        menus.mnuFile->insertAction(first, form_->mnuRoomList);
-        menus.mnuFile->insertAction(first, form_->mnuPrint);
-        QAction* sep = new QAction(menus.mnuFile);
-        sep->setSeparator(true);
-        menus.mnuFile->insertAction(first, sep);
-    }
-    // The Schedule menu stands where the other views have their appointments.
-    scheduleMenu_ = std::make_unique<QMenu>(form_->mnuSchedule->title());
-    scheduleMenu_->setObjectName(QStringLiteral("mnuSchedule"));
-    scheduleMenu_->addActions(form_->mnuSchedule->actions());
-    vl::shell::InsertBarMenu(menus, scheduleMenu_.get());
-    if (menus.mnuHelp) {
-        QAction* first = menus.mnuHelp->actions().isEmpty() ? nullptr : menus.mnuHelp->actions().first();
-        menus.mnuHelp->insertAction(first, form_->mnuContents);
-    }
+QList<QMenu*> RoomsView::MenuBar() {
+    return {form_->mnuFileMenu, form_->mnuSchedule, form_->mnuViewMenu, form_->mnuHelpMenu};
 }
 
 void RegisterRoomsView() {

@@ -26,14 +26,13 @@ public:
     // The preferences dialog's day and time display; the slot size follows TimeUnit by the
     // room grid's own rule (15 or 60 minutes, else 30).
     bool ApplyGridOptions(const vl::shell::GridOptions& options) override;
-    void FillMenus(const vl::shell::ViewMenus& menus) override;
+    QList<QMenu*> MenuBar() override;
 
     frmrooms* Form() const { return form_.get(); }
 
 private:
     vl::shell::ViewHost& host_;
     std::unique_ptr<frmrooms> form_;
-    std::unique_ptr<QMenu> scheduleMenu_;
     bool loaded_ = false;
 };
 

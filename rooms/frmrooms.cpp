@@ -15,6 +15,7 @@
 #include "rooms/finders.h"
 #include "rooms/frmRoomAppt.h"
 #include "rooms/roomsdb.h"
+#include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
 #include "views/common/ViewWindows.h"
 
@@ -127,10 +128,41 @@ void frmrooms::BuildWindow() {
     mnuFind = mnuSchedule->addAction(QStringLiteral("&Find..."));
     mnuFind->setObjectName(QStringLiteral("mnuFind"));
 
+    mnuViewMenu = new QMenu(QStringLiteral("&View"), this);
+    mnuViewMenu->setObjectName(QStringLiteral("mnuView"));
+    const char* const views[4][2] = {{"mnuDay", "&Day"}, {"mnuWeek", "&Week"}, {"mnuMonth", "&Month"}, {"mnuAll", "&All Providers"}};
+    QAction** const viewItems[4] = {&mnuDay, &mnuWeek, &mnuMonth, &mnuAll};
+    for (int i = 0; i < 4; ++i) {
+        *viewItems[i] = mnuViewMenu->addAction(QString::fromLatin1(views[i][1]));
+        (*viewItems[i])->setObjectName(QString::fromLatin1(views[i][0]));
+        connect(*viewItems[i], &QAction::triggered, this, [this, i] { host_.changeview(i); });
+    }
+    mnuRoom = mnuViewMenu->addAction(QStringLiteral("&Room Schedule"));
+    mnuRoom->setObjectName(QStringLiteral("mnuRoom"));
+    mnuRoom->setCheckable(true);
+    mnuRoom->setChecked(true);
+    // The shown view: checked, and choosing it changes nothing.
+    connect(mnuRoom, &QAction::triggered, mnuRoom, [this] { mnuRoom->setChecked(true); });
+    mnuVLG = mnuViewMenu->addAction(QStringLiteral("&Ledgora Schedule"));
+    mnuVLG->setObjectName(QStringLiteral("mnuVLG"));
+    connect(mnuVLG, &QAction::triggered, this, [this] { host_.changeview(5); });
+    mnuViewMenu->addSeparator();
+    mnuVHideTP = mnuViewMenu->addAction(QStringLiteral("&Hide Task Pane"));
+    mnuVHideTP->setObjectName(QStringLiteral("mnuVHideTP"));
+    mnuVHideTP->setCheckable(true);
+    connect(mnuVHideTP, &QAction::triggered, this, [this](bool checked) { host_.ToggleTaskPane(!checked); });
+
     mnuHelpMenu = new QMenu(QStringLiteral("&Help"), this);
     mnuHelpMenu->setObjectName(QStringLiteral("mnuHelp"));
     mnuContents = mnuHelpMenu->addAction(QStringLiteral("&Contents"));
     mnuContents->setObjectName(QStringLiteral("mnuContents"));
+    mnuHelpMenu->addSeparator();
+    mnuAbout = mnuHelpMenu->addAction(QStringLiteral("&About Veltrane Scheduler"));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    connect(mnuAbout, &QAction::triggered, this, [this] {
+        vl::shell::AboutDialog about(this);
+        ShowModal(&about);
+    });
 
     connect(mnuRoomList, &QAction::triggered, this, [this] { mnuRoomList_Click(); });
     connect(mnuPrint, &QAction::triggered, this, [this] { printS(); });
@@ -186,6 +218,9 @@ void frmrooms::Load() {
     // The room list is a list editor: read-only users keep out, as in the other views.
     mnuRoomList->setEnabled(RoomListAvailable() && s.SchedulerAccess >= 2);
     mnuDelete->setEnabled(false);
+    mnuAll->setVisible(s.AllProvidersAccess == 1);
+    mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
+    mnuVHideTP->setChecked(!host_.TaskPaneVisible());
     if (s.SchedulerAccess < 2) {
         ctDays1->SetReadOnly(true);
         mnuNew->setEnabled(false);

@@ -62,9 +62,10 @@ public:
     vl::controls::ctDEdit* txtdate = nullptr;
     vl::controls::ctDays* ctDays1 = nullptr;
 
-    // Menus (the view's own; the view object places them into the main window).
+    // Menus (the view's own; they stand in the main window's menu bar while it is shown).
     QMenu* mnuFileMenu = nullptr;
     QMenu* mnuSchedule = nullptr;
+    QMenu* mnuViewMenu = nullptr;
     QMenu* mnuHelpMenu = nullptr;
     QAction* mnuRoomList = nullptr;
     QAction* mnuPrint = nullptr;
@@ -74,7 +75,15 @@ public:
     QAction* mnuDelete = nullptr;
     QAction* mnuFindSep = nullptr;
     QAction* mnuFind = nullptr;
+    QAction* mnuDay = nullptr;
+    QAction* mnuWeek = nullptr;
+    QAction* mnuMonth = nullptr;
+    QAction* mnuAll = nullptr;
+    QAction* mnuRoom = nullptr;
+    QAction* mnuVLG = nullptr;
+    QAction* mnuVHideTP = nullptr;
     QAction* mnuContents = nullptr;
+    QAction* mnuAbout = nullptr;
 
     // Event handlers.
     void cborooms_Click();

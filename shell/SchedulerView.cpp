@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
-#include <QMenuBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,14 +20,6 @@ void ApplyGridOptions(vl::controls::GridCore& g, const GridOptions& o) {
     g.SetViewEnd(o.viewEnd);
     g.SetScrollToTime(o.scrollToTime);
     g.SetUse24Hour(o.use24Hour);
-}
-
-void InsertBarMenu(const ViewMenus& menus, QMenu* menu) {
-    if (!menus.bar || !menu) return;
-    if (menus.mnuView && menus.bar->actions().contains(menus.mnuView->menuAction()))
-        menus.bar->insertMenu(menus.mnuView->menuAction(), menu);
-    else
-        menus.bar->addMenu(menu);
 }
 
 namespace {

@@ -10,13 +10,13 @@
 //       [](vl::shell::ViewHost& host) { return std::make_unique<frmsched>(host); });
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QMenu;
-class QMenuBar;
 class QToolButton;
 class QWidget;
 
@@ -51,21 +51,6 @@ struct GridOptions {
 // Gives a calendar grid the preferences dialog's display settings.
 void ApplyGridOptions(vl::controls::GridCore& grid, const GridOptions& options);
 
-// The menus of the main window a view may add its commands to while it is shown; what a
-// view adds is removed again when it is unloaded. Which of them stand in the menu bar is the
-// view switch's business; a view only fills them, and puts menus of its own (Reports,
-// Schedule) into the bar, where they go with the view.
-struct ViewMenus {
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuAppts = nullptr;
-    QMenu* mnuToDo = nullptr;
-    QMenu* mnuView = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QMenuBar* bar = nullptr;
-};
-// Puts a view's own menu into the menu bar before the View menu (at the end without one).
-void InsertBarMenu(const ViewMenus& menus, QMenu* menu);
-
 // What the main window offers a view (every view calls back into it to switch views, move
 // the date and show or hide the task pane).
 class ViewHost {
@@ -96,6 +81,9 @@ public:
     virtual void RefreshCheckedInList() = 0;
     // The heading panel: the period a view shows ("Week of ...", "Month of ...", a long date).
     virtual void SetHeading(const QString&) {}
+    // The preferences and print options dialogs, for the shown view.
+    virtual void ShowPreferences() {}
+    virtual void ShowPrintOptions() {}
 };
 
 // One calendar view, hosted as the main window's central child.
@@ -131,8 +119,9 @@ public:
     // The preferences dialog's display settings; a view that takes them returns true and
     // the dialog then calls Reload.
     virtual bool ApplyGridOptions(const GridOptions&) { return false; }
-    // Adds the view's commands to the main window's menus.
-    virtual void FillMenus(const ViewMenus&) {}
+    // The view's own menus, in the bar's order: while the view is shown they stand in the
+    // main window's menu bar in place of the main window's own. None: the main window's stand.
+    virtual QList<QMenu*> MenuBar() { return {}; }
 };
 
 using ViewFactory = std::function<std::unique_ptr<SchedulerView>(ViewHost&)>;

@@ -658,14 +658,8 @@ void mdisched::SetCurrentDate(const QDate& date) {
 }
 
 void mdisched::UnloadView() {
-    for (QMenu* m : {mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp}) {
-        for (QAction* a : viewActions_) {
-            if (!m->actions().contains(a)) continue;
-            m->removeAction(a);
-            if (a->parent() == m) delete a;  // made by the menu's own addAction
-        }
-    }
-    viewActions_.clear();
+    for (QMenu* m : viewMenus_) menuBar()->removeAction(m->menuAction());
+    viewMenus_.clear();
     if (view_) {
         if (QWidget* w = view_->Window()) {
             host_->removeWidget(w);
@@ -684,15 +678,6 @@ void mdisched::changeview(int index) {
     const ViewKind kind = static_cast<ViewKind>(index + 1);
     if (!IsViewAvailable(kind)) return;
 
-    // The menu bar of each view: the main window's menus hold the view's commands, so a menu
-    // stands only where the view has one; the room scheduler and the Ledgora calendar bring
-    // their own (Schedule; the calendar's whole bar). File, appointments, to-do, view, help.
-    static const bool menus[6][5] = {{true, true, true, true, true},     {true, true, false, true, true},
-                                     {true, false, false, true, true},   {true, true, false, true, true},
-                                     {true, false, false, true, true},   {false, false, false, false, false}};
-    QMenu* const own[5] = {mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp};
-    for (int m = 0; m < 5; ++m) own[m]->menuAction()->setVisible(menus[index][m]);
-    mnuFPrintO->setVisible(index != 2);  // the month view prints nothing
     SSPanel4->setText(QString::fromLatin1(kViews[index].caption));
     const QString newItem = QString::fromLatin1(kViews[index].item);
 
@@ -716,12 +701,8 @@ void mdisched::changeview(int index) {
     cmdday[1]->setToolTip(QString::fromLatin1(kViews[index].forward));
 
     view_ = CreateView(kind, *this);
+    ShowMenusOf(index);
     if (view_) {
-        const QList<QAction*> before = findChildren<QAction*>();
-        view_->FillMenus(ViewMenus{mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp, menuBar()});
-        for (QMenu* m : {mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp})
-            for (QAction* a : m->actions())
-                if (!before.contains(a)) viewActions_.append(a);
         if (QWidget* w = view_->Window()) {
             host_->addWidget(w);
             host_->setCurrentWidget(w);
@@ -741,6 +722,20 @@ void mdisched::changeview(int index) {
     TaskPane1->SetItemMarked(currentViewItem_, false);
     TaskPane1->SetItemMarked(newItem, true);
     currentViewItem_ = newItem;
+}
+
+void mdisched::ShowMenusOf(int index) {
+    // The switch alone sets the bar: the new view's own menus, or, for a view without
+    // menus of its own, the main window's as each view would have them. File, appointments,
+    // to-do, view, help.
+    viewMenus_ = view_ ? view_->MenuBar() : QList<QMenu*>();
+    static const bool menus[6][5] = {{true, true, true, true, true},     {true, true, false, true, true},
+                                     {true, false, false, true, true},   {true, true, false, true, true},
+                                     {true, false, false, true, true},   {false, false, false, false, false}};
+    QMenu* const own[5] = {mnuFile, mnuAppts, mnuToDo, mnuView, mnuHelp};
+    for (int m = 0; m < 5; ++m) own[m]->menuAction()->setVisible(viewMenus_.isEmpty() && menus[index][m]);
+    mnuFPrintO->setVisible(index != 2);  // the month view prints nothing
+    for (QMenu* m : viewMenus_) menuBar()->addMenu(m);
 }
 
 void mdisched::cycledate(int direction) {

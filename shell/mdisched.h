@@ -75,6 +75,8 @@ public:
     void ShowCheckedInList() override;
     void RefreshCheckedInList() override;
     void SetHeading(const QString& text) override;
+    void ShowPreferences() override { mnuFPrefs_Click(); }
+    void ShowPrintOptions() override { mnuFPrintO_Click(); }
 
     // The view shown now (nullptr before the first view and after shutdown).
     SchedulerView* CurrentViewObject() const { return view_.get(); }
@@ -152,6 +154,8 @@ private:
     static bool HandOverAllowed();
     bool PickProviderAtStart();
     void UnloadView();
+    // Puts the menus of the view just created for the index into the bar.
+    void ShowMenusOf(int index);
     void UpdateViewAvailability();
     // Reloads the shown view for the date box's date; the calendar, the date panel and the
     // View menu's check follow.
@@ -160,7 +164,7 @@ private:
 
     std::unique_ptr<SchedulerView> view_;
     QStackedWidget* host_ = nullptr;
-    QList<QAction*> viewActions_;  // what the shown view added to the menus
+    QList<QMenu*> viewMenus_;  // the shown view's own menus, standing in the bar
     QPointer<frmCheckedIn> checkedIn_;
     QString currentViewItem_;
     QAction* cmdaddAction_ = nullptr;  // the tool-bar action that shows cmdadd

@@ -25,60 +25,317 @@
 namespace vl::shell::test {
 namespace {
 
+// A view's menu bar as the user sees it: each visible menu and item by name and caption, in
+// order, a visible separator as "-", submenus indented; "(off)" marks an item that cannot be
+// chosen, "(checked)" a check mark.
 struct ViewBar {
     int index;  // changeview's
     const char* name;
-    QStringList menus;       // the bar's menus, in order
-    QStringList reachable;   // commands shown and enabled somewhere in the bar
-    QStringList unreachable; // commands nowhere to be chosen
+    const char* bar;
 };
 
+// Every view's bar for a write-delete user who sees all providers, on a site with the Ledgora
+// link, with every window of the program installed.
 const ViewBar kBars[] = {
-    {0, "day", {"&File", "&Appointments", "&To Do", "&Reports", "&View", "&Help"},
-     {"mnuANPat", "mnuRSchedule", "mnuRCancel", "mnuRCC", "mnuFPrintS"},
-     {"mnuFExportHTML", "mnuFExportiCal"}},
-    {1, "week", {"&File", "&Appointments", "&Reports", "&View", "&Help"},
-     {"mnuANewPat", "mnuASGroup", "mnuFExportHTML", "mnuFExportiCal", "mnuRSchedule", "mnuRCancel", "mnuRCC", "mnuFPrintS"},
-     {}},
-    {2, "month", {"&File", "&View", "&Help"}, {"mnuFSelect", "mnuVAct"}, {"mnuFPrintO", "mnuFPrintS"}},
-    {3, "all", {"&File", "&Appointments", "&View", "&Help"},
-     {"mnuPatient", "mnuSGroup", "mnuSEvent", "mnuSAType", "mnuSAvail", "mnuFPrint", "mnuVDisplay"},
-     {"mnuRSchedule", "mnuFExportHTML"}},
-    {4, "rooms", {"&File", "&Schedule", "&View", "&Help"}, {"mnuRoomList", "mnuPrint", "mnuNew"}, {"mnuANPat"}},
-    {5, "ledgora", {"&File", "&Appointments", "&View", "&Help"}, {"mnuAddAppt", "mnuAShow", "mnuFReport"}, {"mnuANPat"}},
+    {0, "day", R"(mnuFile &File
+  mnuFSelect &Select Therapist...
+  -
+  mnuAbook Address &Book...
+  mnuFLoc &Location List...
+  mnuFRoomList &Room List...
+  mnuFActList &Activity/Event List...
+  mnuFAtypes Appointment &Types List
+  mnuFAvail A&vailability List...
+  mnuFHolidays &Holidays
+  -
+  mnuFPrefs Pre&ferences...
+  -
+  mnuFPrintS &Print Schedule
+  mnuFPrintO Print &Options...
+  -
+  mnuFExit E&xit
+mnuAppoint &Appointments
+  mnuANew &New Appointment
+    mnuANPat Schedule &Patient
+    mnuASGroup Schedule &Group
+    mnuANEvent Schedule &Event
+    mnuASType Schedule Appt &Type
+    mnuANAvail Schedule &Availability
+  mnuAEdit &Edit Appointment...
+  mnuADelete &Delete Appointment
+  -
+  mnuFPrintA &Print Appointment Slip
+  mnuAFind &Find
+  mnuASearchA &Search Availability
+    mnuASearchbyOpening by &Opening...
+    mnuASearchbyApptType by &Appointment Type...
+  -
+  mnuARepeat &Repeating Appointment...
+  -
+  mnuANote &Session Note...
+mnuToDo &To Do
+  mnuTNew &New To Do...
+  mnuTEdit &Edit To Do
+  mnuTDelete &Delete To Do
+  -
+  mnuTPrint &Print
+mnuReports &Reports
+  mnuRSchedule &Schedule
+  mnuRCancel &Cancellation Report
+  mnuRCC C&ourtesy Calls
+mnuView &View
+  mnuVDay &Day View (checked)
+  mnuVWeek &Week View
+  mnuVMonth &Month View
+  mnuVAll &All Providers
+  mnuVRoom &Room Scheduler...
+  mnuVLG &Ledgora Schedule
+  -
+  mnuVActivity Activity &Scheduler...
+  mnuChecked &Checked-In...
+  -
+  mnuVColor &Color Legend
+  -
+  mnuVHideTP &Hide Task Pane
+mnuHelp &Help
+  mnuHTopics Help &Topics
+  -
+  mnuHAbout &About Veltrane Scheduler...
+)"},
+    {1, "week", R"(mnuFile &File
+  mnuFSelect &Select Therapist...
+  -
+  mnuFLoc &Location List...
+  mnuFRoomList &Room List...
+  mnuFActList &Activity/Event List...
+  mnuFAtypes Appointment &Types List
+  mnuFAvail A&vailability List...
+  mnuFHolidays &Holidays
+  -
+  mnuFPrefs Pre&ferences...
+  -
+  mnuFExport &Export
+    mnuFExportHTML &HTML
+    mnuFExportiCal &iCalendar
+  -
+  mnuFPrintS &Print Schedule
+  mnuFPOpts Print &Options
+  -
+  mnuFExit E&xit
+mnuAppointments &Appointments
+  mnuANew &New Appointment
+    mnuANewPat Schedule &Patient
+    mnuASGroup Schedule &Group
+    mnuANewEvent Schedule &Event
+    mnuASCat Schedule Appt. &Type
+    mnuANAvail Schedule &Availability
+  mnuAEdit &Edit Appointment
+  mnuADelete &Delete Appointment
+  -
+  mnuFPAppoint &Print Appointment Slip
+  mnuAFind &Find
+  mnuASearch &Search Availability
+    mnuASearchbyOpening by &Opening...
+    mnuASearchbyApptType by &Appointment Type...
+  -
+  mnuARepeat &Repeating Appointment...
+  -
+  mnuANote &Session Note...
+mnuReports &Reports
+  mnuRSchedule &Schedule
+  mnuRCancel &Cancellation Report
+  mnuRCC C&ourtesy Calls
+mnuView &View
+  mnuVDay &Day
+  mnuVWeek &Week (checked)
+  mnuVMonth &Month
+  mnuVAll &All Providers
+  mnuVRoom &Room Scheduler...
+  mnuVLG &Ledgora Schedule
+  -
+  mnuVAct &Activity Scheduler...
+  mnuCheckediN &Checked-In...
+  -
+  mnuVColor &Color Legend
+  -
+  mnuVHideTP &Hide Task Pane
+mnuHelp &Help
+  mnuHTopics Help &Topics
+  -
+  mnuHAbout &About Veltrane Scheduler...
+)"},
+    {2, "month", R"(mnuFile &File
+  mnuFSelect &Select Therapist
+  -
+  mnuFLoc &Location List...
+  mnuFRoom &Room List...
+  mnuFActList &Activity/Event List...
+  -
+  mnuFPrefs Pre&ferences
+  -
+  mnuFExit E&xit
+mnuView &View
+  mnuVDay &Day
+  mnuVWeek &Week
+  mnuVMonth &Month (checked)
+  mnuVAll &All Providers
+  mnuVRoom &Room Scheduler...
+  mnuVLG &Ledgora Schedule
+  -
+  mnuVAct &Activity Scheduler...
+  mnuVColor &Color Legend
+  -
+  mnuVHideTP &Hide Task Pane
+mnuHelp &Help
+  mnuHTopics Help &Topics
+  -
+  mnuHAbout &About Veltrane Scheduler...
+)"},
+    {3, "all", R"(mnuFile &File
+  mnuFSelect &Select Therapist...
+  -
+  mnuFLocList &Location List...
+  mnuFRoom &Room List...
+  mnuFAct &Activity/Event List...
+  mnuFAtypes App&ointment Types List...
+  mnuFAvail A&vailability List...
+  mnuFHoliday &Holiday List...
+  -
+  mnuFPrefs Pre&ferences
+  -
+  mnuFPrint &Print Schedule
+  mnuFPOpts Print &Options...
+  -
+  mnuFExit E&xit
+mnuAppointments &Appointments
+  mnuNew &New Appointment
+    mnuPatient &Schedule Patient
+    mnuSGroup Schedule &Group
+    mnuSEvent Schedule E&vent
+    mnuSAType Schedule &Appointment Type
+    mnuSAvail Schedule A&vailability
+  mnuEdit &Edit Apppointment
+  mnuDelete &Delete
+  -
+  mnuAptSlip &Print Appointment Slip
+  mnuRepeating &Repeating...
+mnuView &View
+  mnuVDay &Day
+  mnuVWeek &Week
+  mnuVMonth &Month
+  mnuVAll &All Providers (checked)
+  mnuVRoom &Room Scheduler...
+  mnuVLG &Ledgora Schedule
+  -
+  mnuVAct &Activity Scheduler...
+  -
+  mnuVDisplay &Display Providers (checked)
+  mnuVColor &Color Legend
+  -
+  mnuVHideTP &Hide Task Pane
+mnuHelp &Help
+  mnuHTopics Help &Topics
+  -
+  mnuHAbout &About Veltrane Scheduler...
+)"},
+    {4, "rooms", R"(mnuFile &File
+  mnuRoomList &Room List...
+  mnuPrint &Print
+  -
+  mnuExit E&xit
+mnuSchedule &Schedule
+  mnuNew &New
+  mnuEdit &Edit
+  mnuDelete &Delete (off)
+  -
+  mnuFind &Find...
+mnuView &View
+  mnuDay &Day
+  mnuWeek &Week
+  mnuMonth &Month
+  mnuAll &All Providers
+  mnuRoom &Room Schedule (checked)
+  mnuVLG &Ledgora Schedule
+  -
+  mnuVHideTP &Hide Task Pane
+mnuHelp &Help
+  mnuContents &Contents
+  -
+  mnuAbout &About Veltrane Scheduler
+)"},
+    {5, "ledgora", R"(mnuFile &File
+  mnuPrint &Print Schedule
+  mnuFReport Print Report...
+  mnuPrntOpts Print &Options...
+  -
+  mnuFPrefs P&references
+  -
+  mnuExit E&xit
+mnuAppointments &Appointments
+  mnuAddAppt Add &Appointment
+  mnuAddEvent Add &Event
+  mnuModify &Modify
+  mnuDelete &Delete
+  -
+  mnuSessionNote &Session Note
+  -
+  mnuAShow &Show Week View
+mnuView &View
+  mnuDay &Day (checked)
+  mnuWeek &Week
+  -
+  mnuVHideTP &Hide Task Pane
+mnuHelp &Help
+  mnuHelpTops &Help Topics
+  -
+  mnuAbout &About Veltrane Scheduler
+)"},
 };
 
-// The bar's visible menus, and every visible command under them (submenus walked) with
-// whether it is enabled.
-QStringList BarMenus(QMenuBar* bar) {
-    QStringList titles;
-    for (QAction* a : bar->actions())
-        if (a->isVisible() && a->menu()) titles << a->text();
-    return titles;
-}
-
-void Walk(QMenu* menu, QMap<QString, bool>& commands, bool enabled) {
+void Walk(QMenu* menu, int depth, QString& out) {
     for (QAction* a : menu->actions()) {
-        if (!a->isVisible() || a->isSeparator()) continue;
-        const bool on = enabled && a->isEnabled();
-        if (!a->objectName().isEmpty()) commands.insert(a->objectName(), on);
-        if (a->menu()) Walk(a->menu(), commands, on);
+        if (!a->isVisible()) continue;
+        out += QString(depth * 2, QLatin1Char(' '));
+        if (a->isSeparator()) {
+            out += QStringLiteral("-\n");
+            continue;
+        }
+        out += a->objectName() + QLatin1Char(' ') + a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")) +
+               (a->isChecked() ? QStringLiteral(" (checked)") : QString()) + QLatin1Char('\n');
+        if (a->menu()) Walk(a->menu(), depth + 1, out);
     }
 }
 
-QMap<QString, bool> BarCommands(QMenuBar* bar) {
-    QMap<QString, bool> commands;
+// The bar as its user sees it, in the form of kBars.
+QString BarOf(QMenuBar* bar) {
+    QString out;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || !a->menu()) continue;
+        out += a->menu()->objectName() + QLatin1Char(' ') + a->text() + QLatin1Char('\n');
+        Walk(a->menu(), 1, out);
+    }
+    return out;
+}
+
+// The visible command of the bar with that name (nullptr: none).
+QAction* BarCommand(QMenuBar* bar, const QString& name) {
+    std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+        for (QAction* a : m->actions()) {
+            if (!a->isVisible()) continue;
+            if (a->objectName() == name && !a->menu()) return a;
+            if (a->menu())
+                if (QAction* found = find(a->menu())) return found;
+        }
+        return nullptr;
+    };
     for (QAction* a : bar->actions())
-        if (a->isVisible() && a->menu()) Walk(a->menu(), commands, a->isEnabled());
-    return commands;
+        if (a->isVisible() && a->menu())
+            if (QAction* found = find(a->menu())) return found;
+    return nullptr;
 }
 
 void ExpectBar(mdisched& w, const ViewBar& v) {
-    SCOPED_TRACE(v.name);
-    EXPECT_EQ(BarMenus(w.menuBar()), v.menus);
-    const QMap<QString, bool> commands = BarCommands(w.menuBar());
-    for (const QString& c : v.reachable) EXPECT_TRUE(commands.value(c, false)) << c.toStdString() << " cannot be chosen";
-    for (const QString& c : v.unreachable) EXPECT_FALSE(commands.contains(c)) << c.toStdString() << " is in the bar";
+    EXPECT_EQ(BarOf(w.menuBar()).toStdString(), std::string(v.bar)) << v.name;
 }
 
 class ViewMenusTest : public ShellTest {
@@ -146,6 +403,37 @@ TEST_F(ViewMenusTest, EveryPairOfViewSwitchesLeavesTheTargetsMenus) {
     // The path that lost them, through the room scheduler.
     for (int index : {2, 4, 0}) w.changeview(index);
     ExpectBar(w, kBars[0]);
+}
+
+// The commands that stand in each bar for the program's shared dialogs open them, and the
+// week's iCalendar export opens its options (its HTML export writes at once: export_test).
+TEST_F(ViewMenusTest, TheBarsCommandsOpenTheirDialogs) {
+    mdisched& w = SignedIn();
+    struct Command {
+        int view;
+        const char* item;
+        const char* dialog;
+    };
+    const Command commands[] = {
+        {0, "mnuFPrefs", "frmaopts"},       {0, "mnuFPrintO", "frmpopts"},      {1, "mnuFPrefs", "frmaopts"},
+        {1, "mnuFPOpts", "frmpopts"},       {1, "mnuFExportiCal", "frmiCalExport"},
+        {2, "mnuFPrefs", "frmaopts"},       {3, "mnuFPrefs", "frmaopts"},       {3, "mnuFPOpts", "frmpopts"},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(testing::Message() << kBars[c.view].name << " " << c.item);
+        w.changeview(c.view);
+        QAction* item = BarCommand(w.menuBar(), QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        bool opened = false;
+        ui().ExpectDialog(QString::fromLatin1(c.dialog), [&](QDialog*) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+        item->trigger();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(ui().Pending(), 0);
+    }
 }
 
 }  // namespace

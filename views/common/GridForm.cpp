@@ -71,28 +71,6 @@ void ApplyInterfaceFont(QWidget* window) {
     vl::controls::ApplyInterfaceFont(window, fontName, fontSize);
 }
 
-void PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* view, const QList<QAction*>& viewItems,
-                      QMenu* help, const QList<QAction*>& helpItems) {
-    if (file) {
-        QAction* before = file->actions().isEmpty() ? nullptr : file->actions().first();
-        for (QAction* a : fileItems) file->insertAction(before, a);
-        file->insertSeparator(before);
-    }
-    if (view) {
-        QAction* before = nullptr;
-        for (QAction* a : view->actions())
-            if (a->isSeparator()) {
-                before = a;
-                break;
-            }
-        for (QAction* a : viewItems) view->insertAction(before, a);
-    }
-    if (help) {
-        QAction* before = help->actions().isEmpty() ? nullptr : help->actions().first();
-        for (QAction* a : helpItems) help->insertAction(before, a);
-    }
-}
-
 GridForm::GridForm(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     ctMDay1 = new vl::controls::ctMDay(this);
     ctMDay1->setObjectName(QStringLiteral("ctMDay1"));
@@ -139,15 +117,6 @@ void GridForm::ResetTimeRange() {
     ctMDay1->SetViewStart(s.DayStart * 60);
     ctMDay1->SetWorkEnd(s.DayEnd * 60);
     ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
-}
-
-void GridForm::PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* appts, QMenu* view,
-                                const QList<QAction*>& viewItems, QMenu* help, const QList<QAction*>& helpItems) {
-    vl::views::PlaceInHostMenus(file, fileItems, view, viewItems, help, helpItems);
-    if (appts) {
-        appts->addActions(mnuAppointments->actions());
-        connect(appts, &QMenu::aboutToShow, this, [this] { AppointmentsOpening(); });
-    }
 }
 
 QMenu* GridForm::SubMenu(QMenu* parent, const char* name, const QString& caption) {

@@ -35,11 +35,6 @@ namespace vl::views {
 int TimeIntervalOf(int timeUnit);
 // The interface font of the settings on a view's window.
 void ApplyInterfaceFont(QWidget* window);
-// Places a view's items into the main window's menus while it is shown: file items before
-// the File menu's own, view items before the View menu's first separator, help items before
-// the Help menu's own.
-void PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* view, const QList<QAction*>& viewItems,
-                      QMenu* help, const QList<QAction*>& helpItems);
 
 class GridForm : public QWidget, public vl::core::CurrentViewGrid {
     Q_OBJECT
@@ -196,9 +191,6 @@ protected:
     void ApplyTimeUnit();
     // The working day of the settings, shown from its start to its end.
     void ResetTimeRange();
-    // The same, with the Appointments menu's items in the main window's.
-    void PlaceInHostMenus(QMenu* file, const QList<QAction*>& fileItems, QMenu* appts, QMenu* view,
-                          const QList<QAction*>& viewItems, QMenu* help, const QList<QAction*>& helpItems);
 
     // Menu building: an item and a submenu named as their members, a named separator.
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler);

@@ -37,8 +37,6 @@ inline constexpr auto frmabook = "frmabook";            // address book
 inline constexpr auto frmlocs = "frmlocs";              // name-list editor
 inline constexpr auto frmapttypes = "frmapttypes";      // appointment types
 inline constexpr auto frmholidays = "frmholidays";      // holiday list
-inline constexpr auto frmaopts = "frmaopts";            // preferences
-inline constexpr auto frmpopts = "frmpopts";            // print options
 inline constexpr auto frmExportHTML = "frmExportHTML";  // HTML export of the shown days
 inline constexpr auto frmiCalExport = "frmiCalExport";  // iCalendar export
 }  // namespace win

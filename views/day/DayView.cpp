@@ -40,9 +40,9 @@ bool DayView::ApplyGridOptions(const vl::shell::GridOptions& o) {
     return true;
 }
 
-void DayView::FillMenus(const vl::shell::ViewMenus& menus) {
-    form_->FillHostMenus(menus.mnuFile, menus.mnuAppts, menus.mnuToDo, menus.mnuView, menus.mnuHelp);
-    vl::shell::InsertBarMenu(menus, form_->mnuReports);
+QList<QMenu*> DayView::MenuBar() {
+    const frmsched& f = *form_;
+    return {f.mnuFile, f.mnuAppoint, f.mnuToDo, f.mnuReports, f.mnuView, f.mnuHelp};
 }
 
 void RegisterDayView() {

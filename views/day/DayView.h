@@ -23,7 +23,7 @@ public:
     void printS() override;
     QMenu* mnuANew() override;
     bool ApplyGridOptions(const vl::shell::GridOptions& options) override;
-    void FillMenus(const vl::shell::ViewMenus& menus) override;
+    QList<QMenu*> MenuBar() override;
 
     frmsched* Form() const { return form_.get(); }
 

@@ -130,8 +130,7 @@ void frmsched::BuildMenus() {
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHolidays, win::frmholidays);
     mnuFsep5 = Separator(mnuFile, "mnuFsep5");
-    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { OpenDayWindow(win::frmaopts); });
-    NeedsWindow(mnuFPrefs, win::frmaopts);
+    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [this] { host_.ShowPreferences(); });
     mnuFsep2 = Separator(mnuFile, "mnuFsep2");
     mnuFExport = SubMenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
     mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
@@ -140,8 +139,7 @@ void frmsched::BuildMenus() {
     mnuFExportiCal->setObjectName(QStringLiteral("mnuFExportiCal"));
     mnuFsep4 = Separator(mnuFile, "mnuFsep4");
     mnuFPrintS = MenuItem(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPrintO = MenuItem(mnuFile, "mnuFPrintO", QStringLiteral("Print &Options..."), [] { OpenDayWindow(win::frmpopts); });
-    NeedsWindow(mnuFPrintO, win::frmpopts);
+    mnuFPrintO = MenuItem(mnuFile, "mnuFPrintO", QStringLiteral("Print &Options..."), [this] { host_.ShowPrintOptions(); });
     mnuFsep3 = Separator(mnuFile, "mnuFsep3");
     mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
@@ -311,19 +309,6 @@ void frmsched::setmenuaccess() {
     }
     if (s.AllProvidersAccess == 0) {
         for (QAction* a : {mnuFSelect, mnuFsep1, mnuVAll, mnuASearchA->menuAction()}) a->setVisible(false);
-    }
-}
-
-void frmsched::FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view, QMenu* help) {
-    // The main window keeps its own preferences, print options, exit, view switching, task
-    // pane, colour legend and About items; the day view adds the rest of its menus.
-    PlaceInHostMenus(file,
-                     {mnuFSelect, mnuFsep1, mnuAbook, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays,
-                      mnuFsep5, mnuFPrintS},
-                     appts, view, {mnuVsep1, mnuVActivity, mnuChecked}, help, {mnuHTopics, mnuHsep1});
-    if (toDo) {
-        todo->FillMenu(toDo);
-        if (Level() <= 1) toDo->menuAction()->setVisible(false);
     }
 }
 

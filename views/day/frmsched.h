@@ -91,8 +91,6 @@ public:
     QDate ShownDate() const { return shownDate_; }
     // The last load failed: the grid holds nothing and takes no booking until a reload works.
     bool LoadFailed() const { return loadFailed_; }
-    // The menus, with their items also placed into the main window's menus while shown.
-    void FillHostMenus(QMenu* file, QMenu* appts, QMenu* toDo, QMenu* view, QMenu* help);
 
     // CurrentViewGrid.
     void Reload() override { LoadDayView(); }

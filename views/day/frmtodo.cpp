@@ -116,13 +116,6 @@ void frmtodo::SetMenuAccess() {
     if (level == 2) mnuTDelete->setVisible(false);
 }
 
-void frmtodo::FillMenu(QMenu* menu) {
-    if (!menu) return;
-    menu->addActions(mnuToDo->actions());
-    connect(menu, &QMenu::aboutToShow, this, [this] { mnuToDo_Opening(); });
-    if (Level() <= 1) menu->menuAction()->setVisible(false);
-}
-
 void frmtodo::EnableRowItems(bool hasRow) {
     mnuTEdit->setEnabled(hasRow);
     mnuTDelete->setEnabled(hasRow);

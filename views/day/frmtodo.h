@@ -4,9 +4,9 @@
 // and the printed task list. One task is added or changed in the editor w_Item.
 //
 // The day view window embeds it: it places the widget in its pane, calls LoadToDo
-// wherever the day is (re)loaded, puts the menu's items into its own To Do menu
-// (FillMenu) and applies SetMenuAccess from its setmenuaccess. The list keeps no data of
-// its own beyond its rows; ticks and deletes change the one row in place.
+// wherever the day is (re)loaded, shows the To Do menu as its own and applies SetMenuAccess
+// from its setmenuaccess. The list keeps no data of its own beyond its rows; ticks and
+// deletes change the one row in place.
 
 #include <QDate>
 #include <QWidget>
@@ -41,9 +41,6 @@ public:
     // The access rules of the To Do menu: hidden at read-only access, no Delete To Do at
     // write access.
     void SetMenuAccess();
-    // Adds the items of mnuToDo to another menu (the main window's To Do menu) and sets
-    // them as mnuToDo's own opening does whenever that menu opens.
-    void FillMenu(QMenu* menu);
 
     // Events of the list.
     void ctList1_CheckClick(int row, int column, int value);

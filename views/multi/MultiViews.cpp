@@ -36,9 +36,8 @@ public:
         vl::shell::ApplyGridOptions(*form_->ctMDay1, o);
         return true;
     }
-    void FillMenus(const vl::shell::ViewMenus& m) override {
-        form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp);
-        vl::shell::InsertBarMenu(m, form_->mnuReports);
+    QList<QMenu*> MenuBar() override {
+        return {form_->mnuFile, form_->mnuAppointments, form_->mnuReports, form_->mnuView, form_->mnuHelp};
     }
 
 private:
@@ -64,7 +63,7 @@ public:
         vl::shell::ApplyGridOptions(*form_->ctMDay1, o);
         return true;
     }
-    void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuAppts, m.mnuView, m.mnuHelp); }
+    QList<QMenu*> MenuBar() override { return {form_->mnuFile, form_->mnuAppointments, form_->mnuView, form_->mnuHelp}; }
 
 private:
     std::unique_ptr<frmall> form_;
@@ -89,7 +88,7 @@ public:
         form_->ctWeek1->SetUse24Hour(o.use24Hour);
         return true;
     }
-    void FillMenus(const vl::shell::ViewMenus& m) override { form_->FillHostMenus(m.mnuFile, m.mnuView, m.mnuHelp); }
+    QList<QMenu*> MenuBar() override { return {form_->mnuFile, form_->mnuView, form_->mnuHelp}; }
 
 private:
     std::unique_ptr<frmmtv> form_;

@@ -120,12 +120,10 @@ void frmall::BuildMenus() {
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHoliday, win::frmholidays);
     Separator(mnuFile);
-    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::OpenDayWindow(win::frmaopts); });
-    NeedsWindow(mnuFPrefs, win::frmaopts);
+    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [this] { host_.ShowPreferences(); });
     Separator(mnuFile);
     mnuFPrint = MenuItem(mnuFile, "mnuFPrint", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [] { vl::views::OpenDayWindow(win::frmpopts); });
-    NeedsWindow(mnuFPOpts, win::frmpopts);
+    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [this] { host_.ShowPrintOptions(); });
     Separator(mnuFile);
     mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
@@ -206,11 +204,6 @@ void frmall::BuildMenus() {
         ShowModal(&about);
     });
     FollowWindowTable(this);
-}
-
-void frmall::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
-    PlaceInHostMenus(file, {mnuFSelect, mnuFsep1, mnuFLocList, mnuFRoom, mnuFAct, mnuFAtypes, mnuFAvail, mnuFHoliday, mnuFPrint},
-                     appts, view, {mnuVAct, mnuVDisplay}, help, {mnuHTopics});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -51,8 +51,6 @@ public:
     void SetUpPrint();
     void BuildPrintout(vl::print::VSPrinter& vp);
 
-    void FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help);
-
     // The provider of the column the Go-to box names (id and display name); false when none.
     bool ChosenProvider(QString& id, QString& name) const;
     bool ColumnProvider(QString& id, QString& name) const override { return ChosenProvider(id, name); }

@@ -83,7 +83,7 @@ void frmmtv::BuildMenus() {
     mnuFRoom = item(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), list(2));
     mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), list(3));
     mnuFile->addSeparator();
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [] { vl::views::OpenDayWindow(win::frmaopts); });
+    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [this] { host_.ShowPreferences(); });
     mnuFile->addSeparator();
     mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
@@ -104,7 +104,6 @@ void frmmtv::BuildMenus() {
         State().GroupEventKey = 0;
         vl::views::OpenDayWindow(win::frmactsc);
     });
-    mnuView->addSeparator();
     mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
         vl::shell::frmcleg legend(this);
         ShowModal(&legend);
@@ -125,13 +124,8 @@ void frmmtv::BuildMenus() {
 
     // Windows that are not installed keep their items disabled, also when installed later.
     for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) vl::views::NeedsWindow(a, win::frmlocs);
-    vl::views::NeedsWindow(mnuFPrefs, win::frmaopts);
     vl::views::NeedsWindow(mnuVAct, win::frmactsc);
     vl::views::FollowWindowTable(this);
-}
-
-void frmmtv::FillHostMenus(QMenu* file, QMenu* view, QMenu* help) {
-    vl::views::PlaceInHostMenus(file, {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoom, mnuFActList}, view, {mnuVAct}, help, {mnuHTopics});
 }
 
 void frmmtv::Load() {

@@ -35,8 +35,6 @@ public:
     void ctWeek1_ItemHover(int index);
     void mnuFSelect_Click();
 
-    void FillHostMenus(QMenu* file, QMenu* view, QMenu* help);
-
     vl::controls::ctWeek* ctWeek1 = nullptr;
     QLabel* SSPanel1 = nullptr;
     QListWidget* List1 = nullptr;  // item texts, row i-1 for item i

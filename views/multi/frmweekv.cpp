@@ -70,8 +70,7 @@ void frmweekv::BuildMenus() {
     NeedsWindow(mnuFAtypes, win::frmapttypes);
     NeedsWindow(mnuFHolidays, win::frmholidays);
     Separator(mnuFile);
-    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [] { vl::views::OpenDayWindow(win::frmaopts); });
-    NeedsWindow(mnuFPrefs, win::frmaopts);
+    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [this] { host_.ShowPreferences(); });
     Separator(mnuFile);
     mnuFExport = SubMenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
     mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
@@ -95,8 +94,7 @@ void frmweekv::BuildMenus() {
     connect(mnuFExportiCal, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmiCalExport); });
     Separator(mnuFile);
     mnuFPrintS = MenuItem(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [] { vl::views::OpenDayWindow(win::frmpopts); });
-    NeedsWindow(mnuFPOpts, win::frmpopts);
+    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [this] { host_.ShowPrintOptions(); });
     Separator(mnuFile);
     mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
         if (QWidget* top = window(); top && top != this) top->close();
@@ -196,15 +194,6 @@ void frmweekv::BuildMenus() {
     });
 
     FollowWindowTable(this);
-}
-
-void frmweekv::FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help) {
-    // The main window keeps its own preferences, print options, exit, view switching, task
-    // pane, colour legend and About items; the week view adds the rest of its menus.
-    PlaceInHostMenus(file,
-                     {mnuFSelect, mnuFsep1, mnuFLoc, mnuFRoomList, mnuFActList, mnuFAtypes, mnuFAvail, mnuFHolidays,
-                      mnuFExport->menuAction(), mnuFPrintS},
-                     appts, view, {mnuVAct, mnuCheckediN}, help, {mnuHTopics});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -43,9 +43,6 @@ public:
     void mnuANote_Click() { SessionNote(); }
     void mnuFSelect_Click();
 
-    // The menus, with their items placed into the main window's menus while shown.
-    void FillHostMenus(QMenu* file, QMenu* appts, QMenu* view, QMenu* help);
-
     QMenu* mnuFile = nullptr;
     QAction* mnuFSelect = nullptr;
     QAction* mnuFsep1 = nullptr;

@@ -16,7 +16,7 @@ namespace {
 const char* const kWindows[] = {win::frmnore,    win::frmgrptx,      win::frmactsc,   win::frmDeleteEvent, win::frmRecurAppt,
                                 win::frmfinda,   win::frmsavail,     win::frmfirstatype, win::frmarrivalTime, win::frmmsdApt,
                                 win::frmSNoteType, win::frmpappt,    win::frmschrpt,  win::frmabook,      win::frmlocs,
-                                win::frmapttypes, win::frmholidays,  win::frmaopts,   win::frmpopts};
+                                win::frmapttypes, win::frmholidays};
 
 }  // namespace
 
