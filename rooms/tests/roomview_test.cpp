@@ -84,6 +84,30 @@ TEST_F(RoomViewTest, EveryRoomIsAColumnWithItsBookingsAndTheProposedTimeShaded) 
     EXPECT_TRUE(v.ctMDay1->ReadOnly());
 }
 
+// What the user sees: the proposed time painted in every room's own column, and the rest of
+// each column not, so a shade drawn one column over shows.
+TEST_F(RoomViewTest, TheProposedTimeIsPaintedInEachRoomsColumn) {
+    for (const char* room : {"A", "B", "C"}) AddRoom(room);
+    frmRoomView v(At(540, 600));
+    v.resize(900, 700);
+    v.show();
+    QApplication::processEvents();
+    vl::controls::ctMDay& g = *v.ctMDay1;
+    const QImage img = g.grab().toImage();
+    // Minutes clear of the slot lines.
+    const QRgb shaded = img.pixel(g.PointAt(1, 568));
+    const QRgb free = img.pixel(g.PointAt(1, 623));
+    EXPECT_GT(qBlue(shaded), qRed(shaded) + 40);  // the proposed time's blue
+    EXPECT_NE(shaded, free);
+    for (int column = 1; column <= 3; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(img.pixel(g.PointAt(column, 543)), shaded);
+        EXPECT_EQ(img.pixel(g.PointAt(column, 593)), shaded);
+        EXPECT_EQ(img.pixel(g.PointAt(column, 533)), free);  // the proposal begins at 9:00 ...
+        EXPECT_EQ(img.pixel(g.PointAt(column, 608)), free);  // ... and ends at 10:00
+    }
+}
+
 TEST_F(RoomViewTest, NoShadingForAnEmptyOrBackwardTimeAndScrollOnlyWithinTheDay) {
     AddRoom("A");
     struct Case {
