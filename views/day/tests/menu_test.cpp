@@ -265,5 +265,25 @@ TEST_F(MenuTest, DragLocks) {
     }
 }
 
+// The Activity Scheduler starts on the shown day, and what it wrote is on the grid when it closes.
+TEST_F(MenuTest, TheGridShowsWhatTheActivitySchedulerWrote) {
+    View().LoadDayView();
+    std::int32_t written = 0;
+    QDate startedOn;
+    SetDayWindow(QString::fromLatin1(win::frmactsc), [&](const HandOver& h) {
+        startedOn = h.date;
+        Entry meeting;
+        meeting.text = QStringLiteral("Staff meeting");
+        meeting.ncolor = kColorActivity;
+        meeting.patient = vl::db::Value();
+        written = AddAppt(meeting);
+        return QString();
+    });
+    View().mnuVActivity->trigger();
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(startedOn, Day());
+    EXPECT_GT(ItemOf(written), 0) << "loaded again when the window closed";
+}
+
 }  // namespace
 }  // namespace vl::views::day::test
