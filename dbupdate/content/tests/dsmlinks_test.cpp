@@ -165,6 +165,7 @@ protected:
         {"R41.83", "V62.89", "<null>/<null>", "<null>/<null>"}, // the mapping never looks at it
         {"F43.10", "309.81", "<null>/<null>", "<null>/<null>"}, // not listed
         {"F91.1", "312.81", "4/5", "4/5"},             // set by the practice after step 956
+        {"F60.4", "301.5", "31/57", "<null>/<null>"},  // cleared by the practice after step 956
     };
     void RunChain(bool someRecorded) {
         db().Execute("INSERT INTO symptoms (symptom_id) SELECT g FROM generate_series(1, 100) g");
@@ -174,12 +175,13 @@ protected:
                      "('296.2', 14, 9), ('311', 20, 21)");
         if (someRecorded)
             db().Execute("INSERT INTO diag_axis1 (axis1_dsm_code, axis1_dsm_symptom_id, axis1_dsm_trgoal_id) VALUES "
-                         "('301.7', 5, 6), ('317', -1, NULL), ('300.3', 150, 7)");
+                         "('301.7', 5, 6), ('317', -1, NULL), ('300.3', 150, 7), ('301.5', 8, 9)");
         std::vector<int> ids;
         for (const Case& c : kCases)
             ids.push_back(QString(c.icd10) == "F42" ? 0 : AddCode(c.icd10, c.icd9 ? vl::db::Value(c.icd9) : vl::db::Value()));
         Update956(ctx);
         db().Execute("UPDATE ICD10 SET symptom_id = 4, trgoal_id = 5 WHERE ICD10Code = 'F91.1'");
+        db().Execute("UPDATE ICD10 SET symptom_id = NULL, trgoal_id = NULL WHERE ICD10Code = 'F60.4'");
         SetICD10SymptomGoalLinks(ctx);
         SetICD10SymptomGoalLinks(ctx);  // a second update changes nothing more
         for (size_t i = 0; i < std::size(kCases); ++i) {
