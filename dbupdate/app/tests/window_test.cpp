@@ -500,6 +500,30 @@ TEST_F(WindowTest, FailureRuleThenARerunCompletes) {
     EXPECT_EQ(w.CurrentState(), frmVLSchemaLift::State::UpdateNeeded);  // the status line is left as it was
 }
 
+// A session lost in the middle of a run stops it under the failure rule, without a stamp and
+// without opening a new session behind the run's back; the next Update DB opens a fresh one
+// and completes.
+TEST_F(WindowTest, ALostSessionStopsTheRunAndTheNextRunOpensAFreshSession) {
+    WriteGoodIni();
+    frmVLSchemaLift& w = Start();
+    w.SetSteps(CompleteChain());
+    vl::db::LoseNextAnswer("Update Settings Set ALEnabled");
+    ui.ExpectMessage("The database update stopped in Update903. 08006, The connection to the database was lost; run "
+                     "the update again.",
+                     "VLSchemaLift", ui::vbOK, ui::vbCritical);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.lblcversion->text(), "90000");
+    EXPECT_FALSE(w.cmdDSM5->isEnabled());
+    EXPECT_EQ(w.ProductConnection->Reopens(), 0);
+    EXPECT_EQ(Marks(), (QStringList{"901", "902"}));
+    EXPECT_EQ(getdbversion(&db()), 90000);
+
+    ui.ExpectMessage("Database Update Complete.", "Veltrane Database Update", ui::vbOK, ui::vbInformation);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(w.lblcversion->text(), "120005");
+    EXPECT_EQ(Marks(), (QStringList{"901", "902", "903", "904"}));
+}
+
 TEST_F(WindowTest, SilentRunsEndWithTheirStatus) {
     WriteGoodIni();
     {
