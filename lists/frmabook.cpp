@@ -145,6 +145,7 @@ void frmabook::SetUpColumns(std::initializer_list<Column> columns) {
     ctList1->ClearRows();
     ctList1->ClearColumns();
     for (const Column& c : columns) ctList1->AddColumn(QString::fromLatin1(c.caption), c.width);
+    ctList1->ShowAtLeast(12);
 }
 
 void frmabook::SetProgress(long done, long count) {

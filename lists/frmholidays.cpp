@@ -86,6 +86,7 @@ void frmholidays::BuildWindow() {
     ctList1->AddColumn(QStringLiteral("Holiday"), 150);
     ctList1->AddColumn(QStringLiteral("Date"), 80);
     ctList1->AddColumn(QStringLiteral("Recurring"), 65);
+    ctList1->ShowAtLeast(8);
     top->addWidget(ctList1, 1);
 
     connect(cmdadd, &QPushButton::clicked, this, [this] { cmdadd_Click(); });
@@ -123,6 +124,7 @@ void frmholidays::loadholidays() {
         ReportDbError(QStringLiteral("Error loading holiday list. "), e);
         return;
     }
+    ctList1->FitColumnsToContent();
     if (ctList1->ListCount() > 0) {
         ctList1->SetListIndex(0);
         cmdremove->setEnabled(CanDelete());

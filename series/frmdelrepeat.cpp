@@ -34,6 +34,7 @@ frmdelrepeat::frmdelrepeat(QWidget* parent) : QDialog(parent) {
     ctList1->AddColumn(QStringLiteral("Date"), 90);
     ctList1->AddColumn(QStringLiteral("Time"), 80);
     ctList1->AddColumn(QStringLiteral("Appointment"), 220);
+    ctList1->ShowAtLeast(8);
     root->addWidget(Label1);
     root->addWidget(Label2);
     root->addWidget(ctList1, 1);
@@ -76,6 +77,7 @@ void frmdelrepeat::Fill(const std::vector<vl::core::SeriesMember>& members) {
         if (m.groupSession) ctList1->SetRowTag(row, QStringLiteral("G"));
         ctList1->SetCellCheck(row, 1, 1);
     }
+    ctList1->FitColumnsToContent();
 }
 
 void frmdelrepeat::selecttodelete(int value) {

@@ -9,6 +9,17 @@
 #include "core/dezazida.h"
 #include "editor/EditorBoxes.h"
 #include "editor/frmnore.h"
+#include "editor/frmnewpat.h"
+#include "lists/frmabook.h"
+#include "lists/frmholidays.h"
+#include "lists/frmlocs.h"
+#include "output/frmiCalExport.h"
+#include "rooms/frmRoomAppt.h"
+#include "rooms/frmsavail.h"
+#include "series/frmDeleteEvent.h"
+#include "series/frmRecurAppt.h"
+#include "series/frmactsc.h"
+#include "series/frmdelrepeat.h"
 #include "lists/frmapttypes.h"
 #include "output/Reports.h"
 #include "output/frmpappt.h"
@@ -35,12 +46,16 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace vl::output::test {
 namespace {
 
 using vl::core::State;
+
+// What a window takes beside a list it holds: its frame and margins.
+constexpr int kWindowEdges = 64;
 
 // A widget cut by the edge of a frame or of the window around it.
 bool CutByItsParents(QWidget* w, QWidget* window) {
@@ -88,6 +103,8 @@ void ExpectNothingCut(QWidget* window) {
             EXPECT_GE(h->sectionSize(i), needed) << "column " << text.toStdString();
             // The rows' texts too, not only the caption.
             EXPECT_GE(h->sectionSize(i), list->sizeHintForColumn(i)) << "cells of column " << text.toStdString();
+            // Only columns wider together than the screen may scroll out of sight.
+            if (window->frameGeometry().width() >= screen.width() - kWindowEdges) continue;
             EXPECT_LE(h->sectionViewportPosition(i) + h->sectionSize(i), h->viewport()->width())
                 << "column " << text.toStdString() << " beyond the list's edge";
         }
@@ -233,6 +250,50 @@ TEST_F(DialogSizeTest, AppointmentEditorForEachKindFitsTheScreen) {
         Show(&editor, QStringLiteral("editor_%1").arg(QLatin1String(c.name)), [&](QDialog* d) {
             EXPECT_GE(d->height(), d->sizeHint().height()) << "the editor is squeezed to the screen";
         });
+    }
+}
+
+// The other dialogs of the views' menus, as they open on a stored appointment.
+TEST_F(DialogSizeTest, EveryOtherDialogOpensWhole) {
+    const std::int32_t stored = AddAppt(Jane());
+    State().EditApptKey = stored;
+    grid.key = stored;
+    grid.selected = 1;
+    using Make = std::function<std::unique_ptr<QDialog>()>;
+    const std::pair<const char*, Make> dialogs[] = {
+        {"series", [&] {
+             // The stand-in grid offers no entry to copy: the empty dialog is measured.
+             ui().ExpectMessage(QStringLiteral("Error retreiving Appointment values."), QStringLiteral("Error"), vl::ui::vbOK);
+             return std::make_unique<vl::series::frmRecurAppt>();
+         }},
+        {"activity_scheduler", [&] { return std::make_unique<vl::series::frmactsc>(Day()); }},
+        {"delete_activity", [] { return std::make_unique<vl::series::frmDeleteEvent>(); }},
+        {"delete_series", [&] {
+             auto d = std::make_unique<vl::series::frmdelrepeat>();
+             std::vector<vl::core::SeriesMember> members;
+             for (int week = 0; week < 10; ++week)
+                 members.push_back({stored, Day().addDays(7 * week), QStringLiteral("9:00 AM"),
+                                    QStringLiteral("Featherstonehaugh-Cholmondeley, Maximiliana"), false});
+             d->Fill(members);
+             return d;
+         }},
+        {"free_providers", [&] { return std::make_unique<vl::rooms::frmsavail>(Day()); }},
+        {"room_booking", [] { return std::make_unique<vl::rooms::frmRoomAppt>(); }},
+        {"holidays", [&] { return std::make_unique<vl::lists::frmholidays>(Day()); }},
+        {"locations", [] { return std::make_unique<vl::lists::frmlocs>(); }},
+        {"address_book", [] { return std::make_unique<vl::lists::frmabook>(); }},
+        {"new_patient", [] { return std::make_unique<vl::editor::frmnewpat>(); }},
+        {"icalendar_export", [&] {
+             ICalRequest r;
+             r.shownDate = Day();
+             r.providerId = State().ProviderId;
+             return std::make_unique<frmiCalExport>(r);
+         }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QDialog> dialog = make();
+        Show(dialog.get(), QString::fromLatin1(name));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -26,6 +27,8 @@ constexpr int kNoteRole = Qt::UserRole + 3;
 constexpr int kNoteMarkRole = Qt::UserRole + 4;
 constexpr int kCheckCellRole = Qt::UserRole + 5;
 constexpr int kLastCheckRole = Qt::UserRole + 6;
+// What a window around a list takes beside it: its frame and margins.
+constexpr int kWindowEdges = 64;
 
 QIcon NoteMarkIcon() {
     static const QIcon icon = [] {
@@ -131,6 +134,7 @@ void ctList::AddColumn(const QString& caption, int width) {
     view_->setColumnCount(n);
     view_->headerItem()->setText(n - 1, caption);
     view_->setColumnWidth(n - 1, std::max(0, width));
+    ApplyLeastSize();
 }
 
 void ctList::ShowAtLeast(int rows) {
@@ -159,7 +163,10 @@ void ctList::ApplyLeastSize() {
     const int scroll = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
     const int row = view_->topLevelItemCount() > 0 ? view_->sizeHintForRow(0) : view_->fontMetrics().height() + 4;
     const int header = view_->header()->isHidden() ? 0 : view_->header()->sizeHint().height();
-    view_->setMinimumSize(width + frame + scroll, header + leastRows_ * row + frame);
+    // Columns wider than the screen together scroll: the window is never made wider than it.
+    int most = width + frame + scroll;
+    if (const QScreen* screen = this->screen()) most = std::min(most, screen->availableGeometry().width() - kWindowEdges);
+    view_->setMinimumSize(most, header + leastRows_ * row + frame);
 }
 
 void ctList::changeEvent(QEvent* event) {

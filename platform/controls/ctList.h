@@ -78,7 +78,8 @@ public:
     QString Title() const;  // a caption bar over the list; "" hides it
     void SetTitle(const QString& title);
     // The list asks the window for the room to show every column at its width and this
-    // many rows without scrolling (kept up with the font).
+    // many rows without scrolling (kept up with the font and the columns), as far as the
+    // screen's width allows.
     void ShowAtLeast(int rows);
     // Widens each column to show its caption and every cell whole (never below the width it
     // was given); a list that asks for room then asks for the wider columns.
