@@ -85,24 +85,32 @@ TEST_F(DemoTest, TheDemoLooksLikeAPractice) {
     }
 }
 
-// The Ledgora calendar of the same week: working days only, each with its own visits.
+// The Ledgora calendar of the same week, made on its Tuesday and on Christmas Day itself:
+// working days only, each with its own visits, and the one-off training on a working day.
 TEST_F(DemoTest, TheLedgoraWeekDiffersDayByDay) {
-    vl::test::TestDatabase ledgora(QStringLiteral("vl_ledgora"));
-    vl::db::Connection* lg = &ledgora.Conn();
-    lg->Execute("SELECT set_config('vl.demo_date', '2026-12-22', false)");
-    lg->Execute(DemoFile(QStringLiteral("ledgora/10_ledgora_demo.sql")));
-    QSet<QString> days;
-    QList<QDate> dates;
-    vl::db::Recordset rs = lg->Query(
-        "SELECT CtrnDate, string_agg(ClntID::text || '@' || to_char(CtrnTime, 'HH24:MI'), ',' ORDER BY CtrnTime, ClntID) AS visits "
-        "FROM ClientTransactions WHERE CtrnDate BETWEEN '2026-12-21' AND '2026-12-27' GROUP BY CtrnDate ORDER BY CtrnDate");
-    for (; !rs.Eof(); rs.MoveNext()) {
-        dates << rs.Field("CtrnDate").toDate();
-        days.insert(rs.Text("visits"));
+    for (const char* made : {"2026-12-22", "2026-12-25"}) {
+        SCOPED_TRACE(made);
+        vl::test::TestDatabase ledgora(QStringLiteral("vl_ledgora"));
+        vl::db::Connection* lg = &ledgora.Conn();
+        lg->Execute("SELECT set_config('vl.demo_date', ?, false)", {QString::fromLatin1(made)});
+        lg->Execute(DemoFile(QStringLiteral("ledgora/10_ledgora_demo.sql")));
+        QSet<QString> days;
+        QList<QDate> dates;
+        vl::db::Recordset rs = lg->Query(
+            "SELECT CtrnDate, string_agg(ClntID::text || '@' || to_char(CtrnTime, 'HH24:MI'), ',' ORDER BY CtrnTime, ClntID) AS visits "
+            "FROM ClientTransactions WHERE CtrnDate BETWEEN '2026-12-21' AND '2026-12-27' GROUP BY CtrnDate ORDER BY CtrnDate");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            dates << rs.Field("CtrnDate").toDate();
+            days.insert(rs.Text("visits"));
+        }
+        EXPECT_EQ(dates, (QList<QDate>{QDate(2026, 12, 21), QDate(2026, 12, 22), QDate(2026, 12, 23), QDate(2026, 12, 24)}))
+            << "Monday to Thursday: Christmas Day and the weekend are free";
+        EXPECT_EQ(days.size(), dates.size()) << "no two days alike";
+        const QDate training = lg->Query("SELECT CEveDate FROM CalendarEvents WHERE CEveName = 'Staff training'").Field(0).toDate();
+        EXPECT_GE(training, QDate::fromString(QString::fromLatin1(made), Qt::ISODate));
+        EXPECT_LE(training.dayOfWeek(), 5) << training.toString().toStdString();
+        EXPECT_NE(training, QDate(2026, 12, 25));
     }
-    EXPECT_EQ(dates, (QList<QDate>{QDate(2026, 12, 21), QDate(2026, 12, 22), QDate(2026, 12, 23), QDate(2026, 12, 24)}))
-        << "Monday to Thursday: Christmas Day and the weekend are free";
-    EXPECT_EQ(days.size(), dates.size()) << "no two days alike";
 }
 
 }  // namespace

@@ -65,11 +65,18 @@ WHERE NOT EXISTS (
         (make_date(t.y, 12, 25))) AS h(day)
     WHERE h.day = d.day);
 
--- A weekly supervision of Harper and Reyes on Wednesdays, and a one-off training.
+-- A weekly supervision of Harper and Reyes on Wednesdays since a month ago, and a one-off
+-- training on the first working day from the demo's day on (never a weekend or a holiday).
 INSERT INTO RecurringEvents (RecrId, RecrPattern, RecrWeeklyWeeks, RecrWeeklyWedInd) VALUES (1, 1, 1, 1);
 SELECT setval(pg_get_serial_sequence('recurringevents', 'recrid'), 1);
+WITH days AS (
+    SELECT CAST(date_trunc('week', pg_temp.demo_today()) AS date) - 26 AS supervision,
+           COALESCE((SELECT min(CtrnDate) FROM ClientTransactions WHERE CtrnDate >= pg_temp.demo_today()),
+                    pg_temp.demo_today()) AS training
+)
 INSERT INTO CalendarEvents (CEveId, CEveName, CEveDate, CEveEndDate, CEveTime, CEveDuration, RecrId)
-VALUES (1, 'Supervision', pg_temp.demo_today() - 28, NULL, pg_temp.demo_today() - 28 + time '13:00', 60, 1),
-       (2, 'Staff training', pg_temp.demo_today(), pg_temp.demo_today(), pg_temp.demo_today() + time '15:00', 90, NULL);
+SELECT 1, 'Supervision', supervision, NULL, supervision + time '13:00', 60, 1 FROM days
+UNION ALL
+SELECT 2, 'Staff training', training, training, training + time '15:00', 90, NULL FROM days;
 SELECT setval(pg_get_serial_sequence('calendarevents', 'ceveid'), 2);
 INSERT INTO CalendarProviderEvents (CEveId, ProvId) VALUES (1, 1), (1, 2), (2, 1), (2, 2), (2, 3);
