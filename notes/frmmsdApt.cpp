@@ -45,9 +45,9 @@ QString NameOf(const vl::db::Recordset& rs) {
 // Thrown inside the save's transaction when what the save rests on no longer holds; rolls
 // the save back and is told after it.
 struct Refusal {
-    enum Kind { Gone, Signed, Taken, Changed } kind;
+    enum Kind { Gone, Signed, Taken, Changed, Moved } kind;
     QString message;
-    std::int32_t note = 0;  // Taken, Changed: the note to show instead
+    std::int32_t note = 0;  // Taken, Changed: the note to show instead (Moved: the entry again)
 };
 
 const QString kSigned = QStringLiteral("This note is signed and can no longer be changed.");
@@ -139,6 +139,10 @@ bool frmmsdApt::LoadNew() {
         return false;
     }
     apptKey_ = grid->ItemKey(gridItem_).toInt();
+    return LoadAppointment();
+}
+
+bool frmmsdApt::LoadAppointment() {
     try {
         vl::db::Recordset rs = vl::core::MainDb().Query(
             QStringLiteral("SELECT a.patientid, a.dapptdate, a.clinicianid, a.ncolor, a.NoteID, "
@@ -154,12 +158,13 @@ bool frmmsdApt::LoadNew() {
         }
         // Another user may have written the note meanwhile: open that one.
         if (rs.Int(QStringLiteral("hasnote")) == 1) return LoadExisting(static_cast<std::int32_t>(rs.Int(QStringLiteral("NoteID"))));
-        type_ = MissedNoteTypeOfStatus(static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor"))));
-        if (type_ == 0) {
+        const std::int16_t type = MissedNoteTypeOfStatus(static_cast<std::int32_t>(rs.Int(QStringLiteral("ncolor"))));
+        if (type == 0) {
             MsgBox(QStringLiteral("Only a missed or cancelled appointment can have this note."), vl::ui::vbExclamation,
                    QStringLiteral("Warning"));
             return false;
         }
+        type_ = type;
         patientId_ = rs.Text(QStringLiteral("patientid"));
         patientName_ = NameOf(rs);
         providerId_ = rs.Text(QStringLiteral("clinicianid"));
@@ -258,10 +263,20 @@ bool frmmsdApt::cmdSave_Click() {
         if (adding) {
             // The entry stays locked until its link is written: a second user saving a note
             // for it waits, then finds this one.
-            vl::db::Recordset appt =
-                db.Query(QStringLiteral("SELECT NoteID FROM appointments WHERE nkeyid = ? FOR UPDATE"), {apptKey_});
+            vl::db::Recordset appt = db.Query(
+                QStringLiteral("SELECT NoteID, ncolor, patientid, dapptdate, clinicianid FROM appointments WHERE nkeyid = ? "
+                               "FOR UPDATE"),
+                {apptKey_});
             if (appt.RecordCount() == 0)
                 throw Refusal{Refusal::Gone, QStringLiteral("This appointment no longer exists. Another user may have deleted it.")};
+            // The note is written for the entry as it was shown: its status (the note's type),
+            // patient, day and provider.
+            if (MissedNoteTypeOfStatus(static_cast<std::int32_t>(appt.Int(QStringLiteral("ncolor")))) != type_ ||
+                appt.Text(QStringLiteral("patientid")).compare(patientId_, Qt::CaseInsensitive) != 0 ||
+                appt.Field(QStringLiteral("dapptdate")).toDate() != date_ ||
+                appt.Text(QStringLiteral("clinicianid")).compare(providerId_, Qt::CaseInsensitive) != 0)
+                throw Refusal{Refusal::Moved,
+                              QStringLiteral("Another user has changed this appointment since the note was opened.")};
             if (const std::int32_t other = vl::core::LinkedNoteOfLockedAppt(db, appt.Field(QStringLiteral("NoteID"))))
                 throw Refusal{Refusal::Taken, QStringLiteral("Another user has already written a note for this appointment."),
                               other};
@@ -308,7 +323,10 @@ bool frmmsdApt::cmdSave_Click() {
             db.ReleaseSavepoint(QStringLiteral("audit_row"));
         tx.Commit();
     } catch (const Refusal& r) {
-        ShowRefusal(r.note, r.kind == Refusal::Signed, r.message, reason);
+        if (r.kind == Refusal::Gone || r.kind == Refusal::Signed)
+            ShowRefusal(r.kind == Refusal::Signed, r.message);
+        else
+            ShowAgain(r.note, r.message, reason);
         return false;
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error saving note. "), e);
@@ -324,26 +342,32 @@ bool frmmsdApt::cmdSave_Click() {
     return true;
 }
 
-void frmmsdApt::ShowRefusal(std::int32_t shownNote, bool signedMeanwhile, const QString& message, const QString& typed) {
-    if (shownNote == 0) {
-        MsgBox(message, vl::ui::vbExclamation, QStringLiteral("Warning"));
-        // A note signed meanwhile is shown as it was signed.
-        if (signedMeanwhile && LoadExisting(noteId_)) ShowValues();
-        return;
-    }
-    // Another user wrote this entry's note, or changed this note, while this one was typed:
-    // show theirs, with this user's text after it (not saved yet) where it may still be changed.
+void frmmsdApt::ShowRefusal(bool signedMeanwhile, const QString& message) {
+    MsgBox(message, vl::ui::vbExclamation, QStringLiteral("Warning"));
+    // A note signed meanwhile is shown as it was signed.
+    if (signedMeanwhile && LoadExisting(noteId_)) ShowValues();
+}
+
+void frmmsdApt::ShowAgain(std::int32_t note, const QString& message, const QString& typed) {
+    // Another user wrote this entry's note, changed this note or changed the entry while this
+    // one typed: show theirs, with this user's text (not saved yet) where it may still be
+    // changed. An entry that is gone or no longer takes this note is told by the reading, and
+    // the text stays in the box.
     const bool typedSomething = typed != savedReason_ && !typed.trimmed().isEmpty();
-    if (!LoadExisting(shownNote)) return;
+    if (!(note > 0 ? LoadExisting(note) : LoadAppointment())) return;
     ShowValues();
-    State().MissedNoteId = shownNote;
-    MarkGridItem();
-    const bool keepTyped = !readOnly_ && typedSomething;
-    if (keepTyped)
-        txtReason->setPlainText(savedReason_.isEmpty() ? typed : savedReason_ + QStringLiteral("\n\n") + typed);
-    MsgBox(message + (keepTyped ? QStringLiteral(" It is shown now, with your text after it; your text is not saved yet.")
-                                : QStringLiteral(" It is shown now.")),
-           vl::ui::vbExclamation, QStringLiteral("Warning"));
+    const bool keepTyped = typedSomething && !readOnly_;
+    if (noteId_ > 0) {
+        State().MissedNoteId = noteId_;
+        MarkGridItem();
+        if (keepTyped) txtReason->setPlainText(savedReason_.isEmpty() ? typed : savedReason_ + QStringLiteral("\n\n") + typed);
+    } else if (keepTyped) {
+        txtReason->setPlainText(typed);
+    }
+    const QString shown = !keepTyped      ? QStringLiteral(" It is shown now.")
+                          : noteId_ > 0   ? QStringLiteral(" It is shown now, with your text after it; your text is not saved yet.")
+                                          : QStringLiteral(" It is shown now, with your text; your text is not saved yet.");
+    MsgBox(message + shown, vl::ui::vbExclamation, QStringLiteral("Warning"));
 }
 
 void frmmsdApt::BuildPrintout(vl::print::VSPrinter& vp) const {

@@ -73,13 +73,16 @@ public slots:
 
 private:
     bool LoadNew();
+    // The entry apptKey_ as a new note starts from (or its note, when it has one by now).
+    bool LoadAppointment();
     bool LoadExisting(std::int32_t noteId);
     void ShowValues();
     // Read-only below note level 2 and once signed: text, Spelling, Save and Sign.
     void ApplyAccess();
-    // After a save that was refused inside its transaction: the message, then (shownNote
-    // above 0) that note with the typed text after it.
-    void ShowRefusal(std::int32_t shownNote, bool signedMeanwhile, const QString& message, const QString& typed);
+    // After a save that was refused inside its transaction: the message (and the note as
+    // signed), or that note (0: the entry) as it is now, with the typed text, then the message.
+    void ShowRefusal(bool signedMeanwhile, const QString& message);
+    void ShowAgain(std::int32_t note, const QString& message, const QString& typed);
     bool Audit(const QString& description, const QString& verb) const;
     void MarkGridItem();
     QString DateText() const;

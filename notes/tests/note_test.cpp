@@ -153,6 +153,54 @@ TEST_F(NoteTest, AnotherUsersNoteOrDeletionStopsTheSave) {
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 1);
 }
 
+// Another user changed the entry after its new note was opened: the note is written for the
+// entry as it was shown, or not at all; the entry as it is now is shown with the typed text.
+TEST_F(NoteTest, ANewNoteOfAnEntryChangedMeanwhileIsNotWrittenForTheOldOne) {
+    const QString changed = QStringLiteral("Another user has changed this appointment since the note was opened. It is shown "
+                                           "now, with your text; your text is not saved yet.");
+    const QString notMissed = QStringLiteral("Only a missed or cancelled appointment can have this note.");
+    const struct {
+        const char* name;
+        const char* change;
+        QString message;
+        QString caption;        // after the refusal
+        int typeThen;           // the type the next save writes; 0 = it is refused again
+        const char* patientThen;
+    } cases[] = {
+        {"now cancelled by the patient", "ncolor = 193", changed, QStringLiteral("Patient Cancellation Note"), 6, "PT1"},
+        {"now another patient's", "patientid = 'PT2'", changed, QStringLiteral("Missed Appointment Note"), 8, "PT2"},
+        {"now kept", "ncolor = 49152", notMissed, QStringLiteral("Missed Appointment Note"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM MissedAppt"));
+        db().Execute(QStringLiteral("DELETE FROM sessions"));
+        const std::int32_t key = SelectEntry(192);
+        State().MissedNoteId = 0;
+        frmmsdApt form;
+        ASSERT_TRUE(form.Load());
+        form.txtReason->setPlainText(QStringLiteral("No show, no call."));
+        other().Execute(QStringLiteral("UPDATE appointments SET %1 WHERE nkeyid = ?").arg(QLatin1String(c.change)), {key});
+        ui().ExpectMessage(c.message, QStringLiteral("Warning"), vl::ui::vbOK);
+        EXPECT_FALSE(form.cmdSave_Click());
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
+        EXPECT_EQ(Row(key).Int("NoteID"), 0);
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        EXPECT_EQ(form.txtReason->toPlainText(), QStringLiteral("No show, no call."));
+
+        if (c.typeThen == 0) ui().ExpectMessage(c.message, QStringLiteral("Warning"), vl::ui::vbOK);
+        EXPECT_EQ(form.cmdSave_Click(), c.typeThen != 0);
+        EXPECT_EQ(ui().Pending(), 0);
+        vl::db::Recordset note = db().Query(QStringLiteral("SELECT stype, Patient FROM sessions"));
+        ASSERT_EQ(note.RecordCount(), c.typeThen != 0 ? 1 : 0);
+        if (c.typeThen != 0) {
+            EXPECT_EQ(note.Int("stype"), c.typeThen);
+            EXPECT_EQ(note.Text("Patient"), QString::fromLatin1(c.patientThen));
+            EXPECT_EQ(Reason(State().MissedNoteId), QStringLiteral("No show, no call."));
+        }
+    }
+}
+
 const QString kNoRight = QStringLiteral("You do not have permissions for this function.");
 const QString kSigned = QStringLiteral("This note is signed and can no longer be changed.");
 
