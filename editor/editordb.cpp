@@ -20,10 +20,9 @@ vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params) 
     return vl::core::MainDb().Query(sql, params);
 }
 
-long long EditorReadRows(const QString& sql, const vl::db::Params& params,
-                         const std::function<void(const vl::db::RowView&)>& row) {
+vl::db::ResultRows EditorReadResult(const QString& sql, const vl::db::Params& params) {
     ++g_statements;
-    return vl::core::MainDb().ReadRows(sql, params, row);
+    return vl::core::MainDb().ReadResult(sql, params);
 }
 
 long long EditorExecute(const QString& sql, const vl::db::Params& params) {

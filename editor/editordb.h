@@ -10,9 +10,8 @@
 namespace vl::editor {
 
 vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params = {});
-// A read whose rows go to `row` as the server sent them (see Connection::ReadRows).
-long long EditorReadRows(const QString& sql, const vl::db::Params& params,
-                         const std::function<void(const vl::db::RowView&)>& row);
+// A read whose rows are kept as the server sent them (see Connection::ReadResult).
+vl::db::ResultRows EditorReadResult(const QString& sql, const vl::db::Params& params);
 long long EditorExecute(const QString& sql, const vl::db::Params& params = {});
 
 // Statements sent since the last reset.

@@ -7,9 +7,13 @@
 #include "platform/ui/MsgBox.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vl::editor {
 
@@ -186,56 +190,128 @@ QStringView PatientTable::Text(int row, Field field) const {
     return QStringView(text_).sliced(starts_[cell], starts_[cell + 1] - starts_[cell]);
 }
 
+namespace {
+
+// One stretch of the list's rows turned into cells and order keys, its offsets its own.
+struct ListPart {
+    QString text;
+    std::vector<std::uint32_t> starts;
+    std::string keys;
+    std::vector<std::uint32_t> keyStarts;
+};
+
+void ReadPart(const vl::db::ResultRows& rows, int from, int to, ListPart& part) {
+    const auto count = static_cast<std::size_t>(to - from);
+    part.starts.reserve(count * PatientTable::Fields);
+    part.text.reserve(static_cast<qsizetype>(count * 64));
+    part.keys.reserve(count * 24);
+    part.keyStarts.reserve(count);
+    std::array<QByteArrayView, PatientTable::Fields> fields;
+    // The columns are those of the statement, in its order.
+    for (int r = from; r < to; ++r) {
+        const vl::db::RowView row = rows.Row(r);
+        for (int f = 0; f < PatientTable::Fields; ++f) {
+            const QByteArrayView bytes = fields[f] = row.Bytes(f);
+            part.starts.push_back(static_cast<std::uint32_t>(part.text.size()));
+            if (IsAscii(bytes))
+                part.text.append(QLatin1StringView(bytes.data(), bytes.size()));
+            else
+                part.text.append(QString::fromUtf8(bytes));
+        }
+        part.keyStarts.push_back(static_cast<std::uint32_t>(part.keys.size()));
+        for (int f : {PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
+            AppendKey(part.keys, fields[f], true);
+        AppendKey(part.keys, fields[PatientTable::Id], false);
+    }
+}
+
+// Runs work(0) .. work(parts - 1) at once, the first on this thread; rethrows the first failure.
+void InParts(int parts, const std::function<void(int)>& work) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+    auto run = [&](int part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[static_cast<std::size_t>(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part) threads.emplace_back(run, part);
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
+}  // namespace
+
 PatientTable ListPatients() {
     vl::db::Params params;
     const QString sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params);
+    const vl::db::ResultRows rows = EditorReadResult(sql, params);
+    const int count = rows.RowCount();
+    // A large practice's list is turned into cells and sorted in parts on several processors;
+    // a small one is not worth the threads.
+    constexpr int kRowsPerPart = 25000;
+    const int parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4));
+    const auto partFrom = [&](int part) { return static_cast<int>(static_cast<long long>(count) * part / parts); };
+    std::vector<ListPart> read(static_cast<std::size_t>(parts));
+    InParts(parts, [&](int part) { ReadPart(rows, partFrom(part), partFrom(part + 1), read[static_cast<std::size_t>(part)]); });
+
     PatientTable table;
     std::string keys;  // every row's order key, row after row
     std::vector<std::uint32_t> keyStarts;
+    qsizetype textSize = 0;
+    std::size_t keySize = 0;
+    for (const ListPart& p : read) {
+        textSize += p.text.size();
+        keySize += p.keys.size();
+    }
+    table.text_.reserve(textSize);
+    table.starts_.reserve(static_cast<std::size_t>(count) * PatientTable::Fields + 1);
+    keys.reserve(keySize);
+    keyStarts.reserve(static_cast<std::size_t>(count) + 1);
+    for (ListPart& p : read) {
+        const auto textAt = static_cast<std::uint32_t>(table.text_.size());
+        const auto keyAt = static_cast<std::uint32_t>(keys.size());
+        table.text_.append(p.text);
+        keys.append(p.keys);
+        for (std::uint32_t start : p.starts) table.starts_.push_back(textAt + start);
+        for (std::uint32_t start : p.keyStarts) keyStarts.push_back(keyAt + start);
+        p = ListPart();
+    }
+    table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
+    keyStarts.push_back(static_cast<std::uint32_t>(keys.size()));
+
     struct Head {
         std::uint64_t bytes[2];  // the key's first sixteen bytes, so that most comparisons are one or two
         std::uint32_t row;
     };
-    std::vector<Head> heads;
-    // The columns are those of the statement, in its order.
-    EditorReadRows(sql, params, [&](const vl::db::RowView& r) {
-        if (r.Row() == 0) {
-            const auto rows = static_cast<std::size_t>(r.RowCount());
-            table.starts_.reserve(rows * PatientTable::Fields + 1);
-            table.text_.reserve(static_cast<qsizetype>(rows * 64));
-            keys.reserve(rows * 24);
-            keyStarts.reserve(rows + 1);
-            heads.reserve(rows);
-        }
-        std::array<QByteArrayView, PatientTable::Fields> fields;
-        for (int f = 0; f < PatientTable::Fields; ++f) {
-            const QByteArrayView bytes = fields[f] = r.Bytes(f);
-            table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
-            if (IsAscii(bytes))
-                table.text_.append(QLatin1StringView(bytes.data(), bytes.size()));
-            else
-                table.text_.append(QString::fromUtf8(bytes));
-        }
-        const std::size_t at = keys.size();
-        keyStarts.push_back(static_cast<std::uint32_t>(at));
-        for (int f : {PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
-            AppendKey(keys, fields[f], true);
-        AppendKey(keys, fields[PatientTable::Id], false);
-        Head h{{0, 0}, static_cast<std::uint32_t>(heads.size())};
-        for (std::size_t b = 0; b < 16 && at + b < keys.size(); ++b)
-            h.bytes[b / 8] |= std::uint64_t{static_cast<unsigned char>(keys[at + b])} << (56 - 8 * (b % 8));
-        heads.push_back(h);
-    });
-    table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
-    keyStarts.push_back(static_cast<std::uint32_t>(keys.size()));
     const auto key = [&](std::uint32_t row) {
         return std::string_view(keys).substr(keyStarts[row], keyStarts[row + 1] - keyStarts[row]);
     };
-    std::sort(heads.begin(), heads.end(), [&key](const Head& a, const Head& b) {
+    const auto before = [&key](const Head& a, const Head& b) {
         if (a.bytes[0] != b.bytes[0]) return a.bytes[0] < b.bytes[0];
         if (a.bytes[1] != b.bytes[1]) return a.bytes[1] < b.bytes[1];
         return key(a.row) < key(b.row);
+    };
+    std::vector<Head> heads(static_cast<std::size_t>(count));
+    InParts(parts, [&](int part) {
+        const auto from = static_cast<std::uint32_t>(partFrom(part)), to = static_cast<std::uint32_t>(partFrom(part + 1));
+        for (std::uint32_t row = from; row < to; ++row) {
+            Head h{{0, 0}, row};
+            const std::string_view k = key(row);
+            for (std::size_t b = 0; b < 16 && b < k.size(); ++b)
+                h.bytes[b / 8] |= std::uint64_t{static_cast<unsigned char>(k[b])} << (56 - 8 * (b % 8));
+            heads[row] = h;
+        }
+        std::sort(heads.begin() + from, heads.begin() + to, before);
     });
+    // The sorted parts merged pairwise; the order is the same however many parts there were.
+    for (int width = 1; width < parts; width *= 2)
+        for (int left = 0; left + width < parts; left += 2 * width)
+            std::inplace_merge(heads.begin() + partFrom(left), heads.begin() + partFrom(left + width),
+                               heads.begin() + partFrom(std::min(parts, left + 2 * width)), before);
     table.order_.reserve(heads.size());
     for (const Head& h : heads) table.order_.push_back(h.row);
     return table;

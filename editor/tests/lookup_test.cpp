@@ -134,6 +134,28 @@ TEST_F(LookupTest, TypeAheadOffersTheFirstMatchInListOrder) {
     }
 }
 
+// Id and names of every patient, as the server orders the list.
+QStringList ServerOrder() {
+    QStringList server;
+    for (vl::db::Recordset rs = vl::core::MainDb().Query(QStringLiteral(
+             "SELECT id, last_name, first_name, middle_init FROM patient_info "
+             "ORDER BY lower(last_name), lower(first_name), lower(middle_init), id"));
+         !rs.Eof(); rs.MoveNext())
+        server << rs.Text("id") + '|' + rs.Text("last_name") + '|' + rs.Text("first_name") + '|' + rs.Text("middle_init");
+    return server;
+}
+
+QStringList Listed(const PatientTable& table) {
+    QStringList listed;
+    for (int row = 0; row < table.Count(); ++row) {
+        QStringList cells;
+        for (auto f : {PatientTable::Id, PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
+            cells << table.Text(row, f).toString();
+        listed << cells.join('|');
+    }
+    return listed;
+}
+
 // The search list is sorted in the program; it must come out as the server orders it.
 TEST_F(LookupTest, SearchListIsInTheServersOrder) {
     db().Execute(QStringLiteral("DELETE FROM patient_info"));
@@ -152,21 +174,20 @@ TEST_F(LookupTest, SearchListIsInTheServersOrder) {
                                     "incident_nbr) VALUES (?, ?, ?, ?, 'P1', 0, 1)"),
                      {QString::fromLatin1(n.id), text(n.last), text(n.first), text(n.mi)});
     }
-    QStringList server, listed;
-    for (vl::db::Recordset rs = db().Query(QStringLiteral(
-             "SELECT id, last_name, first_name, middle_init FROM patient_info "
-             "ORDER BY lower(last_name), lower(first_name), lower(middle_init), id"));
-         !rs.Eof(); rs.MoveNext())
-        server << rs.Text("id") + '|' + rs.Text("last_name") + '|' + rs.Text("first_name") + '|' + rs.Text("middle_init");
     const PatientTable table = ListPatients();
-    for (int row = 0; row < table.Count(); ++row) {
-        QStringList cells;
-        for (auto f : {PatientTable::Id, PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
-            cells << table.Text(row, f).toString();
-        listed << cells.join('|');
-    }
-    EXPECT_EQ(listed, server) << "order and every name's text, non-ASCII ones too";
+    EXPECT_EQ(Listed(table), ServerOrder()) << "order and every name's text, non-ASCII ones too";
     EXPECT_EQ(table.Text(table.Count() - 1, PatientTable::LastName), QString()) << "a missing last name reads empty";
+}
+
+// A large practice's list is read in parts; put together, it is still the server's order.
+TEST_F(LookupTest, ALargeSearchListIsInTheServersOrder) {
+    db().Execute(QStringLiteral("DELETE FROM patient_info"));
+    db().Execute(QStringLiteral(
+        "INSERT INTO patient_info (id, last_name, first_name, middle_init, provider_id, archive, incident_nbr) "
+        "SELECT 'PT' || g, CASE WHEN g % 97 = 0 THEN NULL WHEN g % 89 = 0 THEN '\u00c9' || substr(md5(g::text), 1, 3) "
+        "ELSE initcap(substr(md5(g::text), 1, 2)) END, CASE WHEN g % 7 = 0 THEN 'Ann' ELSE substr(md5(g::text), 5, 4) END, "
+        "CASE WHEN g % 3 = 0 THEN NULL ELSE 'A' END, 'P1', 0, 1 FROM generate_series(1, 80001) g"));
+    EXPECT_EQ(Listed(ListPatients()), ServerOrder());
 }
 
 TEST_F(LookupTest, RestrictedUsersFindOnlyTheShownProvidersPatients) {

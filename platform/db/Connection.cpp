@@ -691,13 +691,15 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
     return rs;
 }
 
-long long Connection::ReadRows(const QString& sql, const Params& params,
-                              const std::function<void(const RowView&)>& row) {
-    PgResult res(static_cast<PGresult*>(Run(sql, params, !inTransaction_)));
-    const int rows = PQntuples(res.r);
-    for (int r = 0; r < rows; ++r) row(RowView(res.r, r));
-    return rows;
+ResultRows Connection::ReadResult(const QString& sql, const Params& params) {
+    return ResultRows(static_cast<PGresult*>(Run(sql, params, !inTransaction_)));
 }
+
+ResultRows::~ResultRows() {
+    if (result_) PQclear(result_);
+}
+
+int ResultRows::RowCount() const { return result_ ? PQntuples(result_) : 0; }
 
 int RowView::FieldCount() const { return PQnfields(result_); }
 int RowView::RowCount() const { return PQntuples(result_); }

@@ -59,8 +59,8 @@ struct ConnectionParams {
 };
 
 // One row of a result as the server sent it, for a caller that keeps the rows in a form of
-// its own: each field's text form (UTF-8) read in place, no Value made. Valid only inside the
-// call that hands it over.
+// its own: each field's text form (UTF-8) read in place, no Value made. Valid while the
+// ResultRows it came from lives.
 class RowView {
 public:
     RowView(const pg_result* result, int row) : result_(result), row_(row) {}
@@ -74,6 +74,24 @@ public:
 private:
     const pg_result* result_;
     int row_;
+};
+
+// Every row of a read, kept as the server sent it, for a caller that turns a large result
+// into its own form in parts at once (RowView is read-only, so threads may share it). The
+// views it gives are valid while it lives.
+class ResultRows {
+public:
+    explicit ResultRows(pg_result* result) : result_(result) {}
+    ~ResultRows();
+    ResultRows(ResultRows&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    ResultRows(const ResultRows&) = delete;
+    ResultRows& operator=(const ResultRows&) = delete;
+    ResultRows& operator=(ResultRows&&) = delete;
+    int RowCount() const;
+    RowView Row(int row) const { return RowView(result_, row); }
+
+private:
+    pg_result* result_;
 };
 
 // Turns `?` markers into $1..$n, leaving quoted literals, quoted identifiers,
@@ -118,11 +136,9 @@ public:
     long long Execute(const QString& sql, const Params& params = {});
     // A static, read-only recordset with every row fetched.
     Recordset Query(const QString& sql, const Params& params = {});
-    // The same read, each row handed to `row` in order instead of being kept as Values (a
-    // large list turned straight into its own form). A failed statement throws DbError before
-    // any row is handed over; whatever `row` throws goes on to the caller, and the connection
-    // stays usable. Returns the number of rows.
-    long long ReadRows(const QString& sql, const Params& params, const std::function<void(const RowView&)>& row);
+    // The same read, its rows kept as sent instead of as Values (a large list turned straight
+    // into its own form). A failed statement throws DbError and gives no rows.
+    ResultRows ReadResult(const QString& sql, const Params& params);
 
     // CommitTrans throws (after rolling back) when the server has already aborted the
     // transaction, when the connection was lost, or when COMMIT did not commit.

@@ -418,70 +418,50 @@ TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
 }
 
 // Rows read in place: each field's text form as the server sent it, Null apart from "",
-// in the statement's order.
-TEST_F(ConnectionTest, ReadRowsHandsOverEachFieldsTextInOrder) {
+// in the statement's order; the rows outlive the next statement on the connection.
+TEST_F(ConnectionTest, ReadResultKeepsEachFieldsTextInOrder) {
     db().Execute("INSERT INTO t (txt, flag) VALUES (NULL, 1), ('', NULL), (?, 3), ('tab\there', 4)",
                  {QString::fromUtf8("\xc3\x89mile \xf0\x9f\x98\x80 \xef\xbc\xa1")});
-    struct Row {
-        bool txtNull;
-        QByteArray txt;
-        bool flagNull;
-        QByteArray flag;
-        int at, of, fields;
-    };
-    std::vector<Row> rows;
-    const long long n = db().ReadRows("SELECT txt, flag FROM t WHERE id > ? ORDER BY id", {0}, [&](const RowView& r) {
-        EXPECT_EQ(r.Bytes(0).isNull(), r.IsNull(0));
-        EXPECT_EQ(r.Bytes(1).isNull(), r.IsNull(1));
-        rows.push_back({r.IsNull(0), r.Bytes(0).toByteArray(), r.IsNull(1), r.Bytes(1).toByteArray(), r.Row(),
-                        r.RowCount(), r.FieldCount()});
-    });
-    EXPECT_EQ(n, 4);
-    ASSERT_EQ(rows.size(), 4u);
+    const ResultRows rows = db().ReadResult("SELECT txt, flag FROM t WHERE id > ? ORDER BY id", {0});
+    db().Execute("DELETE FROM t");
+    ASSERT_EQ(rows.RowCount(), 4);
     const QByteArray texts[] = {"", "", "\xc3\x89mile \xf0\x9f\x98\x80 \xef\xbc\xa1", "tab\there"};
     const bool textNull[] = {true, false, false, false};
     const QByteArray flags[] = {"1", "", "3", "4"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i].txtNull, textNull[i]);
-        EXPECT_EQ(rows[i].txt, texts[i]);
-        EXPECT_EQ(rows[i].flagNull, i == 1);
-        EXPECT_EQ(rows[i].flag, flags[i]);
-        EXPECT_EQ(rows[i].at, i);
-        EXPECT_EQ(rows[i].of, 4);
-        EXPECT_EQ(rows[i].fields, 2);
+        const RowView r = rows.Row(i);
+        EXPECT_EQ(r.Bytes(0).isNull(), r.IsNull(0));
+        EXPECT_EQ(r.Bytes(1).isNull(), r.IsNull(1));
+        EXPECT_EQ(r.IsNull(0), textNull[i]);
+        EXPECT_EQ(r.Bytes(0).toByteArray(), texts[i]);
+        EXPECT_EQ(r.IsNull(1), i == 1);
+        EXPECT_EQ(r.Bytes(1).toByteArray(), flags[i]);
+        EXPECT_EQ(r.Row(), i);
+        EXPECT_EQ(r.RowCount(), 4);
+        EXPECT_EQ(r.FieldCount(), 2);
     }
-    EXPECT_EQ(db().ReadRows("SELECT txt FROM t WHERE id < 0", {}, [](const RowView&) { FAIL() << "no rows"; }), 0);
+    EXPECT_EQ(db().ReadResult("SELECT txt FROM t WHERE id < 0", {}).RowCount(), 0);
 }
 
-// A statement that fails after the server has begun sending rows hands none of them over
-// and reports the failure; a caller's own failure ends the read. The connection stays usable.
-TEST_F(ConnectionTest, ReadRowsReportsAFailureMidReadAndNoRows) {
+// A statement that fails after the server has begun sending rows gives no rows and reports
+// the failure. The connection stays usable.
+TEST_F(ConnectionTest, ReadResultReportsAFailureMidRead) {
     for (int i = 0; i < 2000; ++i) db().Execute("INSERT INTO t (flag) VALUES (?)", {i % 7});
     for (bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
         std::optional<Transaction> tx;
         if (inTransaction) tx.emplace(db());
-        int handed = 0;
         try {
-            db().ReadRows("SELECT 10 / (1000 - id) AS q FROM t ORDER BY id", {}, [&](const RowView&) { ++handed; });
+            (void)db().ReadResult("SELECT 10 / (1000 - id) AS q FROM t ORDER BY id", {});
             FAIL() << "a division by zero at row 1000 read as success";
         } catch (const DbError& e) {
             EXPECT_EQ(e.SqlState(), "22012");
         }
-        EXPECT_EQ(handed, 0);
         tx.reset();
         FailNextStatement("FROM t ORDER BY id", "08006", "server gone");
-        EXPECT_THROW(db().ReadRows("SELECT id FROM t ORDER BY id", {}, [&](const RowView&) { ++handed; }), DbError);
-        EXPECT_EQ(handed, 0);
+        EXPECT_THROW((void)db().ReadResult("SELECT id FROM t ORDER BY id", {}), DbError);
     }
-    int calls = 0;
-    EXPECT_THROW(db().ReadRows("SELECT id FROM t", {},
-                               [&](const RowView&) {
-                                   if (++calls == 10) throw std::runtime_error("stopped");
-                               }),
-                 std::runtime_error);
-    EXPECT_EQ(calls, 10);
     EXPECT_EQ(Count(), 2000);
 }
 
