@@ -11,12 +11,15 @@ namespace {
 // provider attends (attendee rows belong to activities, as in the all-providers view). Each
 // branch is read through its own index and bounded by the period, so the read grows neither
 // with the other providers' entries nor with the years of activities the provider attended.
+// An activity's attendees are looked up by its key, one shown activity at a time (a
+// correlated test, which the planner cannot turn into a join): a provider's attended
+// activities of all years are never read.
 const char* const kProviderKeys =
     "a.nkeyid IN (SELECT b.nkeyid FROM appointments b WHERE lower(b.clinicianid) = lower(?) "
     "AND b.dapptdate >= ? AND b.dapptdate < ? "
     "UNION SELECT c.nkeyid FROM appointments c WHERE lower(c.clinicianid) = lower(?) AND c.dapptdate >= ? "
-    "AND c.dapptdate < ? AND EXISTS (SELECT 1 FROM AppointmentsEvents e WHERE e.nkeyid = c.nkeyid "
-    "AND lower(e.clinicianid) = lower(?)))";
+    "AND c.dapptdate < ? AND lower(?) IN (SELECT lower(e.clinicianid) FROM AppointmentsEvents e "
+    "WHERE e.nkeyid = c.nkeyid))";
 
 vl::db::Params ProviderKeyParams(const QString& providerId, const QDate& from, const QDate& toExclusive) {
     const QString activity = QString::fromLatin1(vl::core::kActivityClinician);
