@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,24 @@ TEST_F(AptTypesTest, AddTakesTheShiftedColourAndListsByName) {
     EXPECT_FALSE(w.fracolor->isVisibleTo(&w));
     for (QPushButton* b : {w.cmdadd, w.cmdedit, w.cmddelete, w.cmdclose}) EXPECT_TRUE(b->isEnabled());
     EXPECT_TRUE(w.txttype->text().isEmpty());
+}
+
+// A long type name is cut to what the column holds as the catalogue gives it, typed or
+// pasted, so its save never fails on the server.
+TEST_F(AptTypesTest, TheNameTakesNoMoreCharactersThanItsColumnHolds) {
+    const QString longName = QStringLiteral("Comprehensive diagnostic assessment with collateral family interview");
+    db().Execute(QStringLiteral("ALTER TABLE AptCategories ALTER COLUMN aptcategory TYPE varchar(30)"));
+    frmapttypes w;
+    EXPECT_EQ(w.txttype->maxLength(), 30);
+    w.cmdadd->click();
+    QTest::keyClicks(w.txttype, longName);
+    EXPECT_EQ(w.txttype->text(), longName.left(30));
+    ui().ExpectColor(Bgr(128));
+    w.PnlPickColor->click();
+    w.cmdsave->click();
+    EXPECT_EQ(Names(w), QStringList{longName.left(30)});
+    w.txttype->setText(longName);  // pasted
+    EXPECT_EQ(w.txttype->text(), longName.left(30));
 }
 
 TEST_F(AptTypesTest, AColourAnotherTypeHasIsRefusedAlsoAfterTheShift) {
