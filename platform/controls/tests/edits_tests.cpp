@@ -239,6 +239,7 @@ TEST(CtEditsMaskedEdit, TypedDigitsFillTheFirstEmptyPlacesWhereverTheClickLanded
         {"(###) ###-####", -1, "", 0.95, "5551234567", "5551234567", false},
         {"(###) ###-####", -1, "", 0.02, "5551234567", "5551234567", false},
         {"(###) ###-####", -1, "", 0.5, "555123456", "555123456", true},
+        {"(###) ###-####", -1, "", 0.5, "(555) 123-4567", "5551234567", false},  // typed as written
         {"(###) ###-####", -1, "555", 0.9, "1234567", "5551234567", false},
         {"(###) ###-####", -1, "555", 0.1, "1234567", "5551234567", false},
         // A whole number is typed over where the click landed.
