@@ -23,6 +23,19 @@ using namespace vl::controls;
 
 namespace {
 constexpr int kChristmas2024 = 45651;  // 2024-12-25
+
+// Shows the box at the given width and clicks into its text at a point across it (0 its
+// left edge, 1 its right); returns the inner line and, in `at`, the point clicked.
+QLineEdit* ShowAndClick(QWidget& box, int width, double across, QPoint* at = nullptr) {
+    box.resize(width, box.sizeHint().height());
+    box.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+    auto* edit = box.findChild<QLineEdit*>();
+    const QPoint point(static_cast<int>(edit->width() * across), edit->height() / 2);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+    if (at) *at = point;
+    return edit;
+}
 }
 
 TEST(CtEditsDateSerials, CountDaysFromTheThirtiethOfDecember1899) {
@@ -255,13 +268,7 @@ TEST(CtEditsMaskedEdit, TypedDigitsFillTheFirstEmptyPlacesWhereverTheClickLanded
         box.SetInputMask(c.mask);
         box.SetRequiredPlaces(c.required);
         box.SetText(c.before);
-        box.resize(220, box.sizeHint().height());
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        auto* edit = box.findChild<QLineEdit*>();
-        const QPoint at(static_cast<int>(edit->width() * c.clickAt), edit->height() / 2);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
-        QTest::keyClicks(edit, c.typed);
+        QTest::keyClicks(ShowAndClick(box, 220, c.clickAt), c.typed);
         EXPECT_EQ(box.Text(), c.text);
         EXPECT_EQ(box.IsIncomplete(), c.incomplete);
     }
@@ -295,12 +302,8 @@ TEST(CtEditsMaskedEdit, PastedOrComposedNumbersFillTheFirstEmptyPlacesToo) {
         ctMEdit box;
         box.SetInputMask("(###) ###-####");
         box.SetText(c.before);
-        box.resize(220, box.sizeHint().height());
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        auto* edit = box.findChild<QLineEdit*>();
-        const QPoint at(static_cast<int>(edit->width() * c.clickAt), edit->height() / 2);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        QPoint at;
+        QLineEdit* edit = ShowAndClick(box, 220, c.clickAt, &at);
         const QString given = QString::fromLatin1(c.given);
         QApplication::clipboard()->setText(given);
         switch (c.way) {
@@ -357,11 +360,7 @@ TEST(CtEditsDateEdit, AClickIntoTheEmptyBoxLosesNoDigit) {
         ctDEdit box(c.kind);
         box.SetEntryDateOrder(c.order);
         box.SetUse24Hour(c.use24);
-        box.resize(160, box.sizeHint().height());
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        auto* edit = box.findChild<QLineEdit*>();
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(static_cast<int>(edit->width() * c.clickAt), edit->height() / 2));
+        QLineEdit* edit = ShowAndClick(box, 160, c.clickAt);
         QTest::keyClicks(edit, c.typed);
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(box.Value(), c.value);
