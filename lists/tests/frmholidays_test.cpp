@@ -133,6 +133,20 @@ TEST_F(HolidaysTest, BelowWriteAccessTheListIsOnlyShown) {
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Holidays")), 1);
 }
 
+// Removing is deleting: at write level holidays are added, and Remove is not offered, also
+// after an add has filled the list again.
+TEST_F(HolidaysTest, AtWriteAccessHolidaysAreAddedButNotRemoved) {
+    AddHoliday(QStringLiteral("A"), QDate(2024, 3, 1), 0);
+    State().SchedulerAccess = 2;
+    frmholidays w(Shown());
+    EXPECT_FALSE(w.cmdremove->isEnabled());
+    QTest::keyClicks(w.txtholiday, QStringLiteral("B"));
+    ASSERT_TRUE(w.cmdadd->isEnabled());
+    w.cmdadd->click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Holidays")), 2);
+    EXPECT_FALSE(w.cmdremove->isEnabled());
+}
+
 TEST_F(HolidaysTest, FailuresAreToldAndLoseNothing) {
     AddHoliday(QStringLiteral("A"), QDate(2024, 3, 1), 0);
     {
