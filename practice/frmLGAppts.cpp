@@ -123,7 +123,7 @@ frmLGAppts::frmLGAppts(vl::shell::ViewHost& host, QWidget* parent) : QWidget(par
     connect(ctMDay1, &ctMDay::Click, this, [this] { Grid_Click(); });
     for (ctMDay* g : {ctMDay1, ctMDay2}) {
         connect(g, &ctMDay::ItemDblClick, this, [this, g](int) { Grid_DblClick(g); });
-        connect(g, &ctMDay::MouseUp, this, [this](int& b, int, int, int) { Grid_MouseUp(b); });
+        connect(g, &ctMDay::MouseUp, this, [this, g](int& b, int, int, int) { Grid_MouseUp(g, b); });
         connect(g, &ctMDay::BeforeDrag, this, [this, g](int& i) { Grid_BeforeDrag(g, i); });
         connect(g, &ctMDay::ItemMoved, this,
                 [this, g](int i, const QString&, int s, int e, int c) { Grid_ItemMoved(g, i, s, e, c); });
@@ -652,8 +652,18 @@ void frmLGAppts::Grid_DblClick(ctMDay* grid) {
     mnuModify_Click();
 }
 
-void frmLGAppts::Grid_MouseUp(int button) {
-    if (button == 2) vl::ui::ShowPopupMenu(mnuAppointments);
+void frmLGAppts::Grid_MouseUp(ctMDay* grid, int button) {
+    if (button != 2) return;
+    // The right button selects as the left one does: the panel names the entry the menu's
+    // commands then act on, or nothing.
+    if (grid == ctMDay1) {
+        const int i = grid->SelectedItem();
+        if (i >= 1)
+            Grid_ItemClick(i);
+        else
+            ClearPanel();
+    }
+    vl::ui::ShowPopupMenu(mnuAppointments);
 }
 
 void frmLGAppts::Grid_BeforeDrag(ctMDay* grid, int index) {

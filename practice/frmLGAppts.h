@@ -78,7 +78,7 @@ public:
     void Grid_ItemClick(int index);
     void Grid_Click();
     void Grid_DblClick(vl::controls::ctMDay* grid);
-    void Grid_MouseUp(int button);
+    void Grid_MouseUp(vl::controls::ctMDay* grid, int button);
     void Grid_BeforeDrag(vl::controls::ctMDay* grid, int index);
     void Grid_ItemMoved(vl::controls::ctMDay* grid, int index, int newStart, int newEnd, int newColumn);
 

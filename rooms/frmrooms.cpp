@@ -139,10 +139,7 @@ void frmrooms::BuildWindow() {
     }
     mnuRoom = mnuViewMenu->addAction(QStringLiteral("&Room Schedule"));
     mnuRoom->setObjectName(QStringLiteral("mnuRoom"));
-    mnuRoom->setCheckable(true);
-    mnuRoom->setChecked(true);
-    // The shown view: checked, and choosing it changes nothing.
-    connect(mnuRoom, &QAction::triggered, mnuRoom, [this] { mnuRoom->setChecked(true); });
+    vl::views::MarkShownView(mnuRoom);
     mnuVLG = mnuViewMenu->addAction(QStringLiteral("&Ledgora Schedule"));
     mnuVLG->setObjectName(QStringLiteral("mnuVLG"));
     connect(mnuVLG, &QAction::triggered, this, [this] { host_.changeview(5); });
@@ -191,6 +188,7 @@ void frmrooms::BuildWindow() {
         dragFrom_ = {i, ctDays1->ItemStart(i), ctDays1->ItemEnd(i)};
     });
     connect(ctDays1, &ctDays::ItemContextMenu, this, [this] { ctDays1_ItemContextMenu(); });
+    connect(ctDays1, &ctDays::MouseUp, this, [this](int& button, int, int, int) { ctDays1_MouseUp(button); });
 }
 
 void frmrooms::Load() {
@@ -520,6 +518,14 @@ void frmrooms::ctDays1_ItemContextMenu() {
     mnuNew->setVisible(true);
     mnuFind->setVisible(true);
     mnuFindSep->setVisible(true);
+}
+
+void frmrooms::ctDays1_MouseUp(int button) {
+    // The right button selects a booking as the left one does, then offers its commands.
+    const int i = ctDays1->SelectedItem();
+    if (button != 2 || i < 1 || !ctDays1->ItemExists(i)) return;
+    ctDays1_ItemClick(i);
+    ctDays1_ItemContextMenu();
 }
 
 void frmrooms::ctDays1_DblClick() {

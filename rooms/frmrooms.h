@@ -100,6 +100,7 @@ public:
     void ctDays1_BeforeDrag(int index);
     void ctDays1_KeyPress(int& keyAscii);
     void ctDays1_ItemContextMenu();
+    void ctDays1_MouseUp(int button);
 
     bool KeyPressed() const { return keyPressed_; }
 

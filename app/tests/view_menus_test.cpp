@@ -385,6 +385,16 @@ TEST_F(ViewMenusTest, EveryViewShowsItsOwnMenuBar) {
                                  .filePath(QStringLiteral("menus_%1_%2.png").arg(QLatin1String(v.name), platform));
         EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
     }
+    // The item of the shown view stays checked and switches nothing.
+    const char* const self[] = {"mnuVDay", "mnuVWeek", "mnuVMonth", "mnuVAll", "mnuRoom"};
+    for (int index = 0; index < 5; ++index) {
+        w.changeview(index);
+        QAction* item = BarCommand(w.menuBar(), QString::fromLatin1(self[index]));
+        ASSERT_NE(item, nullptr) << self[index];
+        item->trigger();
+        EXPECT_EQ(vl::core::State().CurrentView, index + 1) << self[index];
+        ExpectBar(w, kBars[index]);
+    }
 }
 
 // Every ordered pair of views: the target's bar is whole, whatever the view before it did to

@@ -13,7 +13,9 @@
 #include "testsupport/TestDatabase.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vl::practice::test {
@@ -396,6 +398,50 @@ TEST_F(CalendarTest, InformationPanel) {
     EXPECT_TRUE(hidden.filter("Name;").isEmpty() && hidden.filter("Phone").isEmpty() && hidden.filter("Address").isEmpty())
         << hidden.join(" / ").toStdString();
     EXPECT_TRUE(hidden.contains("Balance;$1,235"));
+}
+
+// A right-click selects the entry under it as a left click does: the panel names that client
+// while the menu is up, and Delete from the menu removes that appointment, not the one the
+// panel showed before. A right-click on free time leaves nothing named.
+TEST_F(CalendarTest, ThePanelFollowsASelectionMadeWithTheRightButton) {
+    const int jones = AddClient("Jones", "Bob");
+    const int first = Book(adams);
+    Appt a;
+    a.client = jones;
+    a.provider = adams;
+    a.code = code;
+    a.start = 720;
+    const int second = AddAppt(a);
+    frmLGAppts& v = View();
+    v.resize(1200, 800);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    vl::controls::ctMDay& g = *v.ctMDay1;
+    const auto name = [&] { return v.ctListInfo->RowText(0); };
+    QTest::mouseClick(&g, Qt::LeftButton, {}, g.ItemRect(ItemOfKey(g, first, kLGScheduled)).center());
+    ASSERT_EQ(name(), "Name; John Smith ");
+
+    QString inMenu;
+    ui().ExpectMenu([&](QMenu* menu) -> QAction* {
+        inMenu = name();
+        for (QAction* item : menu->actions())
+            if (item->objectName() == QLatin1String("mnuDelete")) return item;
+        return nullptr;
+    });
+    ui().ExpectMessage("Are you sure you want to delete this appointment?", "Delete Appointment", vbYes);
+    QTest::mouseClick(&g, Qt::RightButton, {}, g.ItemRect(ItemOfKey(g, second, kLGScheduled)).center());
+    EXPECT_EQ(inMenu, "Name; Bob Jones ");
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM ClientTransactions WHERE CtrnId = ?", {second}).Int("n"), 0);
+    EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM ClientTransactions WHERE CtrnId = ?", {first}).Int("n"), 1);
+
+    QTest::mouseClick(&g, Qt::LeftButton, {}, g.ItemRect(ItemOfKey(g, first, kLGScheduled)).center());
+    ui().ExpectMenu([&](QMenu*) -> QAction* {
+        inMenu = name();
+        return nullptr;
+    });
+    QTest::mouseClick(&g, Qt::RightButton, {}, g.PointAt(1, 900));
+    EXPECT_EQ(inMenu, "Appointment;No Appointment Selected");
 }
 
 }  // namespace

@@ -649,12 +649,16 @@ TEST_F(RoomSchedulerTest, ThePrintoutTakesItsLayoutFromTheIniFile) {
     }
 }
 
+// A right-click on a booking selects it and offers its commands; Delete there removes that
+// booking, whatever was selected before.
 TEST_F(RoomSchedulerTest, TheContextMenuOffersEditAndDeleteOnly) {
     const std::int32_t room = AddRoom("Room A");
+    const std::int32_t other = AddBooking(room, 540, 570);
     const std::int32_t key = AddBooking(room, 600, 660);
-    const int i = ItemOf(key);
-    Grid().SetSelectedItem(i);
-    View().ctDays1_ItemClick(i);
+    View().resize(900, 700);
+    View().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&View()));
+    QTest::mouseClick(&Grid(), Qt::LeftButton, {}, Grid().ItemRect(ItemOf(other)).center());
     ui().ExpectMenu([&](QMenu* menu) -> QAction* {
         EXPECT_FALSE(View().mnuNew->isVisible());
         EXPECT_FALSE(View().mnuFind->isVisible());
@@ -663,10 +667,16 @@ TEST_F(RoomSchedulerTest, TheContextMenuOffersEditAndDeleteOnly) {
         return View().mnuDelete;
     });
     ui().ExpectMessage("Are you sure you want to delete this meeting?", "Delete Meeting", vbYes);
-    View().ctDays1_ItemContextMenu();
+    QTest::mouseClick(&Grid(), Qt::RightButton, {}, Grid().ItemRect(ItemOf(key)).center());
+    EXPECT_EQ(ui().Pending(), 0);
     EXPECT_TRUE(View().mnuNew->isVisible());
     EXPECT_TRUE(View().mnuFind->isVisible());
-    EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM roomschedule WHERE nKeyId = ?", {key}), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM roomschedule"), 1);
+
+    // Free time offers nothing.
+    QTest::mouseClick(&Grid(), Qt::RightButton, {}, Grid().PointAt(1, 900));
+    EXPECT_EQ(ui().Pending(), 0);
 }
 
 TEST_F(RoomSchedulerTest, ThePreferencesDisplayReachesTheRoomGrid) {

@@ -45,6 +45,14 @@ void WhenDayWindowsChange(QObject* context, std::function<void()> changed) {
     if (context && changed) Watchers().emplace_back(context, std::move(changed));
 }
 
+void MarkShownView(QAction* item) {
+    item->setCheckable(true);
+    item->setChecked(true);
+    QObject::connect(item, &QAction::toggled, item, [item](bool on) {
+        if (!on) item->setChecked(true);
+    });
+}
+
 void NeedsWindow(QAction* item, const char* window) {
     item->setProperty("vlWindow", QString::fromLatin1(window));
 }

@@ -79,6 +79,9 @@ QString OpenDayWindow(const QString& name, const HandOver& handOver = {});
 // menu items follow windows installed after the view was built.
 void WhenDayWindowsChange(QObject* context, std::function<void()> changed);
 
+// The View menu's item of the view itself: checked, and choosing it changes nothing.
+void MarkShownView(QAction* item);
+
 // A menu item that opens a window stays disabled while the window is not installed.
 void NeedsWindow(QAction* item, const char* window);
 // Enables an item when its rule allows it and its window is there; the rule is kept for

@@ -220,8 +220,7 @@ void frmsched::BuildMenus() {
     // View.
     mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
     mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day View"), [] {});
-    mnuVDay->setCheckable(true);
-    mnuVDay->setChecked(true);
+    vl::views::MarkShownView(mnuVDay);
     mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week View"), [this] { host_.changeview(1); });
     mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month View"), [this] { host_.changeview(2); });
     mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });

@@ -177,8 +177,7 @@ void frmall::BuildMenus() {
     mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
     mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
     mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [] {});
-    mnuVAll->setCheckable(true);
-    mnuVAll->setChecked(true);
+    vl::views::MarkShownView(mnuVAll);
     mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
     mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
     Separator(mnuView);

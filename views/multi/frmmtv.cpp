@@ -93,8 +93,7 @@ void frmmtv::BuildMenus() {
     mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
     mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
     mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [] {});
-    mnuVMonth->setCheckable(true);
-    mnuVMonth->setChecked(true);
+    vl::views::MarkShownView(mnuVMonth);
     mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
     mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
     mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });

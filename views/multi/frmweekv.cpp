@@ -165,8 +165,7 @@ void frmweekv::BuildMenus() {
     mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
     mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
     mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week"), [] {});
-    mnuVWeek->setCheckable(true);
-    mnuVWeek->setChecked(true);
+    vl::views::MarkShownView(mnuVWeek);
     mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
     mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
     mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
