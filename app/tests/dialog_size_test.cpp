@@ -20,6 +20,9 @@
 #include "series/frmRecurAppt.h"
 #include "series/frmactsc.h"
 #include "series/frmdelrepeat.h"
+#include "shell/frmcleg.h"
+#include "shell/frmpopts.h"
+#include "shell/frmvlspl.h"
 #include "lists/frmapttypes.h"
 #include "output/Reports.h"
 #include "output/frmpappt.h"
@@ -279,6 +282,14 @@ TEST_F(DialogSizeTest, EveryOtherDialogOpensWhole) {
          }},
         {"free_providers", [&] { return std::make_unique<vl::rooms::frmsavail>(Day()); }},
         {"room_booking", [] { return std::make_unique<vl::rooms::frmRoomAppt>(); }},
+        {"arrival_time", [&] {
+             State().CheckInApptKey = stored;
+             return std::make_unique<vl::rooms::frmarrivalTime>();
+         }},
+        {"day_options", [] { return std::make_unique<vl::shell::frmpopts>(false); }},
+        {"week_options", [] { return std::make_unique<vl::shell::frmpopts>(true); }},
+        {"legend", [] { return std::make_unique<vl::shell::frmcleg>(); }},
+        {"sign_in", [] { return std::make_unique<vl::shell::frmvlspl>(); }},
         {"holidays", [&] { return std::make_unique<vl::lists::frmholidays>(Day()); }},
         {"locations", [] { return std::make_unique<vl::lists::frmlocs>(); }},
         {"address_book", [] { return std::make_unique<vl::lists::frmabook>(); }},
