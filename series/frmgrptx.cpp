@@ -95,7 +95,10 @@ void frmgrptx::BuildWindow() {
     g1->addWidget(new QLabel(QStringLiteral("Room:"), fraGroup), 2, 0);
     g1->addWidget(cborooms, 2, 1);
     g1->addWidget(cmdrooms, 2, 2);
-    root->addWidget(fraGroup);
+    // When beside the group: one column of every frame is taller than a 800 px screen.
+    auto* groupWhen = new QHBoxLayout;
+    groupWhen->addWidget(fraGroup, 1);
+    root->addLayout(groupWhen);
 
     auto* fraWhen = new QGroupBox(QStringLiteral("When"), this);
     auto* g2 = new QGridLayout(fraWhen);
@@ -113,7 +116,7 @@ void frmgrptx::BuildWindow() {
     g2->addWidget(ctstart, 1, 1);
     g2->addWidget(new QLabel(QStringLiteral("End Time:"), fraWhen), 2, 0);
     g2->addWidget(ctend, 2, 1);
-    root->addWidget(fraWhen);
+    groupWhen->addWidget(fraWhen);
 
     auto* fraMembers = new QGroupBox(QStringLiteral("Members"), this);
     auto* l3 = new QVBoxLayout(fraMembers);

@@ -76,6 +76,8 @@ void ExpectNothingCut(QWidget* window) {
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window->frameGeometry()))
         << "window " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    // Not squeezed to the screen below the height its content asks for.
+    EXPECT_GE(window->height(), window->sizeHint().height()) << "window squeezed";
     // The caption beside the title bar's buttons.
     EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle()) + 100)
         << "caption " << window->windowTitle().toStdString();
