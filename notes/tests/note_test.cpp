@@ -48,6 +48,20 @@ protected:
         db().Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {id, key});
         return id;
     }
+    // P1 signs with the password "Secret1".
+    void AddSigner() {
+        const auto stored = vl::core::ScrambleText(kScrambleShift, QStringLiteral("Secret1"));
+        ASSERT_TRUE(stored.has_value());
+        db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, "
+                                    "pswd_screen_access) VALUES ('P1', ?, 1, '000002003')"),
+                     {*stored});
+    }
+    // The signature dialog as the signer works it: the password, then Sign.
+    static int TypePasswordAndSign(QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret1"));
+        d->findChild<QPushButton*>(QStringLiteral("cmdSign"))->click();
+        return d->result();
+    }
     QString Reason(std::int32_t id) {
         return db().Query(QStringLiteral("SELECT reason FROM MissedAppt WHERE id = ?"), {id}).Text("reason");
     }
@@ -263,22 +277,14 @@ TEST_F(NoteTest, NoteLevelAndSignatureDecideWhetherTheNoteCanBeChanged) {
 
 // Signed through the window, the note cannot be changed any more (kept as a screenshot).
 TEST_F(NoteTest, ASignedNoteCannotBeChangedThroughTheWindow) {
-    const auto stored = vl::core::ScrambleText(kScrambleShift, QStringLiteral("Secret1"));
-    ASSERT_TRUE(stored.has_value());
-    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, pswd_screen_access) "
-                                "VALUES ('P1', ?, 1, '000002003')"),
-                 {*stored});
+    AddSigner();
     const std::int32_t id = AddNote(QStringLiteral("Forgot"));
     State().MissedNoteId = id;
     frmmsdApt form;
     ASSERT_TRUE(form.Load());
     form.show();
     form.txtReason->setPlainText(QStringLiteral("Forgot the time. Called back."));
-    ui().ExpectDialog(QStringLiteral("frmesign"), [](QDialog* d) {
-        d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret1"));
-        d->findChild<QPushButton*>(QStringLiteral("cmdSign"))->click();
-        return d->result();
-    });
+    ui().ExpectDialog(QStringLiteral("frmesign"), TypePasswordAndSign);
     form.cmdSign->click();  // saves the text first, then signs it
     EXPECT_EQ(ui().Pending(), 0);
     EXPECT_TRUE(form.txtReason->isReadOnly());
@@ -300,22 +306,13 @@ TEST_F(NoteTest, ASignedNoteCannotBeChangedThroughTheWindow) {
 // The signature certifies the text the signer read: a reason another user saved after this
 // one opened the note is shown, and nothing is signed until it was read.
 TEST_F(NoteTest, AReasonChangedMeanwhileIsNotSignedUnread) {
-    const auto stored = vl::core::ScrambleText(kScrambleShift, QStringLiteral("Secret1"));
-    ASSERT_TRUE(stored.has_value());
-    db().Execute(QStringLiteral("INSERT INTO passwords (pswd_user_id, pswd_password, pswd_type_of_access, pswd_screen_access) "
-                                "VALUES ('P1', ?, 1, '000002003')"),
-                 {*stored});
+    AddSigner();
     const std::int32_t id = AddNote(QStringLiteral("Forgot"));
     State().MissedNoteId = id;
     frmmsdApt form;
     ASSERT_TRUE(form.Load());
     other().Execute(QStringLiteral("UPDATE MissedAppt SET reason = 'Forgot. Will not come again.' WHERE id = ?"), {id});
-    const auto sign = [](QDialog* d) {
-        d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret1"));
-        d->findChild<QPushButton*>(QStringLiteral("cmdSign"))->click();
-        return d->result();
-    };
-    ui().ExpectDialog(QStringLiteral("frmesign"), sign);
+    ui().ExpectDialog(QStringLiteral("frmesign"), TypePasswordAndSign);
     ui().ExpectMessage(QStringLiteral("Another user has changed this note since you opened it. It is shown now; read it "
                                       "before you sign."),
                        QStringLiteral("Electronic Signature"), vl::ui::vbOK);
@@ -328,7 +325,7 @@ TEST_F(NoteTest, AReasonChangedMeanwhileIsNotSignedUnread) {
     EXPECT_TRUE(form.cmdSign->isEnabled());
 
     // Read now, it is signed.
-    ui().ExpectDialog(QStringLiteral("frmesign"), sign);
+    ui().ExpectDialog(QStringLiteral("frmesign"), TypePasswordAndSign);
     form.cmdSign->click();
     EXPECT_EQ(ui().Pending(), 0);
     EXPECT_EQ(form.lblSigned->text(), QStringLiteral("Signed by Pat One"));
