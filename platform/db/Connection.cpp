@@ -611,14 +611,13 @@ void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
     Statement* stmt = current_;
     if (state && std::strcmp(state, "0A000") == 0 && stmt && !stmt->prepared.isEmpty()) {
         // A prepared statement whose tables another session changed: the server refuses it
-        // from now on. Outside a transaction it is prepared afresh and run again; inside one
-        // the transaction has failed already, so nothing of it is written and the user repeats it.
+        // from now on, and the others prepared on those tables as well, so all are prepared
+        // afresh. Outside a transaction this one runs again; inside one the transaction has
+        // failed already, so nothing of it is written and the user repeats it.
         PQclear(res);
-        stale_.push_back(stmt->prepared);
-        stmt->prepared.clear();
         stmt->uses = 0;
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) throw DbError(kPlanChanged, "0A000");
         ForgetPrepared();
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) throw DbError(kPlanChanged, "0A000");
         res = static_cast<PGresult*>(Exec(sql, params));
         if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
         st = PQresultStatus(res);

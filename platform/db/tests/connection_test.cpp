@@ -399,6 +399,29 @@ TEST_F(ConnectionTest, RepeatedStatementsStayRightWhenTablesChange) {
     EXPECT_EQ(db().Query(sql, {"a"}).Int("flag"), 5);
 }
 
+// A change of a table that several repeated statements read fails the transaction once: the
+// user's repeat runs every one of them afresh, not the next one into the same refusal.
+TEST_F(ConnectionTest, TheRepeatAfterAChangedTableRunsEveryStatementAfresh) {
+    db().Execute("INSERT INTO t (txt, flag) VALUES ('a', 1)");
+    const QStringList reads = {"SELECT * FROM t WHERE lower(txt) = lower(?)", "SELECT * FROM t WHERE flag = ?",
+                               "SELECT t.* FROM t WHERE length(txt) = ?"};
+    const Params values[] = {{"a"}, {1}, {1}};
+    for (int use = 0; use < 2; ++use)
+        for (int i = 0; i < reads.size(); ++i) db().Query(reads[i], values[i]);
+    other().Execute("ALTER TABLE t ADD COLUMN later integer DEFAULT 6");
+    {
+        Transaction tx(db());
+        db().Execute("UPDATE t SET flag = 1");
+        EXPECT_THROW(db().Query(reads[0], values[0]), DbError);
+    }
+    Transaction repeat(db());
+    for (int i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(reads[i].toStdString());
+        EXPECT_EQ(db().Query(reads[i], values[i]).Int("later"), 6);
+    }
+    EXPECT_NO_THROW(repeat.Commit());
+}
+
 TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
     std::vector<Params> rows;
     for (int i = 0; i < 1000; ++i) rows.push_back({QString("row %1\t\\ \n é").arg(i), i % 2 ? Value() : Value(1)});
