@@ -43,6 +43,9 @@ public:
     explicit GridForm(vl::shell::ViewHost& host, QWidget* parent = nullptr);
     ~GridForm() override;
 
+    // The last load failed: the grid holds nothing and takes no booking until a reload works.
+    bool LoadFailed() const { return loadFailed_; }
+
     // Grid events.
     void MoveItem(int index, int newStart, int newEnd, int newColumn);
     void ClickItem(int index);

@@ -89,8 +89,6 @@ public:
 
     // The date the day was loaded for: saves and moves use it, whatever the date box holds.
     QDate ShownDate() const { return shownDate_; }
-    // The last load failed: the grid holds nothing and takes no booking until a reload works.
-    bool LoadFailed() const { return loadFailed_; }
 
     // CurrentViewGrid.
     void Reload() override { LoadDayView(); }

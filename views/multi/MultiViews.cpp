@@ -55,7 +55,7 @@ public:
             allowed_ = form_->Load();
             return;
         }
-        if (allowed_) form_->loadmdayview();
+        if (allowed_) form_->ReloadAll();
     }
     void printS() override { form_->printS(); }
     QMenu* mnuANew() override { return form_->mnuNew; }

@@ -232,11 +232,19 @@ bool frmall::Load() {
     ctMDay1->SetUse24Hour(s.MilitaryTime);
     mnuVLG->setVisible(!s.LGDatabaseId.isEmpty());
     setmenuaccess();
-    LoadProviders();
+    providersRead_ = LoadProviders();
     if (cboprovs->count() > 0) cboprovs->setCurrentIndex(0);
     loadmdayview();
     loading_ = false;
     return true;
+}
+
+void frmall::ReloadAll() {
+    if (!providersRead_) {
+        providersRead_ = LoadProviders();
+        if (cboprovs->count() > 0) cboprovs->setCurrentIndex(0);
+    }
+    loadmdayview();
 }
 
 void frmall::setmenuaccess() {
@@ -255,8 +263,13 @@ void frmall::setmenuaccess() {
     }
 }
 
-void frmall::LoadProviders() {
+bool frmall::LoadProviders() {
     const SchedulerState& s = State();
+    ctMDay1->ClearColumns();
+    List1->clear();
+    cboprovs->clear();
+    ctList1->ClearRows();
+    cbodisc->clear();
     cbodisc->addItem(QStringLiteral("Show All"));
     try {
         vl::db::Recordset rs = MainDb().Query(
@@ -282,9 +295,12 @@ void frmall::LoadProviders() {
                 cbodisc->addItem(discipline);
         }
     } catch (const vl::db::DbError& e) {
+        cbodisc->setCurrentIndex(0);
         MsgBox(QStringLiteral("Error loading providers. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        return false;
     }
     cbodisc->setCurrentIndex(0);
+    return true;
 }
 
 void frmall::resetcols() {
@@ -419,6 +435,13 @@ void frmall::loadmdayview() {
     ResetTimeRange();
     ItemChangePending = false;
     BeginLoad();
+    if (!providersRead_) {
+        // Told once when the list was read; an empty grid must not look like a free day.
+        ShowLoadFailure(QStringLiteral("The providers could not be read from the database.\n"
+                                       "Click here to try again."));
+        host_.SetHeading(QLocale::system().toString(shownDate_, QLocale::LongFormat));
+        return;
+    }
     try {
         vl::db::Connection& db = MainDb();
         QStringList shown;

@@ -32,10 +32,16 @@ public:
     // The window's opening; false when the user may not see all providers (told, nothing
     // loaded).
     bool Load();
-    void LoadProviders();
+    // Fills the provider list, the columns and the discipline filter afresh; false when the
+    // providers could not be read (told).
+    bool LoadProviders();
     void resetcols();
     bool providerchecked(const QString& id) const;
+    // Without the providers read, the grid shows the notice and nothing else.
     void loadmdayview() override;
+    // The providers again when they could not be read, then the day: a view switch, a date
+    // move and the retry after a failed load reload this way.
+    void ReloadAll() override;
     void LoadWorkSchedule(const QDate& day);
     void setmenuaccess();
 
@@ -128,6 +134,7 @@ private:
     int ColumnOfProvider(const QString& id) const;
 
     bool loading_ = false;
+    bool providersRead_ = false;
     QDate shownDate_;
 };
 

@@ -6,10 +6,12 @@
 #include "core/apptcodes.h"
 #include "platform/controls/ctList.h"
 #include "platform/controls/ctMDay.h"
+#include "platform/db/Connection.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QLocale>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vl::views::multi::test {
@@ -185,6 +187,36 @@ TEST_F(AllTest, SelectTherapistLeavesTheDateAlone) {
     a.mnuFSelect->trigger();
     EXPECT_EQ(host().CurrentDate(), QDate(2024, 5, 20));
     EXPECT_EQ(host().views, (QList<int>{0}));
+}
+
+// The database gone as the view opens: one message, not one for the providers and another
+// for the day; the grid says what it could not read, and a click on it reads the providers
+// and the day again.
+TEST_F(AllTest, AFailedOpeningIsToldOnceAndTheRetryReadsTheProvidersToo) {
+    Entry e;
+    e.clinician = QStringLiteral("P2");
+    const std::int32_t key = AddAppt(e);
+    for (const char* statement : {"FROM provider_info WHERE", "FROM appointments a"})
+        vl::db::FailNextStatement(QString::fromLatin1(statement), QStringLiteral("08006"), QStringLiteral("server gone"));
+    ui().ExpectMessage(QStringLiteral("Error loading providers. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    frmall& a = All();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(ui().Messages().size(), 1);
+    vl::db::ClearStatementFaults();
+    EXPECT_TRUE(a.LoadFailed());
+    EXPECT_EQ(a.ctMDay1->Notice(),
+              QStringLiteral("The providers could not be read from the database.\nClick here to try again."));
+    EXPECT_TRUE(a.ctMDay1->ReadOnly());
+    EXPECT_EQ(a.ctList1->ListCount(), 0);
+
+    a.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    QTest::mouseClick(a.ctMDay1, Qt::LeftButton, {}, a.ctMDay1->rect().center());
+    EXPECT_FALSE(a.LoadFailed());
+    EXPECT_EQ(Columns(a).size(), 4);
+    EXPECT_EQ(Filter(a), (QStringList{"Show All", "Psychology", "Social Work"}));
+    EXPECT_EQ(a.ctList1->ListCount(), 4);
+    EXPECT_GT(ItemOf(*a.ctMDay1, key), 0);
 }
 
 }  // namespace
