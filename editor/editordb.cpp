@@ -20,9 +20,10 @@ vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params) 
     return vl::core::MainDb().Query(sql, params);
 }
 
-vl::db::ResultRows EditorReadResult(const QString& sql, const vl::db::Params& params) {
+long long EditorReadInParts(const QString& sql, const vl::db::Params& params, int chunkRows,
+                            const std::function<void(const vl::db::ResultRows&)>& part) {
     ++g_statements;
-    return vl::core::MainDb().ReadResult(sql, params);
+    return vl::core::MainDb().ReadInParts(sql, params, chunkRows, part);
 }
 
 long long EditorExecute(const QString& sql, const vl::db::Params& params) {

@@ -10,8 +10,9 @@
 namespace vl::editor {
 
 vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params = {});
-// A read whose rows are kept as the server sent them (see Connection::ReadResult).
-vl::db::ResultRows EditorReadResult(const QString& sql, const vl::db::Params& params);
+// A read whose rows come in parts as the server sent them (see Connection::ReadInParts).
+long long EditorReadInParts(const QString& sql, const vl::db::Params& params, int chunkRows,
+                            const std::function<void(const vl::db::ResultRows&)>& part);
 long long EditorExecute(const QString& sql, const vl::db::Params& params = {});
 
 // Statements sent since the last reset.

@@ -248,15 +248,16 @@ void InParts(int parts, const std::function<void(int)>& work) {
 PatientTable ListPatients() {
     vl::db::Params params;
     const QString sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params);
-    const vl::db::ResultRows rows = EditorReadResult(sql, params);
-    const int count = rows.RowCount();
-    // A large practice's list is turned into cells and sorted in parts on several processors;
-    // a small one is not worth the threads.
+    // The rows are turned into cells part by part while the server sends the next part.
+    std::vector<ListPart> read;
+    const auto count = static_cast<int>(EditorReadInParts(sql, params, 20000, [&](const vl::db::ResultRows& rows) {
+        ReadPart(rows, 0, rows.RowCount(), read.emplace_back());
+    }));
+    // The order keys of a large practice's list are sorted in parts on several processors; a
+    // small one is not worth the threads.
     constexpr int kRowsPerPart = 25000;
     const int parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4));
     const auto partFrom = [&](int part) { return static_cast<int>(static_cast<long long>(count) * part / parts); };
-    std::vector<ListPart> read(static_cast<std::size_t>(parts));
-    InParts(parts, [&](int part) { ReadPart(rows, partFrom(part), partFrom(part + 1), read[static_cast<std::size_t>(part)]); });
 
     PatientTable table;
     std::string keys;  // every row's order key, row after row

@@ -137,8 +137,13 @@ public:
     // A static, read-only recordset with every row fetched.
     Recordset Query(const QString& sql, const Params& params = {});
     // The same read, its rows kept as sent instead of as Values (a large list turned straight
-    // into its own form). A failed statement throws DbError and gives no rows.
-    ResultRows ReadResult(const QString& sql, const Params& params);
+    // into its own form), through a cursor, `chunkRows` rows at a time: each part is handed to
+    // `part` on this thread while the next is read on another, so a long list is turned into
+    // its own form while the server still sends it. Runs in a read transaction of its own
+    // unless one is open. A failure (of the read or of `part`) ends the read and goes on to
+    // the caller; the connection stays usable. Returns the number of rows.
+    long long ReadInParts(const QString& sql, const Params& params, int chunkRows,
+                          const std::function<void(const ResultRows&)>& part);
 
     // CommitTrans throws (after rolling back) when the server has already aborted the
     // transaction, when the connection was lost, or when COMMIT did not commit.
