@@ -11,6 +11,7 @@
 #include "editor/frmnore.h"
 #include "editor/frmnewpat.h"
 #include "lists/frmabook.h"
+#include "lists/frmcontact.h"
 #include "lists/frmholidays.h"
 #include "lists/frmlocs.h"
 #include "output/frmiCalExport.h"
@@ -295,6 +296,7 @@ TEST_F(DialogSizeTest, EveryOtherDialogOpensWhole) {
         {"holidays", [&] { return std::make_unique<vl::lists::frmholidays>(Day()); }},
         {"locations", [] { return std::make_unique<vl::lists::frmlocs>(); }},
         {"address_book", [] { return std::make_unique<vl::lists::frmabook>(); }},
+        {"new_contact", [] { return std::make_unique<vl::lists::frmcontact>([] { return QString(); }); }},
         {"new_patient", [] { return std::make_unique<vl::editor::frmnewpat>(); }},
         {"icalendar_export", [&] {
              ICalRequest r;
