@@ -41,12 +41,14 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <functional>
@@ -227,12 +229,18 @@ TEST_F(DialogSizeTest, AppointmentEditorKeepsItsWidthForALongName) {
         ASSERT_TRUE(editor.txtpatients->text().startsWith(QStringLiteral("Featherstonehaugh-Cholmondeley")));
         EXPECT_EQ(editor.width(), width);
         ExpectNothingCut(&editor);
-        // An address as long as its column holds is shortened in its place.
-        editor.lblemail->setText(QString(60, QLatin1Char('m')) + QStringLiteral("@") + QString(35, QLatin1Char('e')) +
-                                 QStringLiteral(".com"));
+        // An address as long as its column holds is shortened in its place, and shown whole
+        // in its tip.
+        const QString address = QString(60, QLatin1Char('m')) + QStringLiteral("@") + QString(35, QLatin1Char('e')) +
+                                QStringLiteral(".com");
+        editor.lblemail->setText(address);
         QApplication::processEvents();
         EXPECT_EQ(editor.width(), width);
         EXPECT_FALSE(CutByItsParents(editor.lblemail, &editor));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), editor.lblemail->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(editor.lblemail, &tip);
+        EXPECT_EQ(QToolTip::text(), address);
+        QToolTip::hideText();
     });
 }
 
