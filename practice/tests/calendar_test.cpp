@@ -36,9 +36,9 @@ protected:
         smith = AddClient("Smith", "John");
         code = AddCode("90834");
     }
-    int Book(int prov, int start = 600, int additional = 0) {
+    int Book(int prov, int start = 600, int additional = 0, int client = 0) {
         Appt a;
-        a.client = smith;
+        a.client = client > 0 ? client : smith;
         a.provider = prov;
         a.code = code;
         a.start = start;
@@ -406,12 +406,7 @@ TEST_F(CalendarTest, InformationPanel) {
 TEST_F(CalendarTest, ThePanelFollowsASelectionMadeWithTheRightButton) {
     const int jones = AddClient("Jones", "Bob");
     const int first = Book(adams);
-    Appt a;
-    a.client = jones;
-    a.provider = adams;
-    a.code = code;
-    a.start = 720;
-    const int second = AddAppt(a);
+    const int second = Book(adams, 720, 0, jones);
     frmLGAppts& v = View();
     v.resize(1200, 800);
     v.show();
