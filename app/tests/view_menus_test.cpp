@@ -384,6 +384,16 @@ TEST_F(ViewMenusTest, EveryViewShowsItsOwnMenuBar) {
         const QString file = QDir(QStringLiteral(VL_APP_ARTEFACT_DIR))
                                  .filePath(QStringLiteral("menus_%1_%2.png").arg(QLatin1String(v.name), platform));
         EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+        // Each of its menus as it drops down.
+        for (QAction* a : w.menuBar()->actions()) {
+            if (!a->isVisible() || !a->menu()) continue;
+            QMenu* menu = a->menu();
+            menu->adjustSize();
+            const QString picture = QDir(QStringLiteral(VL_APP_ARTEFACT_DIR))
+                                        .filePath(QStringLiteral("menus_%1_%2_%3.png")
+                                                      .arg(QLatin1String(v.name), menu->objectName(), platform));
+            EXPECT_TRUE(menu->grab().save(picture)) << picture.toStdString();
+        }
     }
     // The item of the shown view stays checked and switches nothing.
     const char* const self[] = {"mnuVDay", "mnuVWeek", "mnuVMonth", "mnuVAll", "mnuRoom"};
