@@ -86,7 +86,9 @@ void Fill(vl::db::Connection& c, int patients) {
                rows);
     c.CopyRows(QStringLiteral("incident_hx"), {"patient_id", "incident_nbr", "provider_id"}, episodes);
     c.CopyRows(QStringLiteral("PatientAccess"), {"patientid", "providerid"}, access);
-    c.Execute(QStringLiteral("ANALYZE"));
+    // Vacuumed as well: a maintained database has its hint bits and visibility map set, and no
+    // autovacuum of the rows just loaded then runs during the measurement.
+    c.Execute(QStringLiteral("VACUUM (ANALYZE)"));
 }
 
 struct User {
