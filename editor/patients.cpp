@@ -200,15 +200,15 @@ struct ListPart {
     std::vector<std::uint32_t> keyStarts;
 };
 
-void ReadPart(const vl::db::ResultRows& rows, int from, int to, ListPart& part) {
-    const auto count = static_cast<std::size_t>(to - from);
+void ReadPart(const vl::db::ResultRows& rows, ListPart& part) {
+    const auto count = static_cast<std::size_t>(rows.RowCount());
     part.starts.reserve(count * PatientTable::Fields);
     part.text.reserve(static_cast<qsizetype>(count * 64));
     part.keys.reserve(count * 24);
     part.keyStarts.reserve(count);
     std::array<QByteArrayView, PatientTable::Fields> fields;
     // The columns are those of the statement, in its order.
-    for (int r = from; r < to; ++r) {
+    for (int r = 0; r < rows.RowCount(); ++r) {
         const vl::db::RowView row = rows.Row(r);
         for (int f = 0; f < PatientTable::Fields; ++f) {
             const QByteArrayView bytes = fields[f] = row.Bytes(f);
@@ -251,7 +251,7 @@ PatientTable ListPatients() {
     // The rows are turned into cells part by part while the server sends the next part.
     std::vector<ListPart> read;
     const auto count = static_cast<int>(EditorReadInParts(sql, params, 20000, [&](const vl::db::ResultRows& rows) {
-        ReadPart(rows, 0, rows.RowCount(), read.emplace_back());
+        ReadPart(rows, read.emplace_back());
     }));
     // The order keys of a large practice's list are sorted in parts on several processors; a
     // small one is not worth the threads.

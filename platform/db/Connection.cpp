@@ -748,8 +748,11 @@ long long Connection::ReadInParts(const QString& sql, const Params& params, int 
         }
         reader.join();
         if (failure) std::rethrow_exception(failure);
-        Execute(QStringLiteral("CLOSE vl_parts"));
-        if (own) CommitTrans();
+        // The read's own transaction closes the cursor as it ends; a caller's goes on.
+        if (own)
+            CommitTrans();
+        else
+            Execute(QStringLiteral("CLOSE vl_parts"));
     } catch (...) {
         if (own && inTransaction_) {
             RollbackTrans();
