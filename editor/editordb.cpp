@@ -20,10 +20,9 @@ vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params) 
     return vl::core::MainDb().Query(sql, params);
 }
 
-long long EditorReadInParts(const QString& sql, const vl::db::Params& params, int chunkRows,
-                            const std::function<void(const vl::db::ResultRows&)>& part) {
+vl::db::ResultRows EditorReadRows(const QString& sql, const vl::db::Params& params) {
     ++g_statements;
-    return vl::core::MainDb().ReadInParts(sql, params, chunkRows, part);
+    return vl::core::MainDb().ReadRows(sql, params);
 }
 
 long long EditorExecute(const QString& sql, const vl::db::Params& params) {

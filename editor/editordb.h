@@ -10,9 +10,8 @@
 namespace vl::editor {
 
 vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params = {});
-// A read whose rows come in parts as the server sent them (see Connection::ReadInParts).
-long long EditorReadInParts(const QString& sql, const vl::db::Params& params, int chunkRows,
-                            const std::function<void(const vl::db::ResultRows&)>& part);
+// A read whose rows are kept as the server sent them (see Connection::ReadRows).
+vl::db::ResultRows EditorReadRows(const QString& sql, const vl::db::Params& params = {});
 long long EditorExecute(const QString& sql, const vl::db::Params& params = {});
 
 // Statements sent since the last reset.

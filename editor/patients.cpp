@@ -200,15 +200,15 @@ struct ListPart {
     std::vector<std::uint32_t> keyStarts;
 };
 
-void ReadPart(const vl::db::ResultRows& rows, ListPart& part) {
-    const auto count = static_cast<std::size_t>(rows.RowCount());
+void ReadPart(const vl::db::ResultRows& rows, int from, int to, ListPart& part) {
+    const auto count = static_cast<std::size_t>(to - from);
     part.starts.reserve(count * PatientTable::Fields);
     part.text.reserve(static_cast<qsizetype>(count * 64));
     part.keys.reserve(count * 24);
     part.keyStarts.reserve(count);
     std::array<QByteArrayView, PatientTable::Fields> fields;
     // The columns are those of the statement, in its order.
-    for (int r = 0; r < rows.RowCount(); ++r) {
+    for (int r = from; r < to; ++r) {
         const vl::db::RowView row = rows.Row(r);
         for (int f = 0; f < PatientTable::Fields; ++f) {
             const QByteArrayView bytes = fields[f] = row.Bytes(f);
@@ -248,16 +248,15 @@ void InParts(int parts, const std::function<void(int)>& work) {
 PatientTable ListPatients() {
     vl::db::Params params;
     const QString sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params);
-    // The rows are turned into cells part by part while the server sends the next part.
-    std::vector<ListPart> read;
-    const auto count = static_cast<int>(EditorReadInParts(sql, params, 20000, [&](const vl::db::ResultRows& rows) {
-        ReadPart(rows, read.emplace_back());
-    }));
-    // The order keys of a large practice's list are sorted in parts on several processors; a
-    // small one is not worth the threads.
+    const vl::db::ResultRows rows = EditorReadRows(sql, params);
+    const int count = rows.RowCount();
+    // A large practice's list is turned into cells, and its order keys sorted, in parts on
+    // several processors; a small one is not worth the threads.
     constexpr int kRowsPerPart = 25000;
-    const int parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4));
+    const int parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
     const auto partFrom = [&](int part) { return static_cast<int>(static_cast<long long>(count) * part / parts); };
+    std::vector<ListPart> read(static_cast<std::size_t>(parts));
+    InParts(parts, [&](int part) { ReadPart(rows, partFrom(part), partFrom(part + 1), read[static_cast<std::size_t>(part)]); });
 
     PatientTable table;
     std::string keys;  // every row's order key, row after row

@@ -15,11 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <cstring>
 #include <optional>
 
@@ -695,74 +691,8 @@ Recordset Connection::Query(const QString& sql, const Params& params) {
     return rs;
 }
 
-long long Connection::ReadInParts(const QString& sql, const Params& params, int chunkRows,
-                                 const std::function<void(const ResultRows&)>& part) {
-    const bool own = !inTransaction_;
-    if (own) BeginTrans();
-    long long total = 0;
-    try {
-        Execute(QStringLiteral("DECLARE vl_parts NO SCROLL CURSOR FOR ") + sql, params);
-        const QString fetch = QStringLiteral("FETCH %1 FROM vl_parts").arg(std::max(1, chunkRows));
-        std::mutex lock;
-        std::condition_variable changed;
-        std::deque<ResultRows> ready;
-        bool done = false, stop = false;
-        std::exception_ptr failure;
-        // Only the reader uses the session until it is joined; this thread waits for its parts.
-        std::thread reader([&] {
-            try {
-                for (bool last = false; !last;) {
-                    if (std::lock_guard<std::mutex> l(lock); stop) break;
-                    ResultRows rows(static_cast<PGresult*>(Run(fetch, {}, false)));
-                    last = rows.RowCount() < chunkRows;
-                    std::lock_guard<std::mutex> l(lock);
-                    ready.push_back(std::move(rows));
-                    changed.notify_one();
-                }
-            } catch (...) {
-                std::lock_guard<std::mutex> l(lock);
-                failure = std::current_exception();
-            }
-            std::lock_guard<std::mutex> l(lock);
-            done = true;
-            changed.notify_one();
-        });
-        try {
-            for (;;) {
-                std::unique_lock<std::mutex> l(lock);
-                changed.wait(l, [&] { return !ready.empty() || done; });
-                if (ready.empty() || failure) break;
-                ResultRows rows = std::move(ready.front());
-                ready.pop_front();
-                l.unlock();
-                total += rows.RowCount();
-                part(rows);
-            }
-        } catch (...) {
-            {
-                std::lock_guard<std::mutex> l(lock);
-                stop = true;
-            }
-            reader.join();
-            throw;
-        }
-        reader.join();
-        if (failure) std::rethrow_exception(failure);
-        // The read's own transaction closes the cursor as it ends; a caller's goes on.
-        if (own)
-            CommitTrans();
-        else
-            Execute(QStringLiteral("CLOSE vl_parts"));
-    } catch (...) {
-        if (own && inTransaction_) {
-            RollbackTrans();
-        } else if (!own && conn_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
-            // The caller's transaction goes on: the cursor must not stay open in it.
-            PQclear(PQexec(conn_, "CLOSE vl_parts"));
-        }
-        throw;
-    }
-    return total;
+ResultRows Connection::ReadRows(const QString& sql, const Params& params) {
+    return ResultRows(static_cast<PGresult*>(Run(sql, params, true)));
 }
 
 ResultRows::~ResultRows() {

@@ -77,8 +77,8 @@ private:
 };
 
 // Every row of a read, kept as the server sent it, for a caller that turns a large result
-// into its own form in parts at once (RowView is read-only, so threads may share it). The
-// views it gives are valid while it lives.
+// into its own form, in parts at once if it will (RowView is read-only, so threads may share
+// it). The views it gives are valid while it lives.
 class ResultRows {
 public:
     explicit ResultRows(pg_result* result) : result_(result) {}
@@ -136,14 +136,10 @@ public:
     long long Execute(const QString& sql, const Params& params = {});
     // A static, read-only recordset with every row fetched.
     Recordset Query(const QString& sql, const Params& params = {});
-    // The same read, its rows kept as sent instead of as Values (a large list turned straight
-    // into its own form), through a cursor, `chunkRows` rows at a time: each part is handed to
-    // `part` on this thread while the next is read on another, so a long list is turned into
-    // its own form while the server still sends it. Runs in a read transaction of its own
-    // unless one is open. A failure (of the read or of `part`) ends the read and goes on to
-    // the caller; the connection stays usable. Returns the number of rows.
-    long long ReadInParts(const QString& sql, const Params& params, int chunkRows,
-                          const std::function<void(const ResultRows&)>& part);
+    // The same read, its rows kept as sent instead of as Values, for a caller that turns a
+    // large result into its own form (several threads may read it at once). A plain
+    // statement: the server sends a cursor's rows far more slowly.
+    ResultRows ReadRows(const QString& sql, const Params& params = {});
 
     // CommitTrans throws (after rolling back) when the server has already aborted the
     // transaction, when the connection was lost, or when COMMIT did not commit.

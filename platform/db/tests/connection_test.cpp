@@ -440,9 +440,9 @@ TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
     EXPECT_THROW(db().CopyRows("t; drop table t", {"txt"}, {}), DbError);
 }
 
-// Rows read in place and in parts: each field's text form as the server sent it, Null apart
-// from "", in the statement's order, inside a transaction and outside one.
-TEST_F(ConnectionTest, ReadInPartsHandsOverEachFieldsTextInOrder) {
+// Rows read in place: each field's text form as the server sent it, Null apart from "", in
+// the statement's order, inside a transaction and outside one.
+TEST_F(ConnectionTest, ReadRowsHandsOverEachFieldsTextInOrder) {
     db().Execute("INSERT INTO t (txt, flag) VALUES (NULL, 1), ('', NULL), (?, 3), ('tab\there', 4)",
                  {QString::fromUtf8("\xc3\x89mile \xf0\x9f\x98\x80 \xef\xbc\xa1")});
     const QByteArray texts[] = {"", "", "\xc3\x89mile \xf0\x9f\x98\x80 \xef\xbc\xa1", "tab\there"};
@@ -452,69 +452,43 @@ TEST_F(ConnectionTest, ReadInPartsHandsOverEachFieldsTextInOrder) {
         SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
         std::optional<Transaction> tx;
         if (inTransaction) tx.emplace(db());
-        std::vector<int> sizes;
-        int i = 0;
-        const long long n = db().ReadInParts("SELECT txt, flag FROM t WHERE id > ? ORDER BY id", {0}, 3, [&](const ResultRows& rows) {
-            sizes.push_back(rows.RowCount());
-            for (int r = 0; r < rows.RowCount(); ++r, ++i) {
-                SCOPED_TRACE(i);
-                const RowView row = rows.Row(r);
-                EXPECT_EQ(row.Bytes(0).isNull(), row.IsNull(0));
-                EXPECT_EQ(row.Bytes(1).isNull(), row.IsNull(1));
-                EXPECT_EQ(row.IsNull(0), textNull[i]);
-                EXPECT_EQ(row.Bytes(0).toByteArray(), texts[i]);
-                EXPECT_EQ(row.IsNull(1), i == 1);
-                EXPECT_EQ(row.Bytes(1).toByteArray(), flags[i]);
-                EXPECT_EQ(row.FieldCount(), 2);
-            }
-        });
-        EXPECT_EQ(n, 4);
-        EXPECT_EQ(sizes, (std::vector<int>{3, 1}));
-        EXPECT_EQ(db().InTransaction(), inTransaction) << "the read's own transaction is ended, a caller's kept";
-        EXPECT_EQ(db().ReadInParts("SELECT txt FROM t WHERE id < 0", {}, 3, [](const ResultRows& rows) {
-            EXPECT_EQ(rows.RowCount(), 0);
-        }), 0);
+        const ResultRows rows = db().ReadRows("SELECT txt, flag FROM t WHERE id > ? ORDER BY id", {0});
+        ASSERT_EQ(rows.RowCount(), 4);
+        for (int i = 0; i < rows.RowCount(); ++i) {
+            SCOPED_TRACE(i);
+            const RowView row = rows.Row(i);
+            EXPECT_EQ(row.Bytes(0).isNull(), row.IsNull(0));
+            EXPECT_EQ(row.Bytes(1).isNull(), row.IsNull(1));
+            EXPECT_EQ(row.IsNull(0), textNull[i]);
+            EXPECT_EQ(row.Bytes(0).toByteArray(), texts[i]);
+            EXPECT_EQ(row.IsNull(1), i == 1);
+            EXPECT_EQ(row.Bytes(1).toByteArray(), flags[i]);
+            EXPECT_EQ(row.FieldCount(), 2);
+        }
+        EXPECT_EQ(db().InTransaction(), inTransaction);
+        EXPECT_EQ(db().ReadRows("SELECT txt FROM t WHERE id < 0").RowCount(), 0);
     }
 }
 
-// A statement that fails while the server sends its rows, or a caller's own failure, ends
-// the read and reaches the caller; the connection stays usable, a second read with it.
-TEST_F(ConnectionTest, ReadInPartsReportsAFailureMidReadAndStaysUsable) {
+// A statement that fails while the server sends its rows reaches the caller as a failure,
+// not as a short list; the connection stays usable. A session lost outside a transaction is
+// opened again and the read repeated.
+TEST_F(ConnectionTest, ReadRowsReportsAFailureMidReadAndStaysUsable) {
     db().Execute("INSERT INTO t (flag) SELECT g % 7 FROM generate_series(1, 2000) g");
-    for (bool inTransaction : {false, true}) {
-        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
-        std::optional<Transaction> tx;
-        if (inTransaction) tx.emplace(db());
-        long long handed = 0;
-        try {
-            db().ReadInParts("SELECT 10 / (1000 - id) AS q FROM t ORDER BY id", {}, 100,
-                             [&](const ResultRows& rows) { handed += rows.RowCount(); });
-            FAIL() << "a division by zero at row 1000 read as success";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.SqlState(), "22012");
-        }
-        EXPECT_LT(handed, 1000);
-        tx.reset();
-        int calls = 0;
-        EXPECT_THROW(db().ReadInParts("SELECT id FROM t ORDER BY id", {}, 100,
-                                      [&](const ResultRows&) {
-                                          if (++calls == 3) throw std::runtime_error("stopped");
-                                      }),
-                     std::runtime_error);
-        EXPECT_EQ(calls, 3);
-        EXPECT_FALSE(db().InTransaction());
-        EXPECT_EQ(db().ReadInParts("SELECT id FROM t", {}, 500, [](const ResultRows&) {}), 2000);
+    try {
+        (void)db().ReadRows("SELECT 10 / (1000 - id) AS q FROM t ORDER BY id");
+        FAIL() << "a division by zero at row 1000 read as success";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.SqlState(), "22012");
     }
+    EXPECT_EQ(db().ReadRows("SELECT id FROM t").RowCount(), 2000);
     {
         Transaction tx(db());
-        EXPECT_THROW(db().ReadInParts("SELECT id FROM t", {}, 100,
-                                      [](const ResultRows&) { throw std::runtime_error("stopped"); }),
-                     std::runtime_error);
-        EXPECT_EQ(db().ReadInParts("SELECT id FROM t", {}, 500, [](const ResultRows&) {}), 2000)
-            << "the ended read's cursor is closed in the transaction that goes on";
+        EXPECT_THROW((void)db().ReadRows("SELECT 10 / (1000 - id) AS q FROM t ORDER BY id"), DbError);
     }
-    FailNextStatement("FETCH", "08006", "server gone");
-    EXPECT_THROW(db().ReadInParts("SELECT id FROM t ORDER BY id", {}, 100, [](const ResultRows&) {}), DbError);
+    EXPECT_FALSE(db().InTransaction());
+    LoseNextAnswer("SELECT id FROM t ORDER BY id");
+    EXPECT_EQ(db().ReadRows("SELECT id FROM t ORDER BY id").RowCount(), 2000);
     EXPECT_EQ(Count(), 2000);
 }
 
