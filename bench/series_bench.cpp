@@ -200,6 +200,11 @@ int main(int argc, char** argv) {
     std::printf("conflict tests of %d dates: 1 query %.2f ms (%d conflicting dates), one query per date %.2f ms "
                 "(target: the one query faster) %s\n",
                 kDates, one * 1000, found, perDate * 1000, conflictsOk ? "OK" : "OVER TARGET");
+    // What the writer cannot do without: its conflict query before the questions, and again under
+    // the day locks for the dates not added anyway.
+    const double retested = static_cast<double>(kDates - 1 - found) / kDates;
+    std::printf("the raw statement with the writer's two conflict queries alone (all dates, then %d): %.2fx\n",
+                kDates - 1 - found, (raw + one + one * retested) / raw);
     vl::ui::SetUiScript(nullptr);
     vl::core::CloseMainConnection();
     benchmark::Shutdown();
