@@ -248,15 +248,20 @@ void InParts(int parts, const std::function<void(int)>& work) {
 PatientTable ListPatients() {
     vl::db::Params params;
     const QString sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params);
-    const vl::db::ResultRows rows = EditorReadRows(sql, params);
-    const int count = rows.RowCount();
     // A large practice's list is turned into cells, and its order keys sorted, in parts on
     // several processors; a small one is not worth the threads.
     constexpr int kRowsPerPart = 25000;
-    const int parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+    int count = 0, parts = 1;
     const auto partFrom = [&](int part) { return static_cast<int>(static_cast<long long>(count) * part / parts); };
-    std::vector<ListPart> read(static_cast<std::size_t>(parts));
-    InParts(parts, [&](int part) { ReadPart(rows, partFrom(part), partFrom(part + 1), read[static_cast<std::size_t>(part)]); });
+    std::vector<ListPart> read;
+    {
+        // The rows as sent are let go before the table is built, so both are not held at once.
+        const vl::db::ResultRows rows = EditorReadRows(sql, params);
+        count = rows.RowCount();
+        parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+        read.resize(static_cast<std::size_t>(parts));
+        InParts(parts, [&](int part) { ReadPart(rows, partFrom(part), partFrom(part + 1), read[static_cast<std::size_t>(part)]); });
+    }
 
     PatientTable table;
     std::string keys;  // every row's order key, row after row
