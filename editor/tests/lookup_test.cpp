@@ -179,7 +179,8 @@ TEST_F(LookupTest, SearchListIsInTheServersOrder) {
     EXPECT_EQ(table.Text(table.Count() - 1, PatientTable::LastName), QString()) << "a missing last name reads empty";
 }
 
-// A large practice's list is read in parts; put together, it is still the server's order.
+// A large practice's list is turned into cells and sorted in parts; put together, it is still the
+// server's order.
 TEST_F(LookupTest, ALargeSearchListIsInTheServersOrder) {
     db().Execute(QStringLiteral("DELETE FROM patient_info"));
     db().Execute(QStringLiteral(
