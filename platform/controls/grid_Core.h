@@ -13,6 +13,9 @@
 //
 // Every event is a plain signal raised synchronously while the user acts; a handler's
 // changes (locks, CancelDrag, RemoveItem) take effect for the action in progress.
+//
+// The members are written by job: grid_Setup, grid_Items, grid_Layout, grid_Paint,
+// grid_Input, grid_Drag, grid_Edit and grid_Print.
 
 #include "platform/controls/grid_Text.h"
 
@@ -355,7 +358,11 @@ private:
     const QFont& MarkFont(int pixels);
 
     static int ShiftState(Qt::KeyboardModifiers m);
+    static int ClampMinute(int m) { return std::clamp(m, 0, 1440); }
     static int ClampPrintMinute(int v) { return v < 0 ? 0 : (v > 1440 ? 1440 : v); }
+
+    // Width of the stripe in the item's colour; the in-place editor starts past it.
+    static constexpr int kStatusStripe = 8;
 
     mutable bool metricsValid_ = false;
     bool repaintRequested_ = false;  // update() called since the last paint began
