@@ -1,3 +1,5 @@
+// The shared window procedures: the interface font and restyling of the controls, the
+// proportional resizer, the main window's placement in the per-user registry, type-ahead.
 #include "platform/controls/WindowHelpers.h"
 
 #include "platform/controls/ctDEdit.h"

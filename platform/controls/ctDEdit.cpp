@@ -1,3 +1,5 @@
+// The date or time edit: its text forms (typed and shown), its values as the entry ends,
+// and its look.
 #include "platform/controls/ctDEdit.h"
 
 #include "platform/controls/WindowHelpers.h"

@@ -1,3 +1,4 @@
+// The month calendar: the picked date as a day number, and the drop-down under a date edit.
 #include "platform/controls/ctDate.h"
 
 #include "platform/controls/ctDateSerial.h"

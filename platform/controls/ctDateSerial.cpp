@@ -1,3 +1,4 @@
+// Day numbers to dates and back, counted from 1899-12-30.
 #include "platform/controls/ctDateSerial.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The room day grid: its items on the one column, their notes, and typing into free time.
 #include "platform/controls/ctDays.h"
 
 namespace vl::controls {

@@ -1,3 +1,5 @@
+// The multi-column list: its inner view and the events it raises, the columns, the rows,
+// the cells and the values kept with a row.
 #include "platform/controls/ctList.h"
 
 #include "platform/controls/grid_Colors.h"

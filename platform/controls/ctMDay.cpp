@@ -1,3 +1,4 @@
+// The calendar grid's item method; everything else is GridCore's.
 #include "platform/controls/ctMDay.h"
 
 namespace vl::controls {

@@ -1,3 +1,5 @@
+// The masked edit: the mask turned into the line edit's, what a typed or pasted character
+// does, and the text with and without the mask's literals.
 #include "platform/controls/ctMEdit.h"
 
 #include "platform/ui/MsgBox.h"

@@ -1,3 +1,4 @@
+// The number edit: a line edit that takes only a signed decimal number.
 #include "platform/controls/ctNEdit.h"
 
 #include <QHBoxLayout>

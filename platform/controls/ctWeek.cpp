@@ -1,3 +1,5 @@
+// The month grid: the shown month's cells, its items laid out by day and start, painting,
+// and the item under a resting mouse pointer.
 #include "platform/controls/ctWeek.h"
 
 #include "platform/controls/grid_Colors.h"

@@ -1,3 +1,5 @@
+// Colour values of the callers to QColor (system colours through the palette), and the
+// notice drawn across a grid's body.
 #include "platform/controls/grid_Colors.h"
 
 #include <QFontMetrics>

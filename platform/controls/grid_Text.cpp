@@ -1,3 +1,5 @@
+// The grids' kept text layouts: built as drawText would lay the text out, kept per font
+// and box, and drawn again from the store.
 #include "platform/controls/grid_Text.h"
 
 #include <QFontMetrics>
