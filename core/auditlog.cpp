@@ -2,24 +2,8 @@
 
 #include "core/dezazida.h"
 #include "core/utilities.h"
-#include "platform/ui/Clock.h"
 
 namespace vl::core {
-
-QString AuditLogDateText(const QDateTime& when) {
-    const QDate d = when.date();
-    const QTime t = when.time();
-    int hour = t.hour() % 12;
-    if (hour == 0) hour = 12;
-    return QStringLiteral("%1/%2/%3 %4:%5:%6 %7")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-}
 
 bool WriteAuditLog(const QString& userId, const QString& location, const QString& description,
                    const QString& listId, const QString& notes) {
@@ -37,8 +21,8 @@ bool WriteAuditLogOn(vl::db::Connection& db, const QString& userId, const QStrin
     if (!s.AuditLogOn) return false;
     const QString sql = QStringLiteral(
         "INSERT INTO AuditLog (LogUser, LogDate, LogLocation, LogDescription, LogListID, "
-        "LogNotes, CompUser, CompName) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    const vl::db::Params params{userId, AuditLogDateText(vl::ui::Now()), location, description,
+        "LogNotes, CompUser, CompName) VALUES (?, to_char(LOCALTIMESTAMP, ?), ?, ?, ?, ?, ?, ?)");
+    const vl::db::Params params{userId, QString::fromLatin1(kAuditLogDatePattern), location, description,
                                 listId.isEmpty() ? QStringLiteral("-") : listId, notes, s.WindowsUser, s.ComputerName};
     try {
         if (db.InTransaction()) return vl::db::TryInSavepoint(db, sql, params);

@@ -3,9 +3,10 @@
 // switch (AuditLogOn) is on. An audit row must never block the user's action, so a failed
 // insert is passed over. Written inside the change's transaction, it stands behind a
 // savepoint: a failed insert undoes only itself, and a lost session takes change and row.
+// LogDate is the server's time, not the workstation's: desks whose clocks disagree would
+// otherwise leave rows that cannot be put in order.
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 
 namespace vl::db {
@@ -14,8 +15,9 @@ class Connection;
 
 namespace vl::core {
 
-// LogDate's form: "yyyy/mm/dd hh:mm:ss AM" with the hour on the 12-hour clock.
-QString AuditLogDateText(const QDateTime& when);
+// LogDate's form, "yyyy/mm/dd hh:mm:ss AM" with the hour on the 12-hour clock, as the
+// server's to_char pattern applied to LOCALTIMESTAMP in the insert.
+inline constexpr const char* kAuditLogDatePattern = "YYYY/MM/DD HH12:MI:SS AM";
 
 // Writes the row when AuditLogOn is set; a list id of "" is stored as "-". Returns whether a
 // row was written (false when the switch is off or the insert failed); nothing is shown.
