@@ -437,6 +437,7 @@ bool mdisched::SignInHandedOver(const QString& commandLine) {
 
     if (accessType == vl::core::kAdministratorAccessType) {
         s.UserName = QString::fromLatin1(kAdministratorName);
+        LogHandOverSignIn(s.UserId, accessType);
         return PickProviderAtStart();
     }
     getprovname();
@@ -445,6 +446,7 @@ bool mdisched::SignInHandedOver(const QString& commandLine) {
     s.ProviderId = s.UserId;
     s.ProviderName = s.UserName;
     s.NoteAccess = static_cast<std::int16_t>(vl::core::GetNoteAccess(s.UserId));
+    LogHandOverSignIn(s.UserId, accessType);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/signin.h"
 
+#include "core/auditlog.h"
 #include "core/scrambler.h"
 #include "core/settings.h"
 #include "platform/win/ProtectedData.h"
@@ -56,6 +57,21 @@ Lookup<bool> ReadRecallPasswordSetting() {
         return Lookup<bool>::Hit(rs.Int("recallpw") == 1);
     } catch (const DbError& e) {
         return Lookup<bool>::Fail(e.Description());
+    }
+}
+
+bool LogHandOverSignIn(const QString& userId, int accessType) {
+    if (!vl::core::State().AuditLogOn) return false;
+    try {
+        vl::db::Connection& db = vl::core::MainDb();
+        vl::db::Transaction tx(db);
+        const bool written = vl::core::WriteAuditLogOn(
+            db, userId, QStringLiteral("Scheduler"), QStringLiteral("Sign In"), userId,
+            QStringLiteral("Signed in by the command-line hand-over, without a password, with access type %1").arg(accessType));
+        tx.Commit();
+        return written;
+    } catch (const DbError&) {
+        return false;
     }
 }
 

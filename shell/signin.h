@@ -28,6 +28,11 @@ vl::core::Lookup<bool> AnyUserExists();
 // Settings.recallpw of the first row (NotFound without a row).
 vl::core::Lookup<bool> ReadRecallPasswordSetting();
 
+// The audit row of a sign-in through the command-line hand-over, which takes no password:
+// written in a transaction of its own while the audit switch is on. false when no row was
+// written; the sign-in stands either way, as every action stands without its audit row.
+bool LogHandOverSignIn(const QString& userId, int accessType);
+
 // [USER] Password of veltrane.ini made readable: the protected form, or the older scramble;
 // "" when neither reads.
 QString ReadRememberedPassword(const QString& productIni);

@@ -320,6 +320,38 @@ TEST_F(SignInTest, DialogAndHandOverAcceptOnlyTheUsersTheStoredRowAllows) {
     for (const SignInCase& c : cases) Run(c);
 }
 
+// A hand-over signs a user in without a password, so each one leaves an audit row while the
+// audit switch is on; a refused hand-over and the dialog's sign-in leave none.
+TEST_F(SignInTest, EachHandOverSignInLeavesAnAuditRow) {
+    db().Execute("UPDATE Settings SET ALEnabled = 1");
+    const QString sa = QStringLiteral("System Administrator");
+    const QString row = QStringLiteral("Scheduler|Sign In|%1|Signed in by the command-line hand-over, without a password, "
+                                       "with access type %2");
+    const struct {
+        SignInCase sign;
+        QString audit;  // "" = no row
+    } cases[] = {
+        {{"hand-over administrator", "2|ADMIN", "", "", "", "", true, "ADMIN", sa, 3, 1, 3}, row.arg("ADMIN").arg(2)},
+        {{"hand-over provider", "0|aharper", "", "", "", "", true, "AHARPER", "Harper", 3, 0, 2}, row.arg("AHARPER").arg(0)},
+        {{"hand-over refused", "2|AHARPER", "", "", kNoProvider, "Error", false}, ""},
+        {{"hand-over without scheduler access", "0|GNONE", "", "", kNoScheduler, "Error", false}, ""},
+        {{"dialog", "", "AHARPER", "Secret7", "", "", true, "AHARPER", "Harper", 3, 0, 2}, ""},
+    };
+    for (const auto& c : cases) {
+        db().Execute("DELETE FROM AuditLog");
+        Run(c.sign);
+        QStringList rows;
+        for (vl::db::Recordset rs = db().Query("SELECT LogUser, LogLocation, LogDescription, LogListID, LogNotes, CompUser "
+                                               "FROM AuditLog ORDER BY LogID");
+             !rs.Eof(); rs.MoveNext()) {
+            EXPECT_EQ(rs.Text("LogUser"), c.sign.userId) << c.sign.name;
+            EXPECT_FALSE(rs.Text("CompUser").isEmpty()) << c.sign.name;
+            rows << QStringList{rs.Text("LogLocation"), rs.Text("LogDescription"), rs.Text("LogListID"), rs.Text("LogNotes")}.join('|');
+        }
+        EXPECT_EQ(rows, c.audit.isEmpty() ? QStringList() : QStringList{c.audit}) << c.sign.name;
+    }
+}
+
 // The hand-over signs a user in without a password, so only root's machine policy file can
 // turn it on: not the installation settings (the user's own file), not a policy file that the
 // user owns or may change.
