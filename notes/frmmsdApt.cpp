@@ -35,13 +35,6 @@ QString Caption(std::int16_t type) {
     }
 }
 
-QString NameOf(const vl::db::Recordset& rs) {
-    const QString last = rs.Text(QStringLiteral("last_name")).trimmed();
-    const QString first = rs.Text(QStringLiteral("first_name")).trimmed();
-    if (last.isEmpty() && first.isEmpty()) return QString();
-    return last + QStringLiteral(", ") + first;
-}
-
 // Thrown inside the save's transaction when what the save rests on no longer holds; rolls
 // the save back and is told after it.
 struct Refusal {
@@ -53,6 +46,19 @@ struct Refusal {
 const QString kSigned = QStringLiteral("This note is signed and can no longer be changed.");
 
 }  // namespace
+
+QString PatientNameOf(const vl::db::Recordset& rs) {
+    const QString last = rs.Text(QStringLiteral("last_name")).trimmed();
+    const QString first = rs.Text(QStringLiteral("first_name")).trimmed();
+    if (last.isEmpty() && first.isEmpty()) return QString();
+    return last + QStringLiteral(", ") + first;
+}
+
+QString MissedNoteAuditText(const QString& verb, const QString& dateText, const QString& patientName) {
+    const QString what = verb == QLatin1String("Added") ? QStringLiteral("Added new Missed Appointment Note of ")
+                                                        : verb + QStringLiteral(" Missed Appointment Note of ");
+    return what + dateText + QStringLiteral(" for patient, ") + patientName;
+}
 
 std::int16_t MissedNoteTypeOfStatus(std::int32_t ncolor) {
     switch (ncolor) {
@@ -121,7 +127,7 @@ frmmsdApt::frmmsdApt(QWidget* parent) : QDialog(parent) {
 frmmsdApt::~frmmsdApt() = default;
 
 bool frmmsdApt::Load() {
-    signature_.clear();
+    signature_ = {};
     const std::int32_t id = State().MissedNoteId;
     const bool ok = id > 0 ? LoadExisting(id) : LoadNew();
     if (!ok) return false;
@@ -166,7 +172,7 @@ bool frmmsdApt::LoadAppointment() {
         }
         type_ = type;
         patientId_ = rs.Text(QStringLiteral("patientid"));
-        patientName_ = NameOf(rs);
+        patientName_ = PatientNameOf(rs);
         providerId_ = rs.Text(QStringLiteral("clinicianid"));
         providerName_ = rs.Text(QStringLiteral("prov_lastname")).trimmed();
         date_ = rs.Field(QStringLiteral("dapptdate")).toDate();
@@ -180,7 +186,7 @@ bool frmmsdApt::LoadAppointment() {
 bool frmmsdApt::LoadExisting(std::int32_t noteId) {
     try {
         vl::db::Recordset rs = vl::core::MainDb().Query(
-            QStringLiteral("SELECT s.id, s.stype, s.Patient, s.DateMarker, s.providerid, s.SignatureName, m.reason, "
+            QStringLiteral("SELECT s.id, s.stype, s.Patient, s.DateMarker, s.providerid, m.reason, "
                            "pt.last_name, pt.first_name, p.prov_lastname FROM sessions s "
                            "LEFT JOIN MissedAppt m ON m.id = s.id "
                            "LEFT JOIN patient_info pt ON lower(pt.id) = lower(s.Patient) "
@@ -191,14 +197,15 @@ bool frmmsdApt::LoadExisting(std::int32_t noteId) {
                    QStringLiteral("Warning"));
             return false;
         }
+        const std::optional<NoteSignature> signature = ReadNoteSignature(vl::core::MainDb(), noteId);
         noteId_ = noteId;
+        signature_ = signature.value_or(NoteSignature{});
         type_ = static_cast<std::int16_t>(rs.Int(QStringLiteral("stype")));
         patientId_ = rs.Text(QStringLiteral("Patient"));
-        patientName_ = NameOf(rs);
+        patientName_ = PatientNameOf(rs);
         providerId_ = rs.Text(QStringLiteral("providerid"));
         providerName_ = rs.Text(QStringLiteral("prov_lastname")).trimmed();
         date_ = rs.Field(QStringLiteral("DateMarker")).toDate();
-        signature_ = rs.Text(QStringLiteral("SignatureName")).trimmed();
         savedReason_ = rs.Text(QStringLiteral("reason"));
     } catch (const vl::db::DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error opening session table. "), e);
@@ -222,8 +229,8 @@ void frmmsdApt::ShowValues() {
 
 void frmmsdApt::ApplyAccess() {
     // A signed note certifies its text; below note level 2 notes are only read.
-    readOnly_ = State().NoteAccess < vl::core::kNoteWriteLevel || !signature_.isEmpty();
-    lblSigned->setText(signature_.isEmpty() ? QString() : QStringLiteral("Signed by ") + signature_);
+    readOnly_ = State().NoteAccess < vl::core::kNoteWriteLevel || signature_.present;
+    lblSigned->setText(SignedLabel(signature_));
     txtReason->setReadOnly(readOnly_);
     cmdSpell->setEnabled(!readOnly_);
     cmdSave->setEnabled(!readOnly_);
@@ -235,10 +242,8 @@ bool frmmsdApt::Dirty() const {
 }
 
 bool frmmsdApt::Audit(const QString& description, const QString& verb) const {
-    const QString what = verb == QLatin1String("Added") ? QStringLiteral("Added new Missed Appointment Note of ")
-                                                        : verb + QStringLiteral(" Missed Appointment Note of ");
     return vl::core::WriteAuditLog(State().UserId, QStringLiteral("Patient"), description, patientId_,
-                            what + DateText() + QStringLiteral(" for patient, ") + patientName_);
+                                   MissedNoteAuditText(verb, DateText(), patientName_));
 }
 
 void frmmsdApt::MarkGridItem() {
@@ -250,7 +255,7 @@ void frmmsdApt::MarkGridItem() {
 
 bool frmmsdApt::cmdSave_Click() {
     if (!vl::core::CheckNoteWriteRight()) return false;
-    if (!signature_.isEmpty()) {
+    if (signature_.present) {
         MsgBox(kSigned, vl::ui::vbExclamation, QStringLiteral("Warning"));
         return false;
     }
@@ -294,12 +299,14 @@ bool frmmsdApt::cmdSave_Click() {
             db.Execute(QStringLiteral("INSERT INTO MissedAppt (id, reason) VALUES (?, ?)"), {newId, reason});
             db.Execute(QStringLiteral("UPDATE appointments SET NoteID = ? WHERE nkeyid = ?"), {newId, apptKey_});
         } else {
-            // The signature is read again under the note's lock: one given meanwhile ends the save.
-            vl::db::Recordset there =
-                db.Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ? FOR UPDATE"), {noteId_});
-            if (there.RecordCount() == 0)
+            // The signature is read again after the note's lock: one given meanwhile, by this
+            // program or another, ends the save.
+            vl::db::Recordset locked = db.Query(QStringLiteral("SELECT id FROM sessions WHERE id = ? FOR UPDATE"), {noteId_});
+            const std::optional<NoteSignature> there =
+                locked.RecordCount() == 0 ? std::nullopt : ReadNoteSignature(db, noteId_);
+            if (!there)
                 throw Refusal{Refusal::Gone, QStringLiteral("This note no longer exists. Another user may have deleted it.")};
-            if (!there.Text(QStringLiteral("SignatureName")).trimmed().isEmpty()) throw Refusal{Refusal::Signed, kSigned};
+            if (there->present) throw Refusal{Refusal::Signed, kSigned};
             // The reason as it is now, against the one this user started from: a change saved
             // meanwhile by someone else is shown, not written over.
             bool hasRow = false;
@@ -394,10 +401,12 @@ void frmmsdApt::BuildPrintout(vl::print::VSPrinter& vp) const {
     vp.AppendParagraph(txtReason->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     vp.SetLeftIndent(0);
     vp.AppendParagraph(QString());
-    if (signature_.isEmpty())
+    if (!signature_.present)
         vp.AppendText(QStringLiteral("\r\n______________________________\r\nSignature"));
+    else if (signature_.name.isEmpty())
+        vp.AppendText(QStringLiteral("\r\nElectronically signed"));
     else
-        vp.AppendText(QStringLiteral("\r\nElectronically signed by ") + signature_);
+        vp.AppendText(QStringLiteral("\r\nElectronically signed by ") + signature_.name);
     vp.EndDoc();
 }
 
@@ -418,14 +427,11 @@ void frmmsdApt::cmdSign_Click() {
     frmesign sign(noteId_);
     sign.SetShownReason(savedReason_);
     if (vl::ui::ShowModal(&sign) == QDialog::Accepted) {
-        signature_ = sign.SignedName();
-    } else if (!sign.OtherSignature().isEmpty()) {
-        signature_ = sign.OtherSignature();
-    } else {
-        if (sign.ReasonChangedMeanwhile() && LoadExisting(noteId_)) ShowValues();
-        return;
+        signature_ = NoteSignature{true, sign.SignedName()};
+        ApplyAccess();
+    } else if ((sign.SignedMeanwhile() || sign.ReasonChangedMeanwhile()) && LoadExisting(noteId_)) {
+        ShowValues();  // the note as it is now, signed or changed
     }
-    ApplyAccess();
 }
 
 void frmmsdApt::cmdClose_Click() {

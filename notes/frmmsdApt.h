@@ -6,6 +6,7 @@
 // opens that note.
 
 #include "notes/Speller.h"
+#include "notes/frmesign.h"
 
 #include <QDate>
 #include <QDialog>
@@ -21,6 +22,7 @@ class VSPrinter;
 }
 namespace vl::db {
 class Connection;
+class Recordset;
 }
 
 namespace vl::notes {
@@ -31,6 +33,12 @@ std::int16_t MissedNoteTypeOfStatus(std::int32_t ncolor);
 // Inside a transaction: the note's MissedAppt.reason, its row locked until the end; "" when
 // the note has no such row (*exists then false).
 QString LockMissedReason(vl::db::Connection& db, std::int32_t noteId, bool* exists = nullptr);
+
+// The notes of the note's audit rows: "<verb> Missed Appointment Note of <date> for patient,
+// <name>" ("Added new ..." for "Added").
+QString MissedNoteAuditText(const QString& verb, const QString& dateText, const QString& patientName);
+// "Last, First" of a row's last_name and first_name; "" when both are empty.
+QString PatientNameOf(const vl::db::Recordset& rs);
 
 class frmmsdApt : public QDialog {
     Q_OBJECT
@@ -91,7 +99,8 @@ private:
     std::int32_t apptKey_ = 0;   // the entry of a new note
     int gridItem_ = 0;           // its item in the calling grid
     std::int16_t type_ = 0;
-    QString patientId_, patientName_, providerId_, providerName_, signature_;
+    QString patientId_, patientName_, providerId_, providerName_;
+    NoteSignature signature_;
     QDate date_;
     QString savedReason_;
     bool readOnly_ = false;

@@ -9,13 +9,22 @@
 #include "core/settings.h"
 #include "platform/win/InstallSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <cstdio>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vl::notes::test {
 
@@ -298,6 +307,173 @@ TEST_F(SignTest, TheSignaturePageOpensOnlyAtAnHttpsAddress) {
         }
         EXPECT_EQ(ui().Pending(), 0);
     }
+}
+
+// Other users may write to the scratch folder. What lies at my.sig when the signer signs is
+// imported only when it is a plain file of the user's own, at most 1 MB of UTF-8 text without
+// NUL; anything else is refused with a message, nothing is signed and the file is left.
+TEST_F(SignTest, APlantedOrUnfitSignaturePageIsRefusedAndNothingSigned) {
+    const QString settings = folder.Write(QStringLiteral("veltrane.ini"), "[SQLServer]\nPassword=hunter2\n");
+    const QByteArray oneMegabyte(1024 * 1024, 'a');
+    enum Kind { Text, Link, Fifo, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        QByteArray bytes;
+        uid_t owner;          // of a Text page; 0 = the user
+        QString reason;       // "" = imported as written
+        bool beforeOpening;   // planted before Signature Page... was opened
+    } cases[] = {
+        {"link to the signer's settings file", Link, {}, 0, QStringLiteral("it is a symbolic link, which is not followed"), false},
+        {"pipe that no one writes", Fifo, {}, 0, QStringLiteral("it is not a plain file"), false},
+        {"folder", Folder, {}, 0, QStringLiteral("it is not a plain file"), false},
+        {"another user's file", Text, "strokes", 65534, QStringLiteral("it belongs to another user"), false},
+        {"8 MB", Text, QByteArray(8 * 1024 * 1024, 'a'), 0, QStringLiteral("it is larger than 1 MB"), false},
+        {"one byte over 1 MB", Text, oneMegabyte + 'a', 0, QStringLiteral("it is larger than 1 MB"), false},
+        {"NUL inside", Text, QByteArray("strokes\0hidden", 14), 0, QStringLiteral("it holds a NUL character"), false},
+        {"Windows-1252 text", Text, "Zo\xEB here", 0, QStringLiteral("it is not UTF-8 text"), false},
+        {"cut UTF-8 sequence at the end", Text, "strokes \xE2\x9C", 0, QStringLiteral("it is not UTF-8 text"), false},
+        {"exactly 1 MB", Text, oneMegabyte, 0, QString(), false},
+        {"UTF-8 text", Text, "Zo\xC3\xAB \xE2\x9C\x8D", 0, QString(), false},
+        // An old link is not this note's page: not imported, and the note is signed without it.
+        {"link there before the page was opened", Link, {}, 0, QString(), true},
+    };
+    const QString refused = QStringLiteral("The signature page %1 is not imported: %2. Nothing was signed. Open the signature "
+                                           "page again, or delete the file to sign without it.");
+    const QString stale = QStringLiteral("The signature page %1 was not written after the page was opened for this note. It is "
+                                         "not imported and is left in place.");
+    const QString page = folder.File(QStringLiteral("scratch/my.sig"));
+    const QByteArray pageName = QFile::encodeName(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != 0 && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": another user's file can only be made when the tests run as root\n", c.name);
+            continue;
+        }
+        QFile::remove(page);
+        ::rmdir(pageName.constData());
+        const auto plant = [&] {
+            switch (c.kind) {
+            case Text:
+                WritePage(c.bytes);
+                if (c.owner != 0) ASSERT_EQ(::chown(pageName.constData(), c.owner, c.owner), 0);
+                break;
+            case Link: ASSERT_EQ(::symlink(QFile::encodeName(settings).constData(), pageName.constData()), 0); break;
+            case Fifo: ASSERT_EQ(::mkfifo(pageName.constData(), 0600), 0); break;
+            case Folder: ASSERT_EQ(::mkdir(pageName.constData(), 0700), 0); break;
+            }
+        };
+        const std::int32_t id = AddSessionNote();
+        if (c.beforeOpening) plant();
+        frmesign form(id);
+        form.cmdPage->click();
+        if (!c.beforeOpening) plant();
+        form.txtPassword->setText(QStringLiteral("Secret1"));
+        if (!c.reason.isEmpty())
+            ui().ExpectMessage(refused.arg(page, c.reason), kTitle, vl::ui::vbOK);
+        else if (c.beforeOpening)
+            ui().ExpectMessage(stale.arg(page), kTitle, vl::ui::vbOK);
+
+        // A reader stuck on the pipe is let go after a while, so a fault shows as a failure.
+        std::atomic<bool> done{false}, stuck{false};
+        std::thread release([&] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int i = 0; !done && i < 100; ++i) {
+                const int w = ::open(pageName.constData(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0) {
+                    stuck = true;
+                    ::close(w);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const bool signedNow = form.cmdSign_Click();
+        done = true;
+        release.join();
+        EXPECT_FALSE(stuck) << "the window waited on the pipe";
+
+        const bool imported = c.reason.isEmpty() && !c.beforeOpening;
+        EXPECT_EQ(signedNow, c.reason.isEmpty());
+        vl::db::Recordset sig = db().Query(QStringLiteral("SELECT signature FROM SessionSignatures WHERE session_id = ?"), {id});
+        ASSERT_EQ(sig.RecordCount(), c.reason.isEmpty() ? 1 : 0);
+        EXPECT_EQ(SignatureOf(id).isEmpty(), !c.reason.isEmpty());
+        if (imported) EXPECT_EQ(sig.Field("signature").toBytes(), c.bytes);
+        if (c.beforeOpening) EXPECT_TRUE(sig.Field("signature").isNull());
+        EXPECT_EQ(QFileInfo(page).exists() || QFileInfo(page).isSymLink(), !imported) << "a refused page is left in place";
+        EXPECT_EQ(ui().Pending(), 0);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures WHERE signature LIKE '%hunter2%'")), 0);
+}
+
+// The scratch folder the page writes into is made by the program when it is missing: the
+// user's own, 0700, whatever the umask.
+TEST_F(SignTest, AMissingScratchFolderIsMadeForTheUserAlone) {
+    for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        const QString top = folder.File(QStringLiteral("made%1").arg(mask));
+        State().ScratchFolder = top + QStringLiteral("/scratch");
+        const qsizetype opened = ui().Opened().size();
+        const mode_t before = ::umask(mask);
+        frmesign form(noteId);
+        form.cmdPage->click();
+        ::umask(before);
+        EXPECT_EQ(ui().Opened().size(), opened + 1);
+        for (const QString& made : {top, State().ScratchFolder}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << made.toStdString();
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+    }
+}
+
+// The signer's whole name is kept: both columns hold 150 characters, a provider's name 50.
+TEST_F(SignTest, TheSignersWholeNameIsKept) {
+    const QString name = QStringLiteral("Montgomery-Worthington-Abernathy, Alexandra");
+    ASSERT_GT(name.size(), 30);
+    State().UserName = name;
+    frmesign form(noteId);
+    form.txtPassword->setText(QStringLiteral("Secret1"));
+    ASSERT_TRUE(form.cmdSign_Click());
+    EXPECT_EQ(form.SignedName(), name);
+    EXPECT_EQ(SignatureOf(noteId), name);
+    EXPECT_EQ(db().Query(QStringLiteral("SELECT signature_name FROM SessionSignatures")).Text("signature_name"), name);
+}
+
+// Signing writes its audit row in the signature's transaction: a signature that fails leaves
+// no row, and a row that cannot be written does not keep the note from being signed.
+TEST_F(SignTest, SigningWritesItsAuditRowInTheSignaturesTransaction) {
+    State().AuditLogOn = true;
+    State().DateOrder = 0;
+    db().Execute(QStringLiteral("UPDATE sessions SET DateMarker = '2024/03/12' WHERE id = ?"), {noteId});
+    frmesign form(noteId);
+    form.txtPassword->setText(QStringLiteral("Secret1"));
+    vl::db::FailNextStatement(QStringLiteral("INSERT INTO SessionSignatures"));
+    ui().ExpectMessage(QStringLiteral("Error saving signature. injected failure"), QStringLiteral("Error"), vl::ui::vbOK);
+    EXPECT_FALSE(form.cmdSign_Click());
+    EXPECT_TRUE(AuditNotes().isEmpty());
+
+    form.txtPassword->setText(QStringLiteral("Secret1"));
+    ASSERT_TRUE(form.cmdSign_Click());
+    vl::db::Recordset row = db().Query(QStringLiteral("SELECT * FROM AuditLog"));
+    ASSERT_EQ(row.RecordCount(), 1);
+    EXPECT_EQ(row.Text("LogUser"), QStringLiteral("P1"));
+    EXPECT_EQ(row.Text("LogLocation"), QStringLiteral("Patient"));
+    EXPECT_EQ(row.Text("LogDescription"), QStringLiteral("Sign"));
+    EXPECT_EQ(row.Text("LogListID"), QStringLiteral("PT1"));
+    EXPECT_EQ(row.Text("LogNotes"), QStringLiteral("Signed Missed Appointment Note of 03/12/2024 for patient, Doe, Jane"));
+
+    const std::int32_t second = AddSessionNote();
+    frmesign again(second);
+    again.txtPassword->setText(QStringLiteral("Secret1"));
+    vl::db::FailNextStatement(QStringLiteral("INSERT INTO AuditLog"));
+    ASSERT_TRUE(again.cmdSign_Click());
+    EXPECT_EQ(SignatureOf(second), QStringLiteral("Pat One"));
+    EXPECT_EQ(AuditNotes().size(), 1);
 }
 
 }  // namespace vl::notes::test

@@ -7,6 +7,7 @@
 #include "core/scrambler.h"
 #include "notes/Speller.h"
 #include "notes/frmSpell.h"
+#include "notes/frmesign.h"
 #include "notes/frmmsdApt.h"
 
 #include <QFile>
@@ -273,6 +274,84 @@ TEST_F(NoteTest, NoteLevelAndSignatureDecideWhetherTheNoteCanBeChanged) {
     EXPECT_FALSE(fresh.cmdSave_Click());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE NoteID IS NOT NULL")), 0);
+}
+
+// Any of the three signature marks makes a note signed, whichever program wrote it: the window
+// opens it read-only, its save is refused, the signature dialog signs it no second time, and
+// a mark given while the save waits for the note's lock ends the save.
+TEST_F(NoteTest, AnyOfTheThreeSignatureMarksMakesTheNoteSigned) {
+    AddSigner();
+    const struct {
+        const char* name;
+        const char* mark;  // run with the note's id
+        QString signer;    // "" with signedNote: the mark names nobody
+        bool signedNote;
+    } cases[] = {
+        {"provider", "UPDATE sessions SET SignatureName = 'Dr Pro' WHERE id = ?", QStringLiteral("Dr Pro"), true},
+        {"supervisor", "UPDATE sessions SET SignatureNameSuper = 'Dr Super' WHERE id = ?", QStringLiteral("Dr Super"), true},
+        {"row of another program",
+         "INSERT INTO SessionSignatures (session_id, signature_type, signature_role, signature_name, signature_order, "
+         "provider_id) VALUES (?, 1, 'Supervisor', 'Dr Row', 2, 'P9')",
+         QStringLiteral("Dr Row"), true},
+        {"row naming nobody", "INSERT INTO SessionSignatures (session_id, signature_type) VALUES (?, 1)", QString(), true},
+        {"blank names only", "UPDATE sessions SET SignatureName = '  ', SignatureNameSuper = '' WHERE id = ?", QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString label = !c.signedNote ? QString() : c.signer.isEmpty() ? QStringLiteral("Signed")
+                                                                              : QStringLiteral("Signed by ") + c.signer;
+        {
+            SCOPED_TRACE("signed before the note was opened");
+            const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+            db().Execute(QString::fromLatin1(c.mark), {id});
+            State().MissedNoteId = id;
+            frmmsdApt form;
+            ASSERT_TRUE(form.Load());
+            EXPECT_EQ(form.ReadOnly(), c.signedNote);
+            EXPECT_EQ(form.txtReason->isReadOnly(), c.signedNote);
+            EXPECT_EQ(form.cmdSave->isEnabled(), !c.signedNote);
+            EXPECT_EQ(form.cmdSign->isEnabled(), !c.signedNote);
+            EXPECT_EQ(form.lblSigned->text(), label);
+            form.txtReason->setPlainText(QStringLiteral("changed"));
+            if (c.signedNote) ui().ExpectMessage(kSigned, QStringLiteral("Warning"), vl::ui::vbOK);
+            EXPECT_EQ(form.cmdSave_Click(), !c.signedNote);
+            EXPECT_EQ(Reason(id), c.signedNote ? QStringLiteral("Forgot") : QStringLiteral("changed"));
+
+            const long long rows = Count(QStringLiteral("SELECT count(*) FROM SessionSignatures WHERE session_id = ?"), {id});
+            frmesign sign(id);
+            sign.txtPassword->setText(QStringLiteral("Secret1"));
+            if (c.signedNote)
+                ui().ExpectMessage(c.signer.isEmpty() ? QStringLiteral("This note has already been signed.")
+                                                      : QStringLiteral("This note has already been signed by %1.").arg(c.signer),
+                                   QStringLiteral("Electronic Signature"), vl::ui::vbOK);
+            EXPECT_EQ(sign.cmdSign_Click(), !c.signedNote);
+            EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures WHERE session_id = ?"), {id}),
+                      rows + (c.signedNote ? 0 : 1));
+            EXPECT_EQ(ui().Pending(), 0);
+        }
+        {
+            SCOPED_TRACE("signed while the save waits");
+            const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+            State().MissedNoteId = id;
+            frmmsdApt form;
+            ASSERT_TRUE(form.Load());
+            ASSERT_FALSE(form.ReadOnly());
+            form.txtReason->setPlainText(QStringLiteral("changed"));
+            other().Execute(QStringLiteral("BEGIN"));
+            other().Query(QStringLiteral("SELECT id FROM sessions WHERE id = ? FOR UPDATE"), {id});
+            other().Execute(QString::fromLatin1(c.mark), {id});
+            {
+                vl::test::CommitWhenBlocked signer(other());
+                if (c.signedNote) ui().ExpectMessage(kSigned, QStringLiteral("Warning"), vl::ui::vbOK);
+                EXPECT_EQ(form.cmdSave_Click(), !c.signedNote);
+                EXPECT_TRUE(signer.Waited()) << "the save waits for the note's lock";
+            }
+            EXPECT_EQ(Reason(id), c.signedNote ? QStringLiteral("Forgot") : QStringLiteral("changed"));
+            EXPECT_EQ(form.ReadOnly(), c.signedNote);
+            EXPECT_EQ(form.lblSigned->text(), label);
+            EXPECT_EQ(ui().Pending(), 0);
+        }
+    }
 }
 
 // Signed through the window, the note cannot be changed any more (kept as a screenshot).
