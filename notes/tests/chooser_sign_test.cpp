@@ -398,10 +398,10 @@ TEST_F(SignTest, APlantedOrUnfitSignaturePageIsRefusedAndNothingSigned) {
         const bool imported = c.reason.isEmpty() && !c.beforeOpening;
         EXPECT_EQ(signedNow, c.reason.isEmpty());
         vl::db::Recordset sig = db().Query(QStringLiteral("SELECT signature FROM SessionSignatures WHERE session_id = ?"), {id});
-        ASSERT_EQ(sig.RecordCount(), c.reason.isEmpty() ? 1 : 0);
+        EXPECT_EQ(sig.RecordCount(), c.reason.isEmpty() ? 1 : 0);
         EXPECT_EQ(SignatureOf(id).isEmpty(), !c.reason.isEmpty());
-        if (imported) EXPECT_EQ(sig.Field("signature").toBytes(), c.bytes);
-        if (c.beforeOpening) EXPECT_TRUE(sig.Field("signature").isNull());
+        if (imported && sig.RecordCount() == 1) EXPECT_EQ(sig.Field("signature").toBytes(), c.bytes);
+        if (c.beforeOpening && sig.RecordCount() == 1) EXPECT_TRUE(sig.Field("signature").isNull());
         EXPECT_EQ(QFileInfo(page).exists() || QFileInfo(page).isSymLink(), !imported) << "a refused page is left in place";
         EXPECT_EQ(ui().Pending(), 0);
     }

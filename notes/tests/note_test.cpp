@@ -354,6 +354,33 @@ TEST_F(NoteTest, AnyOfTheThreeSignatureMarksMakesTheNoteSigned) {
     }
 }
 
+// Another program signed the note after this window opened it: Sign finds that signature,
+// the signature dialog closes and the window shows the note as signed.
+TEST_F(NoteTest, ASignatureAnotherProgramGaveMeanwhileIsShownOnSign) {
+    AddSigner();
+    const std::int32_t id = AddNote(QStringLiteral("Forgot"));
+    State().MissedNoteId = id;
+    frmmsdApt form;
+    ASSERT_TRUE(form.Load());
+    ASSERT_TRUE(form.cmdSign->isEnabled());
+    other().Execute(QStringLiteral("INSERT INTO SessionSignatures (session_id, signature_type, signature_role, signature_name, "
+                                   "signature_order, provider_id) VALUES (?, 1, 'Supervisor', 'Dr Row', 2, 'P9')"),
+                    {id});
+    ui().ExpectDialog(QStringLiteral("frmesign"), [](QDialog* d) {
+            const int result = TypePasswordAndSign(d);
+            EXPECT_FALSE(d->isVisible()) << "nothing is left to sign in the dialog";
+            return result;
+        })
+        .ExpectMessage(QStringLiteral("This note has already been signed by Dr Row."), QStringLiteral("Electronic Signature"),
+                       vl::ui::vbOK);
+    form.cmdSign->click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(form.lblSigned->text(), QStringLiteral("Signed by Dr Row"));
+    EXPECT_TRUE(form.ReadOnly());
+    EXPECT_TRUE(db().Query(QStringLiteral("SELECT SignatureName FROM sessions WHERE id = ?"), {id}).Field("SignatureName").isNull());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM SessionSignatures WHERE session_id = ?"), {id}), 1);
+}
+
 // Signed through the window, the note cannot be changed any more (kept as a screenshot).
 TEST_F(NoteTest, ASignedNoteCannotBeChangedThroughTheWindow) {
     AddSigner();
