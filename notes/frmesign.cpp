@@ -183,7 +183,7 @@ frmesign::frmesign(std::int32_t noteId, QWidget* parent) : QDialog(parent), note
     lblPage->setObjectName(QStringLiteral("lblPage"));
     // A page lying there now was written for some earlier note.
     const QString page = SignaturePagePath();
-    lblPage->setText(!page.isEmpty() && QFileInfo::exists(page)
+    lblPage->setText(StampAt(page)
                          ? QStringLiteral("An older signature page in the scratch folder will not be imported.")
                          : QString());
     cmdPage = new QPushButton(QStringLiteral("Signature &Page..."), this);
