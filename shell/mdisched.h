@@ -3,6 +3,10 @@
 // the database connection, the sign-in, preferences, the Ledgora link, the task pane and
 // the first view), hosts one calendar view at a time, owns the system's one current date
 // (the date box txtdate) and shuts the program down when it closes.
+//
+// The members are written by job: mdisched_Window (construction), mdisched_StartUp (start-up
+// and shutdown), mdisched_SignIn, mdisched_TaskPane, mdisched_Views (switching),
+// mdisched_Date (the current date) and mdisched_Commands (tool bar and menu items).
 
 #include "shell/SchedulerView.h"
 #include "shell/frmCheckedIn.h"
