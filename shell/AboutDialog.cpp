@@ -1,3 +1,5 @@
+// The About box's labels: title, version, legal notice and the server and database named in
+// veltrane.ini, read each time the box opens.
 #include "shell/AboutDialog.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The registry of view factories by kind, the placeholder day view that serves until the day
+// view registers, and the grid options a view takes over.
 #include "shell/SchedulerView.h"
 
 #include "core/dezazida.h"

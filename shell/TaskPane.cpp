@@ -1,3 +1,5 @@
+// The task pane's groups, opening and collapsing under their captions, and their link and
+// control items, found by key.
 #include "shell/TaskPane.h"
 
 #include <QToolButton>

@@ -1,3 +1,5 @@
+// The checked-in window's reload timer, and the slots through which the check-in feature supplies
+// the list and the find dialog.
 #include "shell/frmCheckedIn.h"
 
 #include <QCloseEvent>

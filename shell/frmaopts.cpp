@@ -1,3 +1,5 @@
+// The preferences dialog: its choices filled from the scheduler state and, on Ok, saved as the
+// user's preferences and handed to the shown calendar.
 #include "shell/frmaopts.h"
 
 #include "core/dezazida.h"

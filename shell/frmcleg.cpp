@@ -1,3 +1,4 @@
+// The colour legend: the eight colours of the grids' entries, each beside its caption.
 #include "shell/frmcleg.h"
 
 #include "core/dezazida.h"

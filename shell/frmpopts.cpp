@@ -1,3 +1,5 @@
+// The print options dialog: its choices read from and written to dezazida.ini [PrintLayout],
+// the fonts picked in the font dialog.
 #include "shell/frmpopts.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The provider picker: the active providers listed by name, a typed name found in the list, and
+// the chosen one made the shown provider.
 #include "shell/frmsltpv.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The sign-in dialog: what its boxes take, the check of user ID and password on Ok, and the
+// remembered sign-in it fills and saves.
 #include "shell/frmvlspl.h"
 
 #include "core/rights.h"

@@ -1,3 +1,5 @@
+// The sign-in's reads and writes: a user's row of passwords, the audit row of a hand-over, and the
+// password remembered in veltrane.ini in the protected form (read back from the older scramble too).
 #include "shell/signin.h"
 
 #include "core/auditlog.h"
