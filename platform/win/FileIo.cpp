@@ -116,7 +116,8 @@ ReadResult ReadCheckedFile(const QString& path, const QString& what, QByteArray*
                            const std::function<QString(const struct stat&)>& refusal) {
     out->clear();
     if (path.isEmpty()) return ReadResult::Missing;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a FIFO put there is refused below, not read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
         if (error) *error = QStringLiteral("The %1 %2 cannot be opened: %3.").arg(what, path, Errno(errno));
@@ -168,21 +169,105 @@ ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray*
     });
 }
 
-ReadResult ReadRootOwnedFile(const QString& path, const QString& what, QByteArray* out, QString* error) {
-    return ReadCheckedFile(path, what, out, error, [&](const struct stat& st) {
-        if (st.st_uid != 0)
-            return QStringLiteral(
-                       "The %1 %2 belongs to user id %3, not to root, so it is not used. It must "
-                       "belong to root and be writable by root only: chown root %2; chmod 644 %2")
-                .arg(what, path)
-                .arg(st.st_uid);
-        if (st.st_mode & 022)
-            return QStringLiteral(
-                       "The %1 %2 can be changed by other users (permissions %3), so it is not used. "
-                       "It must be writable by root only: chmod 644 %2")
-                .arg(what, path, ModeText(st.st_mode));
-        return QString();
-    });
+ReadResult ReadRootOwnedFile(const QString& path, const QString& what, qint64 maxBytes, QByteArray* out,
+                             QString* error) {
+    out->clear();
+    if (path.isEmpty()) return ReadResult::Missing;
+    const QFileInfo fi(path);
+    const QString folder = fi.absolutePath();
+    auto refuse = [&](const QString& text) {
+        if (error) *error = text;
+        return ReadResult::Refused;
+    };
+    auto fail = [&](const QString& doing, int e) {
+        if (error) *error = QStringLiteral("The %1 %2 cannot be %3: %4.").arg(what, path, doing, Errno(e));
+        return ReadResult::Failed;
+    };
+
+    // The folder first: whoever may write it may swap the file.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        return fail(QStringLiteral("opened"), errno);
+    }
+    struct stat dst {};
+    if (::fstat(dir, &dst) != 0) {
+        const int e = errno;
+        ::close(dir);
+        return fail(QStringLiteral("examined"), e);
+    }
+    if (dst.st_uid != 0 || (dst.st_mode & 022)) {
+        ::close(dir);
+        if (dst.st_uid != 0)
+            return refuse(QStringLiteral("The folder %1 of the %2 belongs to user id %3, not to root, so the file is "
+                                         "not used. It must belong to root and be writable by root only: chown root "
+                                         "%1; chmod 755 %1")
+                              .arg(folder, what)
+                              .arg(dst.st_uid));
+        return refuse(QStringLiteral("The folder %1 of the %2 can be changed by other users (permissions %3), so the "
+                                     "file is not used. It must be writable by root only: chmod 755 %1")
+                          .arg(folder, what, ModeText(dst.st_mode)));
+    }
+
+    // Neither a link (it could lead anywhere) nor a wait on a FIFO or device.
+    const int fd = ::openat(dir, QFile::encodeName(fi.fileName()).constData(),
+                            O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int openErrno = errno;
+    ::close(dir);
+    if (fd < 0) {
+        if (openErrno == ENOENT) return ReadResult::Missing;
+        if (openErrno == ELOOP)
+            return refuse(QStringLiteral("The %1 %2 is a symbolic link; it is not used.").arg(what, path));
+        return fail(QStringLiteral("opened"), openErrno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(QStringLiteral("examined"), e);
+    }
+    QString refused;
+    if (!S_ISREG(st.st_mode))
+        refused = QStringLiteral("The %1 %2 is not a regular file; it is not used.").arg(what, path);
+    else if (st.st_uid != 0)
+        refused = QStringLiteral(
+                      "The %1 %2 belongs to user id %3, not to root, so it is not used. It must "
+                      "belong to root and be writable by root only: chown root %2; chmod 644 %2")
+                      .arg(what, path)
+                      .arg(st.st_uid);
+    else if (st.st_mode & 022)
+        refused = QStringLiteral(
+                      "The %1 %2 can be changed by other users (permissions %3), so it is not used. "
+                      "It must be writable by root only: chmod 644 %2")
+                      .arg(what, path, ModeText(st.st_mode));
+    else if (st.st_size > maxBytes)
+        refused = QStringLiteral("The %1 %2 is larger than %3 KB, so it is not used.").arg(what, path).arg(maxBytes / 1024);
+    if (!refused.isEmpty()) {
+        ::close(fd);
+        return refuse(refused);
+    }
+    // At most one byte past the limit: a file that grew since fstat is refused, not read whole.
+    out->resize(maxBytes + 1);
+    qint64 got = 0;
+    while (got < out->size()) {
+        const ssize_t n = ::read(fd, out->data() + got, static_cast<size_t>(out->size() - got));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            out->clear();
+            return fail(QStringLiteral("read"), e);
+        }
+        got += n;
+    }
+    ::close(fd);
+    out->resize(got);
+    if (got > maxBytes) {
+        out->clear();
+        return refuse(QStringLiteral("The %1 %2 is larger than %3 KB, so it is not used.").arg(what, path).arg(maxBytes / 1024));
+    }
+    return ReadResult::Ok;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly,
@@ -283,6 +368,37 @@ bool CreatePrivateFileOnce(const QString& path, const QByteArray& bytes, bool* e
     return true;
 }
 
+}  // namespace vl::win::detail
+
+namespace vl::win {
+
+bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QByteArray tempName;
+    const int fd = detail::MakeTemp(path, &tempName);
+    if (fd < 0) {
+        if (error) *error = detail::Errno(errno);
+        return false;
+    }
+    // mkstemp's 0600 is cut by a umask such as 0277: set it outright.
+    bool ok = ::fchmod(fd, 0600) == 0 && detail::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int e = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        if (error) *error = detail::Errno(e);
+        return false;
+    }
+    detail::SyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
 bool MakePrivateFolders(const QString& folder, QString* error) {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     const QStringList parts = clean.split('/', Qt::SkipEmptyParts);
@@ -290,14 +406,18 @@ bool MakePrivateFolders(const QString& folder, QString* error) {
     for (const QString& part : parts) {
         cur += '/' + part;
         const QByteArray name = QFile::encodeName(cur);
-        if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) {
+        if (::mkdir(name.constData(), 0700) == 0) {
+            // mkdir's mode is cut by the umask; the new folder gets 0700 outright.
+            if (::chmod(name.constData(), 0700) == 0) continue;
+        } else if (errno == EEXIST) {
             struct stat st {};
             if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            errno = ENOTDIR;
         }
-        if (error) *error = QStringLiteral("Cannot create the folder %1: %2").arg(cur, Errno(errno));
+        if (error) *error = QStringLiteral("Cannot create the folder %1: %2").arg(cur, detail::Errno(errno));
         return false;
     }
     return true;
 }
 
-}  // namespace vl::win::detail
+}  // namespace vl::win

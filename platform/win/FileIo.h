@@ -1,8 +1,25 @@
 #pragma once
-// Internal to platform/win: whole-file reads, atomic replacement, and owner-only files.
+// Whole-file reads, atomic replacement, and owner-only files. The detail functions are
+// internal to platform/win; the two above them are for every folder that writes a file
+// with patient data (exports, saved PDFs).
 
 #include <QByteArray>
 #include <QString>
+
+namespace vl::win {
+
+// Replaces (or creates) the file with `bytes` atomically, mode 0600 whatever the umask. A
+// temporary file in the same folder is written, flushed and renamed over `path`: a link
+// there is replaced, never followed, and a reader never sees half a file. The folder must
+// exist (see MakePrivateFolders). On failure *error is the system's reason ("Permission
+// denied") and nothing at `path` has changed.
+bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
+
+// Creates the folder and any missing parents; the ones it creates get mode 0700, whatever
+// the umask. Folders that exist keep theirs. *error: "Cannot create the folder X: reason".
+bool MakePrivateFolders(const QString& folder, QString* error);
+
+}  // namespace vl::win
 
 namespace vl::win::detail {
 
@@ -18,9 +35,13 @@ ReadResult ReadFileBytes(const QString& path, QByteArray* out, QString* error);
 ReadResult ReadPrivateFile(const QString& path, const QString& what, QByteArray* out,
                            QString* error);
 
-// Reads a whole file that only root may change: Refused when it is not a regular file, when
-// root does not own it or when group or others may write it (reading is allowed to all).
-ReadResult ReadRootOwnedFile(const QString& path, const QString& what, QByteArray* out, QString* error);
+// Reads a whole file that only root may change, judged on the opened descriptor. Refused
+// when its folder is not root's or group or others may write it; when it is a symbolic link
+// (never followed) or not a regular file (a FIFO is opened without waiting); when root does
+// not own it or group or others may write it (reading is allowed to all); when it holds
+// more than maxBytes (never read past them).
+ReadResult ReadRootOwnedFile(const QString& path, const QString& what, qint64 maxBytes, QByteArray* out,
+                             QString* error);
 
 // Replaces (or creates) the file with `bytes` atomically: a temporary file in the same
 // folder is written, flushed to disk and renamed over the target, so a crash leaves either
@@ -36,7 +57,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool owne
 bool CreatePrivateFileOnce(const QString& path, const QByteArray& bytes, bool* existed,
                            QString* error);
 
-// Creates the folder and any missing parents; the ones it creates get mode 0700.
-bool MakePrivateFolders(const QString& folder, QString* error);
+using vl::win::MakePrivateFolders;
 
 }  // namespace vl::win::detail

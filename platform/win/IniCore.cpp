@@ -100,6 +100,55 @@ QString Decode(const QByteArray& bytes, Codec codec) {
     return codec == Codec::Utf8 ? QString::fromUtf8(bytes) : FromWindows1252(bytes);
 }
 
+namespace {
+
+// Length of the valid UTF-8 sequence at p (overlong forms, surrogates and code points past
+// U+10FFFF are not valid), or 0.
+int Utf8SequenceLength(const unsigned char* p, qsizetype left) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    int n = 0;
+    char32_t cp = 0, min = 0;
+    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
+    else return 0;
+    if (left < n) return 0;
+    for (int k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// NULs make a third of the file or more, all at even or all at odd places: the wide
+// characters of UTF-16 text without its byte order mark.
+bool LooksLikeUtf16(const QByteArray& file) {
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < file.size(); ++i)
+        if (file[i] == 0) ++(i % 2 ? odd : even);
+    return (even + odd) * 3 >= file.size() && (even == 0 || odd == 0);
+}
+
+}  // namespace
+
+QString Utf8TextFault(const QByteArray& file) {
+    if (file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF") || (file.contains('\0') && LooksLikeUtf16(file)))
+        return QStringLiteral("is UTF-16 text (line 1)");
+    const auto* p = reinterpret_cast<const unsigned char*>(file.constData());
+    const qsizetype size = file.size();
+    int line = 1;
+    for (qsizetype i = 0; i < size;) {
+        if (p[i] == 0) return QStringLiteral("holds a NUL byte on line %1").arg(line);
+        if (p[i] == '\n') ++line;
+        const int n = Utf8SequenceLength(p + i, size - i);
+        if (n == 0) return QStringLiteral("holds bytes on line %1 that are not UTF-8 (Windows-1252 text, perhaps)").arg(line);
+        i += n;
+    }
+    return QString();
+}
+
 QByteArray Encode(const QString& text, Codec codec) {
     return codec == Codec::Utf8 ? text.toUtf8() : ToWindows1252(text);
 }

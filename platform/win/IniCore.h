@@ -12,6 +12,12 @@ namespace vl::win::detail {
 enum class Codec { Windows1252, Utf8 };
 
 QString Decode(const QByteArray& bytes, Codec codec);
+
+// Why a file that must be UTF-8 text (a byte order mark allowed) is not: "" when it is, else
+// the end of a sentence naming the line, "holds a NUL byte on line 3" for instance. UTF-16
+// (its byte order mark, or the NULs of its wide characters) and invalid UTF-8 (such as
+// Windows-1252 bytes) are named as such.
+QString Utf8TextFault(const QByteArray& file);
 QByteArray Encode(const QString& text, Codec codec);
 
 // A profile-string file is Windows-1252 text unless it begins with the UTF-8 byte order mark.

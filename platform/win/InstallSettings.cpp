@@ -18,6 +18,11 @@ std::optional<InstallSettings>& Override() {
     return o;
 }
 
+QString TextRefusal(const QString& path, const QString& fault) {
+    return QStringLiteral("The %1 %2 %3, so it is not used. It must be UTF-8 text: save it as UTF-8.")
+        .arg(kWhat, path, fault);
+}
+
 // Fills the typed fields from values_ (defaults where missing). Returns the first problem.
 QString Derive(InstallSettings& s, const QString& file) {
     QString problem;
@@ -150,6 +155,12 @@ InstallSettings LoadInstallSettings(const QString& path) {
         break;
     }
     s.fileFound = true;
+    // Read wrongly, a value would go on silently: a default, or a password holding U+FFFD.
+    if (const QString fault = detail::Utf8TextFault(bytes); !fault.isEmpty()) {
+        bytes.fill('\0');
+        s.problem = TextRefusal(path, fault);
+        return s;
+    }
     s.values_ = detail::ReadAllIniValues(bytes, detail::Codec::Utf8);
     bytes.fill('\0');
     s.problem = Derive(s, path);
@@ -172,6 +183,12 @@ bool WriteInstallSetting(const QString& path, const QString& section, const QStr
     const detail::ReadResult r = detail::ReadPrivateFile(path, kWhat, &bytes, &e);
     if (r == detail::ReadResult::Refused || r == detail::ReadResult::Failed) {
         if (error) *error = e;
+        return false;
+    }
+    // Rewriting a file read wrongly would spoil its other values.
+    if (const QString fault = detail::Utf8TextFault(bytes); !fault.isEmpty()) {
+        bytes.fill('\0');
+        if (error) *error = TextRefusal(path, fault);
         return false;
     }
     const auto out = detail::SetIniValue(bytes, section, key, value, detail::Codec::Utf8);

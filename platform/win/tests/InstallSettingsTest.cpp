@@ -103,6 +103,54 @@ TEST(InstallSettings, FileOpenToOthersIsRefused) {
     EXPECT_TRUE(LoadInstallSettings(path).problem.contains("can be changed by other users"));
 }
 
+// Text that is not UTF-8 would be read wrongly without a word (a default, or a password
+// holding U+FFFD): the file is refused, naming it and the line, and nothing of it is used
+// or rewritten.
+TEST(InstallSettings, FileThatIsNotUtf8TextIsRefusedNamingTheLine) {
+    auto utf16 = [](const char* text, bool bigEndian, bool bom) {
+        QByteArray out = bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+        for (const char* p = text; *p; ++p) out += bigEndian ? QByteArray(1, '\0') + *p : QByteArray(1, *p) + '\0';
+        return out;
+    };
+    const char* wide = "[Database]\r\nLogin=vlapp\r\nPassword=secret\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString fault;
+    } cases[] = {
+        {"a Windows-1252 password", "[Database]\nLogin=vlapp\nPassword=P\xE4ss\n",
+         "holds bytes on line 3 that are not UTF-8 (Windows-1252 text, perhaps)"},
+        {"a NUL", QByteArray("[Database]\r\nPassword=ab\0cd\r\n", 27), "holds a NUL byte on line 2"},
+        {"UTF-16 with its byte order mark", utf16(wide, false, true), "is UTF-16 text (line 1)"},
+        {"UTF-16, big-endian, without one", utf16(wide, true, false), "is UTF-16 text (line 1)"},
+        {"UTF-16 without one", utf16(wide, false, false), "is UTF-16 text (line 1)"},
+        {"an overlong form", "[Database]\nLogin=vlapp\n\n; a \xC0\xAF\n", "holds bytes on line 4 that are not UTF-8 (Windows-1252 text, perhaps)"},
+        {"a surrogate", "[Database]\nPassword=\xED\xA0\x80\n", "holds bytes on line 2 that are not UTF-8 (Windows-1252 text, perhaps)"},
+        {"a cut sequence at the end", "[Database]\nPassword=caf\xC3", "holds bytes on line 2 that are not UTF-8 (Windows-1252 text, perhaps)"},
+    };
+    vl::test::TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Private(dir, c.bytes);
+        const InstallSettings s = LoadInstallSettings(path);
+        EXPECT_TRUE(s.fileFound);
+        EXPECT_EQ(s.problem.toStdString(), ("The installation settings file " + path + " " + c.fault +
+                                            ", so it is not used. It must be UTF-8 text: save it as UTF-8.")
+                                               .toStdString());
+        EXPECT_EQ(s.databaseLogin, SystemUserName());
+        EXPECT_EQ(s.databasePassword, "");
+        QString error;
+        EXPECT_FALSE(WriteInstallSetting(path, "Database", "Login", "other", &error));
+        EXPECT_EQ(error, s.problem);
+        EXPECT_EQ(dir.Read("install.ini"), c.bytes);
+    }
+
+    // UTF-8 with its byte order mark is UTF-8.
+    const InstallSettings bom = LoadInstallSettings(Private(dir, "\xEF\xBB\xBF[Database]\r\nPassword=p\xC3\xA4ss\r\n"));
+    EXPECT_TRUE(bom.Ok()) << bom.problem.toStdString();
+    EXPECT_EQ(bom.databasePassword, QString::fromUtf8("p\u00e4ss"));
+}
+
 TEST(InstallSettings, FileOfAnotherOwnerIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     vl::test::TempFolder dir;
