@@ -7,6 +7,7 @@
 #include "platform/ui/BusyPointer.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/win/FileIo.h"
 
 #include <QDir>
 #include <QHash>
@@ -46,7 +47,8 @@ QString WriteScheduleHtml(const HtmlExportRequest& request) {
     }
     const QString path = HtmlExportPath(request);
     const QString folder = QFileInfo(path).absolutePath();
-    if (State().DataFolder.isEmpty() || !QDir().mkpath(folder)) {
+    // A new folder for exports with patient names is the user's alone.
+    if (State().DataFolder.isEmpty() || !vl::win::MakePrivateFolders(folder, nullptr)) {
         MsgBox(QStringLiteral("Unable to create the folder %1.").arg(folder), vl::ui::vbExclamation, kTitle);
         return QString();
     }

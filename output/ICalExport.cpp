@@ -5,10 +5,10 @@
 #include "platform/db/Value.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/win/FileIo.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <libical/ical.h>
@@ -198,9 +198,10 @@ int ExportICalendarFile(const ICalRequest& request, const QString& path, int* le
     const ICalCalendar cal = BuildICalendar(read.value, vl::ui::Now());
     if (leftOut) *leftOut = cal.leftOut;
     if (cal.events == 0) return 0;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(cal.text) != cal.text.size() || !file.commit()) {
-        vl::ui::MsgBox(QStringLiteral("Unable to write %1. %2").arg(path, file.errorString()), vl::ui::vbExclamation, kTitle);
+    // The calendar holds patient names: the owner's alone, whatever the umask.
+    QString error;
+    if (!vl::win::WritePrivateFile(path, cal.text, &error)) {
+        vl::ui::MsgBox(QStringLiteral("Unable to write %1. %2").arg(path, error), vl::ui::vbExclamation, kTitle);
         return -1;
     }
     return cal.events;

@@ -8,6 +8,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/win/FileIo.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -122,7 +123,9 @@ void frmiCalExport::cmdExport_Click() {
         }
     }
     const QString folder = QDir(State().DataFolder).filePath(QStringLiteral("Documents"));
-    QDir().mkpath(folder);
+    // Where the file dialog starts; a new folder there is the user's alone (a failure shows
+    // when the chosen file is written).
+    vl::win::MakePrivateFolders(folder, nullptr);
     QString path = QDir(folder).filePath(QStringLiteral("Appointments.ics"));
     if (!vl::ui::GetSaveFileName(&path, QStringLiteral("Export to iCalendar"), QStringLiteral("iCalendar files (*.ics)"),
                                  QStringLiteral("ics")))

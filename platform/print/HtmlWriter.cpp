@@ -1,7 +1,8 @@
 #include "platform/print/HtmlWriter.h"
 
+#include "platform/win/FileIo.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringBuilder>
 
 namespace vl::print {
@@ -144,17 +145,8 @@ QString DocumentHtml(const Document& doc) {
 }
 
 bool WriteHtml(const Document& doc, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    file.write(DocumentHtml(doc).toUtf8());
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Exports carry patient names: the owner's alone, whatever the umask.
+    return vl::win::WritePrivateFile(path, DocumentHtml(doc).toUtf8(), error);
 }
 
 }  // namespace vl::print

@@ -4,7 +4,9 @@
 #include "platform/print/PageRenderer.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/PrintUi.h"
+#include "platform/win/FileIo.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -607,17 +609,32 @@ bool VSPrinter::Render(QPagedPaintDevice* device, int fromPage, int toPage) {
     return true;
 }
 
-bool VSPrinter::SavePdf(const QString& path) {
-    if (open_) EndDoc();
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("vlagenda"));
-    writer.setPageLayout(DocumentPageLayout(doc_));
-    if (!Render(&writer, 0, 0)) {
-        lastError_ = QStringLiteral("The file %1 could not be written.").arg(path);
+bool VSPrinter::WritePdf(const QString& path, const QPageLayout& layout, int fromPage, int toPage) {
+    // Rendered in memory, then written as a file only its owner may read: the pages carry
+    // patient data, and the PDF writer's own file would follow the umask.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("vlagenda"));
+        writer.setPageLayout(layout);
+        if (!Render(&writer, fromPage, toPage)) {
+            lastError_ = QStringLiteral("The file %1 could not be written.").arg(path);
+            return false;
+        }
+    }
+    QString error;
+    if (!vl::win::WritePrivateFile(path, pdf.data(), &error)) {
+        lastError_ = QStringLiteral("The file %1 could not be written. %2").arg(path, error);
         return false;
     }
     return true;
+}
+
+bool VSPrinter::SavePdf(const QString& path) {
+    if (open_) EndDoc();
+    return WritePdf(path, DocumentPageLayout(doc_), 0, 0);
 }
 
 bool VSPrinter::PrintDocument(bool showDialog) {
@@ -642,7 +659,10 @@ bool VSPrinter::PrintDocument(bool showDialog) {
             to = printer.toPage();
         }
     }
-    if (!Render(&printer, from, to)) {
+    // Printing to a file writes the PDF here, so that it is the owner's alone.
+    const bool printed = printer.outputFileName().isEmpty() ? Render(&printer, from, to)
+                                                            : WritePdf(printer.outputFileName(), printer.pageLayout(), from, to);
+    if (!printed) {
         ReportPrintError(QStringLiteral("Unable to print. %1").arg(lastError_));
         return false;
     }

@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -76,7 +77,7 @@ public:
     // The preview window over the document, shown modally; its Print goes on to the
     // printer choice and closes the preview once printed. True when the document was printed.
     bool Preview();
-    // The document as a PDF file.
+    // The document as a PDF file, mode 0600 (see WritePdf).
     bool SavePdf(const QString& path);
     // Paints the document on a printer or PDF writer (pages fromPage..toPage, 1-based,
     // 0 for all).
@@ -141,6 +142,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Renders the pages into a PDF and writes it with WritePrivateFile; lastError_ on failure.
+    bool WritePdf(const QString& path, const QPageLayout& layout, int fromPage, int toPage);
     struct TableState {
         QList<TableColumn> columns;
         QStringList header;

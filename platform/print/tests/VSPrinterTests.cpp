@@ -20,6 +20,9 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 using vl::print::PageItem;
 using vl::print::VSPrinter;
 
@@ -392,6 +395,73 @@ TEST(VSPrinter, HtmlExportOnlyWhilePathSetAndEscaped) {
     vp.StartDoc();
     vp.AppendParagraph(QStringLiteral("day"));
     EXPECT_FALSE(vp.EndDoc());
+}
+
+// What the engine writes as a file carries patient names: 0600 whatever the umask, an
+// earlier file that others could read included, and the pages are all there.
+TEST(VSPrinter, FilesItWritesAreTheOwnersAlone) {
+    vl::test::TempFolder dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.Path()).constData(), 0755), 0);
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask;
+    VSPrinter vp;
+    WriteTaskList(vp, 60);
+    vl::test::ScriptedUi ui;
+    auto toFile = [&ui](const QString& pdf) {
+        ui.ExpectDialog(QStringLiteral("PrintDialog"), [pdf](QDialog* dialog) {
+            QPrinter* printer = static_cast<QPrintDialog*>(dialog)->printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<bool(const QString&)> write;
+    } cases[] = {
+        {"saved as PDF", "saved.pdf", [&](const QString& path) { return vp.SavePdf(path); }},
+        {"printed to a file", "printed.pdf",
+         [&](const QString& path) {
+             toFile(path);
+             return vp.PrintDocument(true);
+         }},
+        {"printed to a file from the preview", "previewed.pdf",
+         [&](const QString& path) {
+             ui.ExpectDialog(QStringLiteral("PreviewDialog"), [&](QDialog* dialog) {
+                 toFile(path);
+                 static_cast<vl::print::PreviewDialog*>(dialog)->cmdPrint->click();
+                 return dialog->result();
+             });
+             return vp.Preview();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.File(QString::fromLatin1(c.file));
+        ASSERT_TRUE(c.write(path)) << vp.LastError().toStdString();
+        EXPECT_EQ(ui.Pending(), 0);
+        EXPECT_EQ(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser);
+        // Again over a copy that others could read.
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        ASSERT_TRUE(c.write(path)) << vp.LastError().toStdString();
+        EXPECT_EQ(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser);
+        const QStringList pages = PdfPages(path);
+        ASSERT_EQ(pages.size(), vp.PageCount());
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("Task 001")));
+    }
+
+    const QString html = dir.File(QStringLiteral("export.html"));
+    vp.SetExportFile(html);
+    vp.StartDoc();
+    vp.AppendParagraph(QStringLiteral("Doe, Jane"));
+    ASSERT_TRUE(vp.EndDoc());
+    EXPECT_EQ(QFileInfo(html).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 // Printing waits for the user's printer choice; a cancel prints nothing. The preview offers
