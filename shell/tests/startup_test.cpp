@@ -354,11 +354,13 @@ TEST_F(SignInTest, EachHandOverSignInLeavesAnAuditRow) {
 
 // The hand-over signs a user in without a password, so only root's machine policy file can
 // turn it on: not the installation settings (the user's own file), not a policy file that the
-// user owns or may change.
+// user owns or may change, not root's file seen from a user namespace of the user's own.
 TEST_F(SignInTest, HandOverIsAcceptedOnlyWhenRootsPolicyFileAllowsIt) {
     const QString path = folder().File(QStringLiteral("policy.ini"));
     const QString off = QStringLiteral("\r\n\r\nThe hand-over is off: sign in with your user ID and password.");
     const uid_t me = ::geteuid();
+    const QString identity = folder().Write(QStringLiteral("identity_map"), "         0          0 4294967295\n");
+    const QString userNs = folder().Write(QStringLiteral("userns_map"), "         0       1000          1\n");
     struct Case {
         const char* name;
         QByteArray policy;  // "" = no policy file
@@ -366,6 +368,7 @@ TEST_F(SignInTest, HandOverIsAcceptedOnlyWhenRootsPolicyFileAllowsIt) {
         int mode;
         bool handedOver;
         QString problem;  // the refusal of the file, "" when none
+        bool inUserNamespace = false;
     };
     const QByteArray on = "[SignIn]\nAllowHandOver=1\n";
     const Case cases[] = {
@@ -378,6 +381,10 @@ TEST_F(SignInTest, HandOverIsAcceptedOnlyWhenRootsPolicyFileAllowsIt) {
          "The machine policy file " + path + " can be changed by other users (permissions 0664), so it is not "
          "used. It must be writable by root only: chmod 644 " + path},
         {"root's file, on", on, 0, 0644, true, ""},
+        {"root's file, on, seen from a user namespace", on, 0, 0644, false,
+         "This program runs inside a user namespace (/proc/self/uid_map is not the identity map), where any user "
+         "can make a file look root's, so the machine policy file " + path + " is not trusted.",
+         true},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -392,7 +399,7 @@ TEST_F(SignInTest, HandOverIsAcceptedOnlyWhenRootsPolicyFileAllowsIt) {
             ASSERT_TRUE(vl::win::test::SetOwner(path, c.owner));
             ASSERT_TRUE(vl::win::test::SetMode(path, c.mode));
         }
-        vl::win::SetMachinePolicyOverride(vl::win::LoadMachinePolicy(path));
+        vl::win::SetMachinePolicyOverride(vl::win::LoadMachinePolicy(path, c.inUserNamespace ? userNs : identity));
         SetInstallHandOver(QStringLiteral("1"));
         vl::core::ResetState();
         if (!c.problem.isEmpty()) ui().ExpectMessage(c.problem + off, vl::ui::ProgramTitle(), vbOK, vbExclamation);
