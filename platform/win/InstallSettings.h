@@ -11,10 +11,11 @@
 // none of its values is used. No function here logs, and there is
 // deliberately no debug print or stream operator: secrets are never logged or shown.
 //
-// Form: profile-string ini text in UTF-8 (the product's own file, not exchanged with the
-// original's programs); sections and keys match without regard to case; a value is trimmed,
-// and one pair of surrounding quotes is removed (quote a password that begins or ends with
-// a blank). Keys and defaults (the defaults are no secrets):
+// Form: profile-string ini text in UTF-8, a byte order mark allowed (the product's own file,
+// not exchanged with the original's programs); a file with a NUL, invalid UTF-8 or UTF-16 is
+// refused naming the line, and none of its values is used. Sections and keys match without
+// regard to case; a value is trimmed, and one pair of surrounding quotes is removed (quote a
+// password that begins or ends with a blank). Keys and defaults (the defaults are no secrets):
 //
 //   [Database]                 the product database and CVIMaster (Parts 1.101, 12.101)
 //   Login=                     default: the login name of the OS user running the program,

@@ -149,6 +149,21 @@ TEST(InstallSettings, FileThatIsNotUtf8TextIsRefusedNamingTheLine) {
     const InstallSettings bom = LoadInstallSettings(Private(dir, "\xEF\xBB\xBF[Database]\r\nPassword=p\xC3\xA4ss\r\n"));
     EXPECT_TRUE(bom.Ok()) << bom.problem.toStdString();
     EXPECT_EQ(bom.databasePassword, QString::fromUtf8("p\u00e4ss"));
+
+    // The quoting rule: trimmed, then one pair of matching quotes off, no escapes.
+    const struct {
+        QByteArray line;
+        QString password;
+    } quoting[] = {
+        {"Password=\"\"x\"\"", "\"x\""},
+        {"Password = ' a b ' ", " a b "},
+        {"Password=a=b;c", "a=b;c"},
+        {"Password=\"half", "\"half"},
+        {"Password=\"mixed'", "\"mixed'"},
+    };
+    for (const auto& q : quoting)
+        EXPECT_EQ(LoadInstallSettings(Private(dir, "[Database]\n" + q.line + "\n")).databasePassword, q.password)
+            << q.line.toStdString();
 }
 
 TEST(InstallSettings, FileOfAnotherOwnerIsRefused) {
