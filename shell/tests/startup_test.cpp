@@ -451,6 +451,31 @@ TEST_F(SignInTest, HandOverWithTheDatabaseDownIsReportedAsSuch) {
     EXPECT_FALSE(w.Load("0|AHARPER"));
 }
 
+// Installation settings that are not UTF-8 text are not taken with defaults in their place:
+// the start says which file and which line.
+TEST_F(SignInTest, InstallationSettingsThatAreNotUtf8AreNamedWithTheirLineAtStartUp) {
+    const QString path = folder().Write(QStringLiteral("install.ini"), "[Database]\nLogin=vlapp\nPassword=P\xE4ss\n");
+    ASSERT_TRUE(vl::win::test::SetMode(path, 0600));
+    vl::win::SetInstallSettingsOverride(std::nullopt);
+    qputenv("VL_INSTALL_SETTINGS", QFile::encodeName(path));
+    const QString problem = "The installation settings file " + path +
+                            " holds bytes on line 3 that are not UTF-8 (Windows-1252 text, perhaps), so it is not "
+                            "used. It must be UTF-8 text: save it as UTF-8.";
+    ui().ExpectMessage("Error connecting to database! " + QString::number(vl::db::DbError(problem).Number()) + ", " +
+                           problem,
+                       "ZEVaduvarur", vbOK)
+        .ExpectMessage("Error reading global setings from database. The connection to the database is not open.",
+                       "Error", vbOK)
+        .ExpectMessage("The handed-over user cannot be checked: the database cannot be reached. "
+                       "The connection to the database is not open.",
+                       "Error", vbOK, vbExclamation);
+    {
+        mdisched w;
+        EXPECT_FALSE(w.Load("0|AHARPER"));
+    }
+    qunsetenv("VL_INSTALL_SETTINGS");
+}
+
 TEST_F(SignInTest, EmptyUserTableAndCancelEndWithoutSignIn) {
     db().Execute("DELETE FROM provider_info");
     db().Execute("DELETE FROM passwords");
