@@ -184,6 +184,15 @@ ReadResult ReadRootOwnedFile(const QString& path, const QString& what, qint64 ma
         return ReadResult::Failed;
     };
 
+    // fstat, closing the descriptor when it fails.
+    auto examine = [](int fd, struct stat* st) {
+        if (::fstat(fd, st) == 0) return true;
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    };
+
     // The folder first: whoever may write it may swap the file.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
@@ -191,11 +200,7 @@ ReadResult ReadRootOwnedFile(const QString& path, const QString& what, qint64 ma
         return fail(QStringLiteral("opened"), errno);
     }
     struct stat dst {};
-    if (::fstat(dir, &dst) != 0) {
-        const int e = errno;
-        ::close(dir);
-        return fail(QStringLiteral("examined"), e);
-    }
+    if (!examine(dir, &dst)) return fail(QStringLiteral("examined"), errno);
     if (dst.st_uid != 0 || (dst.st_mode & 022)) {
         ::close(dir);
         if (dst.st_uid != 0)
@@ -221,11 +226,7 @@ ReadResult ReadRootOwnedFile(const QString& path, const QString& what, qint64 ma
         return fail(QStringLiteral("opened"), openErrno);
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return fail(QStringLiteral("examined"), e);
-    }
+    if (!examine(fd, &st)) return fail(QStringLiteral("examined"), errno);
     QString refused;
     if (!S_ISREG(st.st_mode))
         refused = QStringLiteral("The %1 %2 is not a regular file; it is not used.").arg(what, path);

@@ -246,6 +246,16 @@ protected:
         vl::win::SetInstallSettingsOverride(install);
     }
 
+    // The start goes on without a database after `connectError`, until the hand-over's check.
+    void ExpectStartWithoutDatabase(const QString& connectError) {
+        ui().ExpectMessage(connectError, "ZEVaduvarur", vbOK)
+            .ExpectMessage("Error reading global setings from database. The connection to the database is not open.",
+                           "Error", vbOK)
+            .ExpectMessage("The handed-over user cannot be checked: the database cannot be reached. "
+                           "The connection to the database is not open.",
+                           "Error", vbOK, vbExclamation);
+    }
+
     void Run(const SignInCase& c) {
         SCOPED_TRACE(c.name);
         vl::core::ResetState();
@@ -432,21 +442,15 @@ TEST_F(SignInTest, HandOverIsAcceptedOnlyWhenRootsPolicyFileAllowsIt) {
 
 TEST_F(SignInTest, HandOverWithTheDatabaseDownIsReportedAsSuch) {
     WriteProductIni(QStringLiteral("no_such_catalog"));
-    ui().ExpectMessage([&] {
-            QString text;
-            try {
-                vl::core::OpenProductConnection(
-                    vl::core::BuildProductConnectionString(SocketFolder(), "no_such_catalog"));
-            } catch (const vl::db::DbError& e) {
-                text = QStringLiteral("Error connecting to database! %1, %2").arg(e.Number()).arg(e.Description());
-            }
-            return text;
-        }(), "ZEVaduvarur", vbOK)
-        .ExpectMessage("Error reading global setings from database. The connection to the database is not open.",
-                       "Error", vbOK)
-        .ExpectMessage("The handed-over user cannot be checked: the database cannot be reached. "
-                       "The connection to the database is not open.",
-                       "Error", vbOK, vbExclamation);
+    ExpectStartWithoutDatabase([&] {
+        QString text;
+        try {
+            vl::core::OpenProductConnection(vl::core::BuildProductConnectionString(SocketFolder(), "no_such_catalog"));
+        } catch (const vl::db::DbError& e) {
+            text = QStringLiteral("Error connecting to database! %1, %2").arg(e.Number()).arg(e.Description());
+        }
+        return text;
+    }());
     mdisched w;
     EXPECT_FALSE(w.Load("0|AHARPER"));
 }
@@ -461,14 +465,8 @@ TEST_F(SignInTest, InstallationSettingsThatAreNotUtf8AreNamedWithTheirLineAtStar
     const QString problem = "The installation settings file " + path +
                             " holds bytes on line 3 that are not UTF-8 (Windows-1252 text, perhaps), so it is not "
                             "used. It must be UTF-8 text: save it as UTF-8.";
-    ui().ExpectMessage("Error connecting to database! " + QString::number(vl::db::DbError(problem).Number()) + ", " +
-                           problem,
-                       "ZEVaduvarur", vbOK)
-        .ExpectMessage("Error reading global setings from database. The connection to the database is not open.",
-                       "Error", vbOK)
-        .ExpectMessage("The handed-over user cannot be checked: the database cannot be reached. "
-                       "The connection to the database is not open.",
-                       "Error", vbOK, vbExclamation);
+    ExpectStartWithoutDatabase("Error connecting to database! " + QString::number(vl::db::DbError(problem).Number()) +
+                               ", " + problem);
     {
         mdisched w;
         EXPECT_FALSE(w.Load("0|AHARPER"));
