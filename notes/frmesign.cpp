@@ -232,7 +232,7 @@ void frmesign::cmdPage_Click() {
     // The page writes into the scratch folder; one made here is the user's alone.
     const QString folder = State().ScratchFolder;
     QString error;
-    if (!folder.isEmpty() && !QFileInfo::exists(folder) && !vl::win::detail::MakePrivateFolders(folder, &error)) {
+    if (!folder.isEmpty() && !QFileInfo::exists(folder) && !vl::win::MakePrivateFolders(folder, &error)) {
         MsgBox(QStringLiteral("The signature page is not opened: the scratch folder cannot be made. ") + error,
                vl::ui::vbExclamation, kTitle);
         return;
