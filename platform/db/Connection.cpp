@@ -28,6 +28,7 @@ struct Fault {
     QString sqlstate;
     QString message;
     bool loseAnswer = false;  // run the statement, then end its session
+    bool serverRejects = false;  // the server is sent a statement it refuses, in its place
 };
 
 QMutex faultMutex;
@@ -584,11 +585,13 @@ void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
     ReopenIfLost();
     DeallocateStale();
     const std::optional<Fault> fault = TakeFault(sql);
-    if (fault && !fault->loseAnswer) throw DbError(fault->message, fault->sqlstate);
+    if (fault && !fault->loseAnswer && !fault->serverRejects) throw DbError(fault->message, fault->sqlstate);
     QElapsedTimer clock;
     clock.start();
-    PGresult* res = static_cast<PGresult*>(Exec(sql, params));
-    if (fault) {
+    PGresult* res = fault && fault->serverRejects
+                        ? PQexec(conn_, "DO $$BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX000'; END$$")
+                        : static_cast<PGresult*>(Exec(sql, params));
+    if (fault && fault->loseAnswer) {
         // The statement ran; its answer is lost with the session.
         PQclear(res);
         res = PQexec(conn_, "SELECT pg_terminate_backend(pg_backend_pid())");
@@ -942,6 +945,8 @@ void FailNextStatement(const QString& pattern, const QString& sqlstate, const QS
 }
 
 void LoseNextAnswer(const QString& pattern) { AddFault({pattern, QString(), QString(), true}); }
+
+void RejectNextStatement(const QString& pattern) { AddFault({pattern, QString(), QString(), false, true}); }
 
 void ClearStatementFaults() {
     QMutexLocker lock(&faultMutex);

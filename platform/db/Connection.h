@@ -248,6 +248,9 @@ void FailNextStatement(const QString& pattern, const QString& sqlstate = "XX000"
 // Test hook: the next statement whose text contains `pattern` runs, and then its session
 // ends, as when the answer is lost on the way back.
 void LoseNextAnswer(const QString& pattern);
+// Test hook: the next statement whose text contains `pattern` reaches the server as one it
+// rejects (XX000 "injected failure"), so an open transaction is aborted there as well.
+void RejectNextStatement(const QString& pattern);
 void ClearStatementFaults();
 
 }  // namespace vl::db

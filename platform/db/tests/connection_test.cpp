@@ -125,6 +125,41 @@ TEST_F(ConnectionTest, FaultHookFailsTheMatchingStatementOnce) {
     EXPECT_EQ(Count(), 1);
 }
 
+// The rejecting mode reaches the server: the transaction is aborted there, as by a real
+// failure, unless a savepoint stood around the statement.
+TEST_F(ConnectionTest, AStatementTheServerRejectsAbortsTheTransactionOutsideASavepoint) {
+    for (const bool inSavepoint : {false, true}) {
+        SCOPED_TRACE(inSavepoint);
+        db().Execute("DELETE FROM t");
+        Transaction tx(db());
+        db().Execute("INSERT INTO t (txt) VALUES ('kept')");
+        RejectNextStatement("insert into t (txt) values ('rejected')");
+        DbError err("");
+        if (inSavepoint) {
+            EXPECT_FALSE(TryInSavepoint(db(), "INSERT INTO t (txt) VALUES ('rejected')", {}, &err));
+        } else {
+            try {
+                db().Execute("INSERT INTO t (txt) VALUES ('rejected')");
+            } catch (const DbError& e) {
+                err = e;
+            }
+        }
+        EXPECT_EQ(err.SqlState(), "XX000");
+        EXPECT_TRUE(err.Description().startsWith("injected failure")) << err.Description().toStdString();
+        if (inSavepoint) {
+            tx.Commit();
+        } else {
+            try {
+                tx.Commit();
+                FAIL() << "committed a transaction the server had aborted";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.SqlState(), "25P02");
+            }
+        }
+        EXPECT_EQ(Count(), inSavepoint ? 1 : 0);
+    }
+}
+
 TEST_F(ConnectionTest, CommitAfterACaughtFailureThrowsAndKeepsNothing) {
     {
         Transaction tx(db());
@@ -305,10 +340,12 @@ TEST_F(ConnectionTest, WriteWhoseAnswerIsLostIsReportedAsUnknown) {
         bool inTransaction;
         const char* fault;  // lose the answer of this statement after it ran
         long long kept;
+        bool query = false;  // sent as a query (with RETURNING), which may otherwise be run again
     } cases[] = {
         {"commit that landed", "landed", true, "COMMIT", 1},
         {"commit that did not land", "dies at commit", true, nullptr, 0},
         {"write outside a transaction", "autocommit", false, "INSERT INTO t", 1},
+        {"write through a query outside a transaction", "returning", false, "INSERT INTO t", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,6 +356,8 @@ TEST_F(ConnectionTest, WriteWhoseAnswerIsLostIsReportedAsUnknown) {
                 Transaction tx(db());
                 db().Execute("INSERT INTO t (txt) VALUES (?)", {c.text});
                 tx.Commit();
+            } else if (c.query) {
+                db().Query("INSERT INTO t (txt) VALUES (?) RETURNING id", {c.text});
             } else {
                 db().Execute("INSERT INTO t (txt) VALUES (?)", {c.text});
             }
