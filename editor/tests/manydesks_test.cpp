@@ -9,6 +9,8 @@
 #include "editor/frmnore.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctList.h"
+#include "platform/controls/ctDateSerial.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,6 +106,79 @@ TEST_F(ManyDesksTest, ASaveWaitsForTheDayAnotherDeskIsWritingAndThenSeesItsEntry
     commit.join();
     EXPECT_EQ(listed, QStringList{QStringLiteral("Held")});
     EXPECT_FALSE(e->Saved());
+}
+
+// Another desk, inside its transaction, holds the day of `held` and has entered "Held" there
+// (Ann's, with `provider`), not yet committed.
+void HoldDayWithEntry(vl::db::Connection& other, const QString& provider, const QDate& day, int start, int end,
+                      const QString& patient) {
+    other.Execute(QStringLiteral("BEGIN"));
+    vl::core::LockPlacements(other, {vl::core::Placement{.date = day, .providerId = provider, .patientId = patient}});
+    other.Execute(QStringLiteral("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext, "
+                                 "patientid, ncolor) VALUES (?, ?, ?, ?, 'Held', ?, 16711681)"),
+                  {provider, day, start, end, patient.isEmpty() ? Value() : Value(patient)});
+}
+
+// Two desks book one patient with two providers at one hour: the save waits for the
+// patient's day the other desk is writing, and then asks about that desk's entry.
+TEST_F(ManyDesksTest, ASaveWaitsForThePatientsDayAnotherDeskIsWritingWithAnotherProvider) {
+    auto e = OpenNew(1, 540, 600);
+    ChooseAnn(*e);
+    HoldDayWithEntry(other(), QStringLiteral("P2"), Day(), 540, 600, QStringLiteral("AS10001"));
+    QStringList listed;
+    AnswerConflict(false, &listed);
+    {
+        vl::test::CommitWhenBlocked commit(other());
+        e->cmdOk->click();
+        EXPECT_TRUE(commit.Waited()) << "the save did not wait for the patient's day";
+    }
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Held")});
+    EXPECT_FALSE(e->Saved());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE clinicianid = 'P1'")), 0);
+}
+
+// A stored entry moved onto another desk's entry is locked and tested where it goes, not
+// where it stood: the save waits for that day and asks about the entry found there.
+TEST_F(ManyDesksTest, AnEntryMovedOntoAnotherIsLockedAndTestedWhereItGoes) {
+    struct Case {
+        const char* name;
+        QDate date;
+        int start, end;  // where the window moves it (stored: Day(), 600 to 660)
+        int heldStart, heldEnd;
+    };
+    const Case cases[] = {
+        {"earlier on its day", Day(), 570, 630, 540, 600},
+        {"to another day", Day().addDays(1), 600, 660, 600, 660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        Entry en;
+        en.start = 600;
+        en.end = 660;
+        en.patient = QStringLiteral("AS10001");
+        const std::int32_t key = AddAppt(en);
+        auto e = OpenEdit(1, key);
+        Shown(*e);
+        e->ctedate->SetDateValue(vl::controls::DateToSerial(c.date));
+        e->ctstart->SetTimeValue(c.start);
+        e->ctend->SetTimeValue(c.end);
+        HoldDayWithEntry(other(), QStringLiteral("P1"), c.date, c.heldStart, c.heldEnd, QString());
+        QStringList listed;
+        AnswerConflict(false, &listed);
+        {
+            vl::test::CommitWhenBlocked commit(other());
+            e->cmdOk->click();
+            EXPECT_TRUE(commit.Waited()) << "the save did not wait for the day the entry goes to";
+        }
+        EXPECT_EQ(ui().Pending(), 0);
+        EXPECT_EQ(listed, QStringList{QStringLiteral("Held")});
+        EXPECT_FALSE(e->Saved());
+        auto rs = Row(QStringLiteral("SELECT dapptdate, nStartTime FROM appointments WHERE nkeyid = ?"), {key});
+        EXPECT_EQ(rs.Field("dapptdate").toDate(), Day());
+        EXPECT_EQ(rs.Int("nStartTime"), 600);
+    }
 }
 
 // Two windows on one entry: changes to different fields are both kept; the same field asks
@@ -208,6 +283,46 @@ TEST_F(ManyDesksTest, ASessionLostAtTheCommitIsToldAsSavedOrNotSaved) {
         }
         // Nothing doubled.
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), c.landed || c.committed ? 1 : 0);
+    }
+}
+
+// The same for the save of a stored entry: the user is told what became of the change.
+TEST_F(ManyDesksTest, ASessionLostAtTheCommitOfAnEditIsToldAsSavedOrNotSaved) {
+    struct Case {
+        const char* name;
+        bool committed;  // the commit runs and its answer is lost; else it fails unsent
+        QString message;
+        QString title;
+        int end;
+    };
+    const Case cases[] = {
+        {"not committed", false,
+         QStringLiteral("The connection to the database was lost while the appointment was being saved. It was not saved: "
+                        "press OK to save it again."),
+         QStringLiteral("Error"), 600},
+        {"committed", true,
+         QStringLiteral("The connection to the database was lost while the appointment was being saved. It was saved."),
+         QStringLiteral("Veltrane"), 630},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        db().Execute(QStringLiteral("DELETE FROM AuditLog"));
+        Entry en;
+        en.patient = QStringLiteral("AS10001");
+        const std::int32_t key = AddAppt(en);
+        auto e = OpenEdit(1, key);
+        Shown(*e);
+        e->ctend->SetTimeValue(630);
+        if (c.committed) vl::db::LoseNextAnswer(QStringLiteral("COMMIT"));
+        else vl::db::FailNextStatement(QStringLiteral("COMMIT"), QStringLiteral("08007"), QStringLiteral("lost"));
+        ui().ExpectMessage(c.message, c.title, vl::ui::vbOK);
+        e->cmdOk->click();
+        EXPECT_EQ(ui().Pending(), 0);
+        EXPECT_EQ(e->Saved(), c.committed);
+        EXPECT_EQ(Row(QStringLiteral("SELECT nEndTime FROM appointments WHERE nkeyid = ?"), {key}).Int("nEndTime"), c.end);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments")), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AuditLog")), c.committed ? 1 : 0);
     }
 }
 
