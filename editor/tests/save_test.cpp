@@ -267,6 +267,35 @@ TEST_F(SaveTest, FailedSaveWritesNothingKeepsTheWindowAndSendsNoReminder) {
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM roomschedule")), 1);
 }
 
+// The server rejects the audit row: the entry and its booking stand without it, the window
+// closes as saved and nothing is shown.
+TEST_F(SaveTest, AnAuditRowTheServerRejectsLeavesTheSavedEntryStanding) {
+    vl::core::State().AuditLogOn = true;
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "modified" : "added");
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        db().Execute(QStringLiteral("DELETE FROM roomschedule"));
+        std::unique_ptr<frmnore> e;
+        if (edit) {
+            Entry en;
+            en.patient = QStringLiteral("AS10001");
+            e = OpenEdit(1, AddAppt(en));
+        } else {
+            e = OpenNew(1, 540, 600);
+            ChooseAnn(*e);
+        }
+        e->ctend->SetTimeValue(630);
+        Pick(e->cborooms, QStringLiteral("Room A"));
+        vl::db::RejectNextStatement(QStringLiteral("INSERT INTO AuditLog"));
+        e->cmdOk->click();
+        EXPECT_TRUE(e->Saved());
+        EXPECT_TRUE(ui().Messages().isEmpty());
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE nEndTime = 630")), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM roomschedule WHERE croomid = ?"), {room}), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM AuditLog")), 0);
+    }
+}
+
 TEST_F(SaveTest, StoredRoomAndCategoryThatLeftTheirListsAreKept) {
     const std::int32_t gone = AddRoom(QStringLiteral("Old room"));
     AddCategory(QStringLiteral("Old type"), 4242);
