@@ -30,13 +30,13 @@ protected:
         primary.reset();
         EditorTest::TearDown();
     }
-    // The scheduler's main connection to the copy on the private primary, with the
-    // installation's standby servers.
-    void UsePrimary(const QStringList& standbys = {}) {
+    // The scheduler's main connection to the copy on the private primary (or on `first`),
+    // with the installation's standby servers.
+    void UsePrimary(const QStringList& standbys = {}, vl::test::PrivateServer* first = nullptr) {
         vl::win::InstallSettings settings = TestSettings();
         if (!standbys.isEmpty()) settings.SetValue(QStringLiteral("Database"), QStringLiteral("StandbyHosts"), standbys.join(','));
         vl::win::SetInstallSettingsOverride(settings);
-        vl::core::OpenMainConnection(primary->ConnectionString(database().Name()));
+        vl::core::OpenMainConnection((first ? first : primary.get())->ConnectionString(database().Name()));
     }
     // A new entry for Ann at that hour, booked through the editor's OK.
     std::int32_t Book(int start) {
@@ -90,6 +90,16 @@ TEST_F(ServerTest, BookingGoesOnOnThePromotedStandby) {
     EXPECT_GT(after, before);
     EXPECT_EQ(vl::core::MainDb().Reopens(), 1);
     EXPECT_EQ(Entries(*standby, database().Name()), 2);
+    EXPECT_TRUE(ui().Messages().isEmpty());
+}
+
+// Both servers up, the one configured first a standby still in recovery: the connection
+// passes it by for the primary listed after it, and the booking lands there.
+TEST_F(ServerTest, WithBothUpTheBookingLandsOnThePrimaryListedAfterAStandby) {
+    standby = vl::test::PrivateServer::StandbyOf(*primary);
+    UsePrimary({primary->SocketDir()}, standby.get());
+    EXPECT_GT(Book(540), 0);
+    EXPECT_EQ(Entries(*primary, database().Name()), 1);
     EXPECT_TRUE(ui().Messages().isEmpty());
 }
 
