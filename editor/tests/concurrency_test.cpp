@@ -66,6 +66,7 @@ protected:
 
     // What the desks were told.
     std::atomic<int> saved{0}, declined{0}, moved{0}, movedMeanwhile{0}, fieldQuestions{0}, failures{0};
+    std::atomic<int> otherFieldQuestions{0};  // about any field but the note
     void Tally(const SaveResult& r) {
         if (r.outcome == SaveResult::Outcome::Saved) ++saved;
         else if (r.outcome == SaveResult::Outcome::Declined) ++declined;
@@ -78,8 +79,13 @@ protected:
 
 TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothingAndDoubleBookNothing) {
     const vl::core::ClashQuestion reschedule = [](const vl::core::Clashes&) { return false; };
-    const FieldQuestion keepMine = [this](const FieldClash&) {
+    // Asked by desk: the note desks of the round's edit.
+    std::atomic<int> askedOf[kDesks];
+    thread_local int currentDesk = -1;
+    const FieldQuestion keepMine = [&](const FieldClash& c) {
         ++fieldQuestions;
+        if (c.field != QLatin1String("note")) ++otherFieldQuestions;
+        if (currentDesk >= 0) ++askedOf[currentDesk];
         return true;
     };
     int lostChanges = 0;
@@ -87,6 +93,8 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
         // Each round on a day of its own.
         const QDate day = Day().addDays(round);
         const int hour = 480 + round * 60;
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int savedBefore = saved, declinedBefore = declined;
         // Half the desks book P1's hour for their own patient; the other half book Room A at
         // that hour for their own provider. Every desk reschedules when shown a clash.
         AtOnce([&](int d, vl::db::Connection& db) {
@@ -95,6 +103,9 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
                                          QStringLiteral("PT%1-%2").arg(round).arg(d), room ? roomA : 0);
             Tally(SaveEditorEntry(db, e, reschedule, keepMine));
         });
+        // One of the four on P1's hour and one of the four on Room A's are written.
+        EXPECT_EQ(saved - savedBefore, 2);
+        EXPECT_EQ(declined - declinedBefore, kDesks - 2);
 
         // One row, opened by every desk: four desks change a field of their own, the others
         // all change the note.
@@ -111,7 +122,9 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
         for (const char* c : {"nStartTime", "nEndTime", "dapptdate", "cappttext", "patientid", "clinicianid", "ncolor",
                               "CapptNote", "CLOCATION", "BLOCATEICO"})
             opened.emplace_back(QLatin1String(c), loaded.value(QString::fromLatin1(c).toLower()));
+        for (std::atomic<int>& a : askedOf) a = 0;
         AtOnce([&](int d, vl::db::Connection& db) {
+            currentDesk = d;
             EntrySave e;
             e.key = key;
             e.userId = QStringLiteral("P1");
@@ -135,7 +148,19 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
                                           .end = d == 1 ? en.end + 30 : en.end, .providerId = QStringLiteral("D0"),
                                           .patientId = {}, .roomId = 0};
             Tally(SaveEditorEntry(db, e, reschedule, keepMine));
+            currentDesk = -1;
         });
+        // Of the four note desks, each but the first to write meets a note another desk wrote
+        // since it loaded, and is asked about at most one note per desk before it; the desks
+        // of their own fields are never asked.
+        int notesAsked = 0, notesDesksAsked = 0;
+        for (int d = 0; d < kDesks; ++d) {
+            if (d < 4) EXPECT_EQ(askedOf[d].load(), 0) << "desk " << d;
+            notesAsked += askedOf[d];
+            notesDesksAsked += askedOf[d] > 0;
+        }
+        EXPECT_EQ(notesDesksAsked, kDesks - 5);
+        EXPECT_LE(notesAsked, 1 + 2 + 3);
         auto row = db().Query(QStringLiteral("SELECT * FROM appointments WHERE nkeyid = ?"), {key});
         lostChanges += (row.Text("CLOCATION") != QLatin1String("Annex")) + (row.Int("nEndTime") != en.end + 30) +
                        (row.Int("ncolor") != 255) + (row.Text("cappttext") != QLatin1String("Renamed")) +
@@ -153,6 +178,7 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
             entries.push_back(AddAppt(own));
             AddBooking(roomB, entries.back(), own.start, own.end, day);
         }
+        const int movedBefore = moved, meanwhileBefore = movedMeanwhile, dragDeclinedBefore = declined;
         AtOnce([&](int d, vl::db::Connection& db) {
             const int mine = d == kDesks - 1 ? 0 : d;  // the last desk drags the first desk's entry too
             vl::core::EntryMove m;
@@ -176,6 +202,12 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
             default: ++failures; ADD_FAILURE() << r.error.Description().toStdString(); break;
             }
         });
+        // One drag onto Room B's hour at most, and the doubly dragged entry once at most;
+        // every other drag was shown its clash or told the entry had moved.
+        EXPECT_GE(moved - movedBefore, 1);
+        EXPECT_LE(moved - movedBefore, 2);
+        EXPECT_LE(movedMeanwhile - meanwhileBefore, 1);
+        EXPECT_EQ((moved - movedBefore) + (movedMeanwhile - meanwhileBefore) + (declined - dragDeclinedBefore), kDesks);
     }
 
     const long long providerOverlaps = Count(QStringLiteral(
@@ -200,9 +232,54 @@ TEST_F(ConcurrencyTest, DesksBookingMovingAndEditingTheSameHoursAtOnceLoseNothin
     // Per round: one booking of P1's hour, one of Room A's, every edit, one drag onto Room B
     // and one of the doubly dragged entry at most.
     EXPECT_EQ(saved, kRounds * (2 + kDesks));
-    EXPECT_GE(fieldQuestions, kRounds * (kDesks - 5));
-    EXPECT_LE(moved + movedMeanwhile, kRounds * 2 + kRounds);
-    EXPECT_GE(moved, kRounds);
+    EXPECT_EQ(otherFieldQuestions.load(), 0);
+}
+
+// A drag is tested where it goes: onto the provider's other entry, or with its booking onto
+// another booking of the room, it is asked about and, rescheduled, leaves everything as it was.
+TEST_F(ConcurrencyTest, ADragIsTestedWhereItGoes) {
+    struct Case {
+        const char* name;
+        bool room;  // the clash is Room B's booking; else P1's entry
+    };
+    for (const Case& c : {Case{"onto the provider's entry", false}, Case{"onto the room's booking", true}}) {
+        SCOPED_TRACE(c.name);
+        db().Execute(QStringLiteral("DELETE FROM appointments"));
+        db().Execute(QStringLiteral("DELETE FROM roomschedule"));
+        Entry dragged;
+        dragged.clinician = QStringLiteral("D1");
+        dragged.start = 540;
+        dragged.end = 570;
+        const std::int32_t key = AddAppt(dragged);
+        AddBooking(roomB, key, 540, 570, Day());
+        Entry there;
+        there.clinician = c.room ? QStringLiteral("D2") : QStringLiteral("D1");
+        there.start = 600;
+        there.end = 630;
+        AddBooking(roomB, AddAppt(there), 600, 630, Day());
+        vl::core::EntryMove m;
+        m.key = key;
+        m.fromDate = Day();
+        m.fromStart = 540;
+        m.fromEnd = 570;
+        m.to = vl::core::Placement{.key = 0, .date = Day(), .start = 600, .end = 630,
+                                   .providerId = c.room ? QString() : QStringLiteral("D1"), .patientId = {}, .roomId = 0};
+        m.roomId = c.room ? roomB : 0;
+        m.userId = QStringLiteral("P1");
+        m.now = Now();
+        std::vector<vl::core::Clashes> asked;
+        vl::core::AcceptedClashes accepted;
+        const vl::core::MoveResult r = vl::core::MoveEntry(db(), m, accepted, [&](const vl::core::Clashes& found) {
+            asked.push_back(found);
+            return false;
+        });
+        EXPECT_EQ(r.outcome, vl::core::MoveOutcome::Declined);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].entries.size(), c.room ? 0u : 1u);
+        EXPECT_EQ(asked[0].rooms.size(), c.room ? 1u : 0u);
+        EXPECT_EQ(Row(QStringLiteral("SELECT nStartTime FROM appointments WHERE nkeyid = ?"), {key}).Int("nStartTime"), 540);
+        EXPECT_EQ(Row(QStringLiteral("SELECT nStartTime FROM roomschedule WHERE apptid = ?"), {key}).Int("nStartTime"), 540);
+    }
 }
 
 }  // namespace
