@@ -130,7 +130,7 @@ TEST_F(DelRepeatTest, AFailedAuditRowDoesNotKeepTheEntry) {
     Delete([](frmdelrepeat& d) {
         d.cmdselect[0]->click();
         d.ctList1->SetCellCheck(0, 1, 1);
-        vl::db::FailNextStatement(QStringLiteral("INSERT INTO AuditLog"));
+        vl::db::RejectNextStatement(QStringLiteral("INSERT INTO AuditLog"));
         d.cmdok->click();
     });
     EXPECT_EQ(Left(keys[0]), 0);

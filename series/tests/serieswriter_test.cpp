@@ -4,11 +4,13 @@
 #include "series/tests/SeriesTest.h"
 
 #include "core/apptcodes.h"
+#include "core/bookingguard.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/controls/ctDateSerial.h"
 #include "platform/controls/ctNEdit.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
+#include "testsupport/TestDatabase.h"
 #include "views/common/ViewWindows.h"
 
 #include <QButtonGroup>
@@ -296,6 +298,34 @@ TEST_F(SeriesWriterTest, ADateBookedWhileTheUserWasAskedIsAskedAboutBeforeAnythi
     EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 3, 19));
     c.MoveNext();
     EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 4, 2));
+}
+
+// Another desk is writing the provider's day of one copy: the series waits for it, then asks
+// about the entry that desk made there, and writes the other copies.
+TEST_F(SeriesWriterTest, ASeriesWaitsForTheDayOfACopyAnotherDeskIsWriting) {
+    const std::int32_t head = Head();
+    other().Execute(QStringLiteral("BEGIN"));
+    vl::core::LockPlacements(other(), {vl::core::Placement{.date = QDate(2024, 3, 26), .providerId = QStringLiteral("P1"), .patientId = {}}});
+    other().Execute(QStringLiteral("INSERT INTO appointments (clinicianid, dapptdate, nStartTime, nEndTime, cappttext) "
+                                   "VALUES ('P1', '2024-03-26', 600, 650, 'Held')"));
+    ui().ExpectMessage(QStringLiteral("You have another appointment on 03/26/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbNo, vl::ui::vbYesNo);
+    frmRecurAppt d;
+    Weekly(d, 4);
+    {
+        vl::test::CommitWhenBlocked commit(other());
+        d.cmdRecur_Click(0);
+        EXPECT_TRUE(commit.Waited()) << "the series did not wait for the day of its copy";
+    }
+    EXPECT_EQ(ui().Pending(), 0);
+    vl::db::Recordset c = db().Query(
+        QStringLiteral("SELECT dapptdate FROM appointments WHERE repeating_ref = ? AND nkeyid <> ? ORDER BY dapptdate"),
+        {head, head});
+    ASSERT_EQ(c.RecordCount(), 2);
+    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 3, 19));
+    c.MoveNext();
+    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 4, 2));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE cappttext = 'Held'")), 1);
 }
 
 // Another desk deletes the head while the user answers: nothing is written, not even the
