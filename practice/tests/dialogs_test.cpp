@@ -172,15 +172,26 @@ TEST_F(DialogTest, EditOfARowChargedMeanwhileOrGone) {
     EXPECT_FALSE(gone.cmdOk->isEnabled());
 }
 
-// Another desk writes the provider's day in Ledgora while this desk's dialog books or moves an
-// appointment into it: the dialog's write waits for that desk, and both appointments are kept.
+// Another desk writes a provider's day in Ledgora while this desk's dialog books or moves an
+// appointment into it or out of it: the dialog's write waits for that desk, and both
+// appointments are kept.
 TEST_F(DialogTest, TheAppointmentWaitsForAnotherDeskWritingTheProvidersDay) {
     auto otherLg = ledgoraDb().OpenSecond();
-    for (const bool edit : {false, true}) {
-        SCOPED_TRACE(edit ? "moved to Adams' day" : "new");
+    struct Case {
+        const char* name;
+        bool edit;  // stored on Brown's next day, moved to Adams' day
+        bool heldWhereItStood;  // the other desk writes Brown's next day, else Adams' day
+    };
+    const Case cases[] = {
+        {"new", false, false},
+        {"moved to Adams' day", true, false},
+        {"moved away from Brown's day", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         lg().Execute("DELETE FROM ClientTransactions");
         int id = 0;
-        if (edit) {
+        if (c.edit) {
             Appt a;
             a.client = smith;
             a.provider = brown;
@@ -196,14 +207,16 @@ TEST_F(DialogTest, TheAppointmentWaitsForAnotherDeskWritingTheProvidersDay) {
         dlg.Load();
         dlg.txtdate->SetDateValue(vl::controls::DateToSerial(Day()));
         dlg.cboProviders->setCurrentIndex(dlg.cboProviders->findText("Adams, Ben"));
+        const int heldProvider = c.heldWhereItStood ? brown : adams;
+        const QDate heldDay = c.heldWhereItStood ? Day().addDays(1) : Day();
         otherLg->Execute("BEGIN");
         vl::core::Placement day;
-        day.date = Day();
-        day.providerId = "ledgora:" + QString::number(adams);
+        day.date = heldDay;
+        day.providerId = "ledgora:" + QString::number(heldProvider);
         vl::core::LockPlacements(*otherLg, {day});
         otherLg->Execute("INSERT INTO ClientTransactions (ClntID, TranID, ProvId, CtrnDate, CtrnTime, CtrnDuration, CtrnStatus) "
                          "VALUES (?, ?, ?, ?, ?, 60, 'S')",
-                         {smith, code, adams, Day(), QDateTime(Day(), QTime(10, 30))});
+                         {smith, code, heldProvider, heldDay, QDateTime(heldDay, QTime(10, 30))});
         {
             vl::test::CommitWhenBlocked commit(*otherLg);
             dlg.cmdOk_Click();
@@ -212,7 +225,8 @@ TEST_F(DialogTest, TheAppointmentWaitsForAnotherDeskWritingTheProvidersDay) {
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM ClientTransactions WHERE ProvId = ? AND CtrnDate = ?", {adams, Day()})
                       .Int("n"),
-                  2);
+                  c.heldWhereItStood ? 1 : 2);
+        EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM ClientTransactions").Int("n"), 2);
     }
 }
 
