@@ -104,7 +104,7 @@ TEST_F(DeleteApptTest, AFailingChildDeleteLeavesEverythingAsItWas) {
 
 TEST_F(DeleteApptTest, AnAuditFailureAfterTheDeleteIsNoFailedDelete) {
     const std::int32_t key = AddWithChildren(16711681, QStringLiteral("Smith"));
-    vl::db::FailNextStatement(QStringLiteral("INSERT INTO AuditLog"));
+    vl::db::RejectNextStatement(QStringLiteral("INSERT INTO AuditLog"));
     ui().ExpectMessage(kQuestion, kQuestionTitle, vl::ui::vbYes);
     DeleteSelectedAppt();
     EXPECT_EQ(Rows(key), 0);
