@@ -130,7 +130,7 @@ void CopyIcd10Codes(vl::db::Connection& conn, const std::vector<Icd10Code>& rows
     for (vl::db::Recordset ix = conn.Query(QStringLiteral(
              "SELECT x.relname, pg_catalog.pg_get_indexdef(i.indexrelid) AS def FROM pg_catalog.pg_index i "
              "JOIN pg_catalog.pg_class t ON t.oid = i.indrelid JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
-             "WHERE lower(t.relname) = lower(?) AND pg_catalog.pg_table_is_visible(t.oid) AND NOT i.indisunique "
+             "WHERE t.relname = lower(?) AND pg_catalog.pg_table_is_visible(t.oid) AND NOT i.indisunique "
              "ORDER BY x.relname"),
              {QStringLiteral("ICD10")});
          !ix.Eof(); ix.MoveNext()) {
@@ -176,9 +176,13 @@ void LoadIcd10Content(const StepContext& ctx, const QString& encipheredFile) {
     const QByteArray plain = DecryptICDFile(path, settings.icd10Passphrase);
     std::vector<Icd10Code> rows;
     QString why;
+    // A wrong passphrase passes the cipher's padding check about once in 256: then only the
+    // list check finds it out.
     if (!ParseIcd10List(plain, &rows, &why))
-        throw DbError(QStringLiteral("The ICD-10 content file %1 was not loaded: it is not the expected code list. %2")
-                          .arg(QFileInfo(path).fileName(), why));
+        throw DbError(QStringLiteral("The ICD-10 content file %1 was not loaded: it is not the expected code list. %2 "
+                                     "The passphrase may be wrong (the installation setting [Content] ICD10Passphrase "
+                                     "in %3) or the file damaged.")
+                          .arg(QFileInfo(path).fileName(), why, QDir::toNativeSeparators(settings.sourceFile)));
     if (!ctx.product || !ctx.product->IsOpen())
         throw DbError(QStringLiteral("The connection to the database is not open."), "08003");
     CopyIcd10Codes(*ctx.product, rows, progress2);

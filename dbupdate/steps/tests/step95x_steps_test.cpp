@@ -237,6 +237,9 @@ TEST_F(Steps95xTest, Step955StopsWithNothingInsertedForABadPassphraseOrList) {
         {"second line bad", "F42\t300.3\ta\tb\r\nnot a code\r\n", vl::test::kTestPassphrase, vl::test::kTestPassphrase,
          "Line 2"},
         {"no passphrase", vl::test::SmallIcd10List(), vl::test::kTestPassphrase, "", "ICD10Passphrase is not set"},
+        // What a wrong passphrase gives when its bytes happen to pass the padding check.
+        {"deciphered bytes that are no list", QByteArray("\x9c\x01\xfe\x17\x80\t\x05", 7), vl::test::kTestPassphrase,
+         vl::test::kTestPassphrase, "The passphrase may be wrong (the installation setting [Content] ICD10Passphrase in "},
     };
     ctx.silentMode = true;  // no notice: the failure is what is looked at
     for (const Case& c : cases) {
