@@ -58,7 +58,7 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
         "SELECT c.oid::bigint AS reloid, a.attnum AS attnum, format_type(a.atttypid, a.atttypmod) AS coltype, "
         "a.attnotnull AS notnull FROM pg_catalog.pg_attribute a "
         "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE lower(c.relname) = lower(?) AND lower(a.attname) = lower(?) AND a.attnum > 0 AND NOT a.attisdropped "
+        "WHERE c.relname = lower(?) AND a.attname = lower(?) AND a.attnum > 0 AND NOT a.attisdropped "
         "AND c.relkind IN ('r', 'p') AND n.nspname = ANY (current_schemas(false)) "
         "ORDER BY array_position(current_schemas(false), n.nspname) LIMIT 1",
         {table, column});
@@ -70,7 +70,7 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
     const long long relOid = col.Int("reloid");
     const long long attnum = col.Int("attnum");
 
-    // Every view that reads the column, then every view built on those, deepest last.
+    // Every view (plain or materialized) that reads the column, then every view built on those, deepest last.
     auto views = conn.Query(
         "WITH RECURSIVE deps(oid, depth) AS ("
         " SELECT r.ev_class, 1 FROM pg_catalog.pg_depend d JOIN pg_catalog.pg_rewrite r ON r.oid = d.objid"
@@ -82,9 +82,10 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
         " WHERE d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.refclassid = 'pg_catalog.pg_class'::regclass"
         " AND r.ev_class <> deps.oid AND deps.depth < 50)"
         " SELECT n.nspname AS schemaname, v.relname AS viewname, max(deps.depth) AS depth,"
-        " pg_catalog.pg_get_viewdef(v.oid) AS definition, v.oid::bigint AS viewoid"
+        " pg_catalog.pg_get_viewdef(v.oid) AS definition, v.oid::bigint AS viewoid,"
+        " v.relkind = 'm' AS materialized, v.relispopulated AS populated"
         " FROM deps JOIN pg_catalog.pg_class v ON v.oid = deps.oid"
-        " JOIN pg_catalog.pg_namespace n ON n.oid = v.relnamespace WHERE v.relkind = 'v'"
+        " JOIN pg_catalog.pg_namespace n ON n.oid = v.relnamespace WHERE v.relkind IN ('v', 'm')"
         " GROUP BY n.nspname, v.relname, v.oid ORDER BY max(deps.depth), v.relname",
         {relOid, attnum});
     if (views.Eof()) {
@@ -95,23 +96,27 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
         QString name;
         QString definition;
         long long oid;
-        QStringList restore;  // owner, options, grants and comments, as statements
+        QStringList restore;  // owner, options, grants, comments and a materialized view's indexes, as statements
+        QString kind;         // "VIEW" or "MATERIALIZED VIEW"
+        bool populated = true;
     };
     std::vector<View> list;
     for (; !views.Eof(); views.MoveNext())
         list.push_back({vl::db::Connection::QuoteIdentifier(views.Text("schemaname")) + "." +
                             vl::db::Connection::QuoteIdentifier(views.Text("viewname")),
-                        views.Text("definition"), views.Int("viewoid"), {}});
+                        views.Text("definition"), views.Int("viewoid"), {},
+                        views.Switch("materialized") ? QStringLiteral("MATERIALIZED VIEW") : QStringLiteral("VIEW"),
+                        views.Switch("populated")});
     // A re-created view would belong to whoever runs the update and lose the rights and
     // comments the practice gave it: the server writes the statements that give them back
     // (names and texts quoted by format()), read before the drop.
     for (View& v : list) {
         auto rs = conn.Query(
-            "WITH v AS (SELECT c.relowner, c.relacl, c.reloptions, CAST(? AS text) AS name FROM pg_catalog.pg_class c "
-            " WHERE c.oid = CAST(? AS bigint)::oid) "
-            "SELECT 1 AS ord, format('ALTER VIEW %s OWNER TO %I', v.name, pg_catalog.pg_get_userbyid(v.relowner)) AS sql "
+            "WITH v AS (SELECT c.relowner, c.relacl, c.reloptions, CAST(? AS text) AS name, CAST(? AS text) AS kind "
+            " FROM pg_catalog.pg_class c WHERE c.oid = CAST(? AS bigint)::oid) "
+            "SELECT 1 AS ord, format('ALTER %s %s OWNER TO %I', v.kind, v.name, pg_catalog.pg_get_userbyid(v.relowner)) AS sql "
             " FROM v "
-            "UNION ALL SELECT 2, format('ALTER VIEW %s SET (%s)', v.name, array_to_string(v.reloptions, ', ')) FROM v "
+            "UNION ALL SELECT 2, format('ALTER %s %s SET (%s)', v.kind, v.name, array_to_string(v.reloptions, ', ')) FROM v "
             " WHERE v.reloptions IS NOT NULL "
             "UNION ALL SELECT 3, format('REVOKE ALL ON %s FROM PUBLIC, %I', v.name, pg_catalog.pg_get_userbyid(v.relowner)) "
             " FROM v WHERE v.relacl IS NOT NULL "
@@ -119,23 +124,29 @@ void ChangeColumnType(const StepContext& ctx, const QString& table, const QStrin
             " CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) END, "
             " CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END) "
             " FROM v, aclexplode(v.relacl) a "
-            "UNION ALL SELECT 5, format('COMMENT ON VIEW %s IS %L', v.name, d.description) FROM v, pg_catalog.pg_description d "
+            "UNION ALL SELECT 5, format('COMMENT ON %s %s IS %L', v.kind, v.name, d.description) FROM v, pg_catalog.pg_description d "
             " WHERE d.objoid = CAST(? AS bigint)::oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0 "
             "UNION ALL SELECT 6, format('COMMENT ON COLUMN %s.%I IS %L', v.name, a.attname, d.description) "
             " FROM v, pg_catalog.pg_description d JOIN pg_catalog.pg_attribute a ON a.attrelid = d.objoid "
             " AND a.attnum = d.objsubid WHERE d.objoid = CAST(? AS bigint)::oid "
             " AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid > 0 "
+            "UNION ALL SELECT 7, pg_catalog.pg_get_indexdef(i.indexrelid) FROM pg_catalog.pg_index i "
+            " WHERE i.indrelid = CAST(? AS bigint)::oid "
             "ORDER BY 1, 2",
-            {v.name, v.oid, v.oid, v.oid});
+            {v.name, v.kind, v.oid, v.oid, v.oid, v.oid});
         for (; !rs.Eof(); rs.MoveNext()) v.restore << rs.Text("sql");
     }
     // Inside a caller's transaction the change simply joins it.
     std::optional<vl::db::Transaction> tx;
     if (!conn.InTransaction()) tx.emplace(conn);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) conn.Execute("DROP VIEW " + it->name);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) conn.Execute("DROP " + it->kind + " " + it->name);
     conn.Execute(alter);
     for (const View& v : list) {
-        conn.Execute("CREATE VIEW " + v.name + " AS " + v.definition);
+        QString definition = v.definition.trimmed();
+        if (definition.endsWith(QLatin1Char(';'))) definition.chop(1);
+        conn.Execute("CREATE " + v.kind + " " + v.name + " AS " + definition +
+                     (v.kind == QLatin1String("VIEW") ? QString()
+                                                      : v.populated ? QStringLiteral(" WITH DATA") : QStringLiteral(" WITH NO DATA")));
         for (const QString& statement : v.restore) conn.Execute(statement);
     }
     if (tx) tx->Commit();

@@ -96,6 +96,30 @@ TEST_F(Step905Test, NarrowColumnsAreWidenedWideOnesLeftAlone) {
     }
 }
 
+// A practice's views over the column the step widens, a materialized one among them (with
+// its index, comment and a plain view built on it): each is made again over the wider
+// column, as it was and with its rows; one never filled stays unfilled.
+TEST_F(Step905Test, ViewsOverUserFieldDefaultAreMadeAgainAlsoAMaterializedOne) {
+    ScriptedUi ui;
+    UseIcd9File(Icd9Lines(3));
+    db().Execute("INSERT INTO UserFormFields (UserFieldName, UserFieldDefault) VALUES ('mood', 'calm')");
+    db().Execute("CREATE MATERIALIZED VIEW mvFields AS SELECT UserFieldName, UserFieldDefault FROM UserFormFields");
+    db().Execute("CREATE INDEX mvFields_name ON mvFields (UserFieldName)");
+    db().Execute("COMMENT ON MATERIALIZED VIEW mvFields IS 'practice report'");
+    db().Execute("CREATE VIEW vFields AS SELECT UserFieldDefault FROM mvFields");
+    db().Execute("CREATE MATERIALIZED VIEW mvEmpty AS SELECT UserFieldDefault FROM UserFormFields WITH NO DATA");
+    Update905(ctx);
+    EXPECT_EQ(GetColumnSize(&db(), "UserFormFields", "UserFieldDefault"), 2147483647);
+    EXPECT_EQ(Dump(db(), "SELECT relname, relkind, CASE WHEN relispopulated THEN 'filled' ELSE 'empty' END FROM pg_class "
+                         "WHERE relname IN ('mvfields', 'mvfields_name', 'vfields', 'mvempty') ORDER BY 1"),
+              QStringList({"mvempty|m|empty", "mvfields|m|filled", "mvfields_name|i|filled", "vfields|v|filled"}));
+    EXPECT_EQ(Dump(db(), "SELECT UserFieldName, UserFieldDefault FROM mvFields"), QStringList{"mood|calm"});
+    EXPECT_EQ(Dump(db(), "SELECT obj_description('mvfields'::regclass, 'pg_class')"), QStringList{"practice report"});
+    EXPECT_EQ(Dump(db(), "SELECT data_type FROM information_schema.columns WHERE table_name = 'vfields'"),
+              QStringList{"text"});
+    EXPECT_EQ(Count("SchemaInfo Where Version = 905"), 1);
+}
+
 TEST_F(Step905Test, AFilledIcd9TableIsLeftAloneAndTheBarStaysAtFifty) {
     ScriptedUi ui;
     db().Execute(ICDTable());
