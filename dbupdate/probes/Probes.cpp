@@ -20,7 +20,7 @@ const QString kUserSchema = QStringLiteral("n.nspname !~ '^pg_' AND n.nspname <>
 const QString kVisibleRelation = QStringLiteral(
     "SELECT c.oid, n.nspname, c.relname FROM pg_catalog.pg_class c "
     "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-    "WHERE lower(c.relname) = lower(CAST(? AS text)) AND c.relkind IN ('r','p','v','m','f') "
+    "WHERE c.relname = lower(CAST(? AS text)) AND c.relkind IN ('r','p','v','m','f') "
     "AND n.nspname = ANY (current_schemas(false)) "
     "ORDER BY array_position(current_schemas(false), n.nspname), c.relname LIMIT 1");
 
@@ -52,7 +52,7 @@ std::optional<ColumnInfo> FindColumn(Connection* conn, const QString& table, con
         "SELECT t.nspname, t.relname, a.attname, ty.typname, a.atttypmod, ty.typlen, ty.typcategory, "
         "(d.adrelid IS NOT NULL) AS hasdefault "
         "FROM t JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped "
-        "AND lower(a.attname) = lower(CAST(? AS text)) "
+        "AND a.attname = lower(CAST(? AS text)) "
         "JOIN pg_catalog.pg_type ty ON ty.oid = a.atttypid "
         "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum")
                             .arg(kVisibleRelation);
@@ -125,7 +125,7 @@ std::optional<Recordset> TryQuery(Connection* conn, const QString& sql, const Pa
 bool IsTableThere(Connection* conn, const QString& table) {
     return Exists(conn,
                   "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                  "WHERE lower(c.relname) = lower(CAST(? AS text)) AND c.relkind IN ('r','p') AND " + kUserSchema,
+                  "WHERE c.relname = lower(CAST(? AS text)) AND c.relkind IN ('r','p') AND " + kUserSchema,
                   {table});
 }
 
@@ -134,21 +134,21 @@ bool IsTableThereCVIMaster(Connection* master, const QString& stable) { return I
 bool IsViewThere(Connection* conn, const QString& view) {
     return Exists(conn,
                   "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                  "WHERE lower(c.relname) = lower(CAST(? AS text)) AND c.relkind = 'v' AND " + kUserSchema,
+                  "WHERE c.relname = lower(CAST(? AS text)) AND c.relkind = 'v' AND " + kUserSchema,
                   {view});
 }
 
 bool IsIndexThere(Connection* conn, const QString& index) {
     return Exists(conn,
                   "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                  "WHERE lower(c.relname) = lower(CAST(? AS text)) AND c.relkind IN ('i','I') AND " + kUserSchema,
+                  "WHERE c.relname = lower(CAST(? AS text)) AND c.relkind IN ('i','I') AND " + kUserSchema,
                   {index});
 }
 
 bool IsFunctionThere(Connection* conn, const QString& function) {
     return Exists(conn,
                   "SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                  "WHERE n.nspname = 'dbo' AND lower(p.proname) = lower(CAST(? AS text)) AND p.prokind = 'f'",
+                  "WHERE n.nspname = 'dbo' AND p.proname = lower(CAST(? AS text)) AND p.prokind = 'f'",
                   {function});
 }
 
@@ -197,7 +197,7 @@ QString GetDropPKSQL(Connection* conn, const QString& table) {
                        "SELECT con.conname FROM pg_catalog.pg_constraint con "
                        "JOIN pg_catalog.pg_class c ON c.oid = con.conrelid "
                        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE con.contype = 'p' AND lower(c.relname) = lower(CAST(? AS text)) AND " + kUserSchema +
+                       "WHERE con.contype = 'p' AND c.relname = lower(CAST(? AS text)) AND " + kUserSchema +
                            " ORDER BY (n.nspname = ANY (current_schemas(false))) DESC LIMIT 1",
                        {table});
     if (!rs || rs->Eof() || rs->Field("conname").isNull()) return QString();

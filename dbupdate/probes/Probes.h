@@ -6,7 +6,8 @@
 // under a savepoint, so a failing probe leaves the caller's transaction usable.
 //
 // Names of tables and columns are the program's fixed names and compare without regard
-// to case; they are looked up in the catalogue (bound, compared by lower()) and only the
+// to case, as unquoted names do: the catalogue is searched for exactly the name an unquoted
+// statement reaches (the bound name in lower case), and only the
 // catalogue's own spelling, quoted, ever reaches a query text. Values are bound.
 //
 // A null or closed connection counts as "no connection".

@@ -23,7 +23,7 @@ QString IfTableMissing(const QString& table, const QString& batch) {
                              "BEGIN "
                              "IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE lower(c.relname) = lower('%1') AND c.relkind IN ('r','p') "
+                             "WHERE c.relname = lower('%1') AND c.relkind IN ('r','p') "
                              "AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema') THEN "
                              "EXECUTE $%2$%3$%2$; "
                              "END IF; END ")

@@ -115,7 +115,7 @@ void UpdateAuthSessionsPK(StepContext& ctx) {
         " where a.attrelid = k.conrelid and a.attnum = ANY (k.conkey)) AS keycolumns "
         "from pg_catalog.pg_constraint k join pg_catalog.pg_class t on t.oid = k.conrelid "
         "join pg_catalog.pg_namespace n on n.oid = t.relnamespace "
-        "where k.contype = 'p' and lower(t.relname) = lower(?) and n.nspname = 'dbo'",
+        "where k.contype = 'p' and t.relname = lower(?) and n.nspname = 'dbo'",
         {"authsessions"});
     const bool keyThere = !key.Eof();
     if (keyThere && key.Text("keycolumns") == QLatin1String("additional_nbr,authoriz_nbr,patient_id,session_id")) return;

@@ -20,7 +20,11 @@ protected:
             "CREATE TABLE probe_things (Id integer PRIMARY KEY, Name varchar(40), Notes text, "
             "  Flag smallint DEFAULT 0, Amount numeric(19,4), Created timestamp(3), Code char(3), Blob bytea, "
             "  Big bigint, Ratio double precision, Tiny smallint);"
-            "CREATE TABLE \"MixedCase\" (\"CamelCol\" varchar(10), Plain integer CONSTRAINT df_named DEFAULT 5);"
+            "CREATE TABLE MixedCase (CamelCol varchar(10), Plain integer CONSTRAINT df_named DEFAULT 5);"
+            // Quoted twins of the names above, which no unquoted statement reaches.
+            "CREATE TABLE \"Probe_Things\" (\"Name\" varchar(40), \"Extra\" integer);"
+            "CREATE TABLE \"Only_Quoted\" (\"Col\" integer);"
+            "CREATE INDEX \"IX_Only_Quoted\" ON \"Only_Quoted\" (\"Col\");"
             "CREATE TABLE KeyedQuoted (k integer CONSTRAINT \"PK_KeyedQuoted\" PRIMARY KEY);"
             "CREATE TABLE empty_table (col1 integer);"
             "CREATE SCHEMA elsewhere; CREATE TABLE elsewhere.far_table (x integer);"
@@ -33,7 +37,7 @@ protected:
         db().Execute("INSERT INTO probe_things (Id, Name, Notes, Code, Tiny) VALUES (?, ?, ?, ?, ?)",
                      {1, "O'Brien", "", "abc", 3});
         db().Execute("INSERT INTO probe_things (Id, Name, Notes) VALUES (?, ?, ?)", {2, "Alpha", "7"});
-        db().Execute("INSERT INTO \"MixedCase\" (\"CamelCol\") VALUES (?)", {"Camel"});
+        db().Execute("INSERT INTO MixedCase (CamelCol) VALUES (?)", {"Camel"});
     }
     vl::db::Connection* c() { return &db(); }
 };
@@ -41,6 +45,7 @@ protected:
 TEST_F(ProbeTest, IsTableThere) {
     struct Case { const char* name; bool expected; } cases[] = {
         {"probe_things", true}, {"PROBE_Things", true}, {"mixedcase", true}, {"MIXEDCASE", true},
+        {"Only_Quoted", false}, {"only_quoted", false},  // what unquoted statements reach, exactly
         {"far_table", true},  // any schema of the database, as the catalogue lists them
         {"probe_view", false}, {"ix_probe_name", false}, {"no_such_table", false},
         {"", false}, {"bad'name; drop table probe_things", false}, {"pg_class", false},
@@ -56,7 +61,8 @@ TEST_F(ProbeTest, IsViewIndexAndFunctionThere) {
 
     EXPECT_TRUE(IsIndexThere(c(), "IX_Probe_Name"));
     EXPECT_TRUE(IsIndexThere(c(), "ix_empty"));  // on any table
-    EXPECT_TRUE(IsIndexThere(c(), "PK_KeyedQuoted"));
+    EXPECT_FALSE(IsIndexThere(c(), "PK_KeyedQuoted"));  // quoted: no unquoted statement reaches it
+    EXPECT_FALSE(IsIndexThere(c(), "IX_Only_Quoted"));
     EXPECT_FALSE(IsIndexThere(c(), "probe_things"));
     EXPECT_FALSE(IsIndexThere(c(), "ix_nothing"));
 
@@ -70,6 +76,8 @@ TEST_F(ProbeTest, IsViewIndexAndFunctionThere) {
 TEST_F(ProbeTest, IsColThere) {
     struct Case { const char* table; const char* column; bool expected; } cases[] = {
         {"probe_things", "Name", true}, {"PROBE_THINGS", "nAmE", true}, {"MixedCase", "camelcol", true},
+        {"Probe_Things", "Extra", false},  // a column of the quoted twin only
+        {"Only_Quoted", "Col", false},
         {"empty_table", "col1", true},   // no rows needed
         {"probe_view", "id", true},      // a view reads like a table
         {"probe_things", "Nmae", false}, {"no_table", "Name", false},
@@ -96,7 +104,7 @@ TEST_F(ProbeTest, ColumnTypeAndSize) {
 TEST_F(ProbeTest, GetDefaultConstraintName) {
     struct Case { const char* table; const char* column; const char* expected; } cases[] = {
         {"probe_things", "Flag", "DF_probe_things_flag"},  // the server's default
-        {"MIXEDCASE", "plain", "DF_MixedCase_plain"},      // a named one: names are not kept
+        {"MIXEDCASE", "plain", "DF_mixedcase_plain"},      // a named one: names are not kept
         {"probe_things", "Name", ""},
         {"probe_things", "NoSuch", ""},
         {"no_table", "Flag", ""},

@@ -297,6 +297,17 @@ TEST_F(StepsTest, ExistingUserPreferencesIsNotRecreated) {
     EXPECT_TRUE(IsValueThere(&db(), "SchemaInfo", "version", "904"));
 }
 
+// A table spelled with quotes beside the missing one is not it: the step makes the table
+// its unquoted statements reach, and seeds it; the twin is left as it was.
+TEST_F(StepsTest, AQuotedTwinDoesNotStandInForTheMissingUserPreferences) {
+    db().Execute("CREATE TABLE SchemaInfo (Version integer); CREATE TABLE \"User_Preferences\" (note text)");
+    Update904(ctx);
+    EXPECT_TRUE(IsColThere(&db(), "User_Preferences", "UP_DateCreated"));
+    EXPECT_EQ(Dump(db(), "SELECT count(*) FROM User_Preferences"), QStringList{"12"});
+    EXPECT_EQ(Dump(db(), "SELECT count(*) FROM \"User_Preferences\""), QStringList{"0"});
+    EXPECT_TRUE(IsValueThere(&db(), "SchemaInfo", "version", "904"));
+}
+
 TEST_F(StepsTest, AMissingBaseTableStopsTheStep) {
     db().Execute("DROP TABLE appointments CASCADE");
     EXPECT_THROW(Update901(ctx), vl::db::DbError);
