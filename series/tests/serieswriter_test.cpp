@@ -47,6 +47,15 @@ protected:
         d.txtRecrMaxEvents->SetValue(count);
     }
     QString Title() { return vl::ui::ProgramTitle(); }
+    // The dates of the head's copies, in order.
+    QList<QDate> CopyDates(std::int32_t head) {
+        QList<QDate> dates;
+        vl::db::Recordset c = db().Query(
+            QStringLiteral("SELECT dapptdate FROM appointments WHERE repeating_ref = ? AND nkeyid <> ? ORDER BY dapptdate"),
+            {head, head});
+        for (; !c.Eof(); c.MoveNext()) dates << c.Field("dapptdate").toDate();
+        return dates;
+    }
     // The one copy that a weekly series of two dates makes of `e`: its `columns`.
     vl::db::Recordset OneCopy(const Entry& e, const QString& columns) {
         const std::int32_t head = Head(e);
@@ -291,13 +300,7 @@ TEST_F(SeriesWriterTest, ADateBookedWhileTheUserWasAskedIsAskedAboutBeforeAnythi
     Weekly(d, 4);
     d.cmdRecur_Click(0);
     EXPECT_EQ(ui().Pending(), 0);
-    vl::db::Recordset c = db().Query(
-        QStringLiteral("SELECT dapptdate FROM appointments WHERE repeating_ref = ? AND nkeyid <> ? ORDER BY dapptdate"),
-        {head, head});
-    ASSERT_EQ(c.RecordCount(), 2);
-    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 3, 19));
-    c.MoveNext();
-    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 4, 2));
+    EXPECT_EQ(CopyDates(head), (QList<QDate>{QDate(2024, 3, 19), QDate(2024, 4, 2)}));
 }
 
 // Another desk is writing the provider's day of one copy: the series waits for it, then asks
@@ -318,13 +321,7 @@ TEST_F(SeriesWriterTest, ASeriesWaitsForTheDayOfACopyAnotherDeskIsWriting) {
         EXPECT_TRUE(commit.Waited()) << "the series did not wait for the day of its copy";
     }
     EXPECT_EQ(ui().Pending(), 0);
-    vl::db::Recordset c = db().Query(
-        QStringLiteral("SELECT dapptdate FROM appointments WHERE repeating_ref = ? AND nkeyid <> ? ORDER BY dapptdate"),
-        {head, head});
-    ASSERT_EQ(c.RecordCount(), 2);
-    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 3, 19));
-    c.MoveNext();
-    EXPECT_EQ(c.Field("dapptdate").toDate(), QDate(2024, 4, 2));
+    EXPECT_EQ(CopyDates(head), (QList<QDate>{QDate(2024, 3, 19), QDate(2024, 4, 2)}));
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE cappttext = 'Held'")), 1);
 }
 
