@@ -25,7 +25,9 @@ void Run(const QString& program, const QStringList& args, const QString& what) {
 
 PrivateServer::PrivateServer(const QString& dir) : dir_(dir) {}
 
-PrivateServer::PrivateServer(const Options& options) {
+PrivateServer::PrivateServer(const Options& options) : PrivateServer(options, Security()) {}
+
+PrivateServer::PrivateServer(const Options& options, const Security& security) {
     if (ServerBinDir().isEmpty()) throw std::runtime_error("PostgreSQL's server programs are not installed");
     dir_ = MakeServerFolder("vlps-");
     if (dir_.isEmpty()) throw std::runtime_error("cannot make a folder for a private server");
@@ -37,7 +39,55 @@ PrivateServer::PrivateServer(const Options& options) {
         throw;
     }
     startOptions_ = QStringLiteral("-c listen_addresses='%1' -c fsync=off -c full_page_writes=off").arg(options.tcpAddress);
-    Start();
+    try {
+        if (security.tls) {
+            MakeCertificates(options.tcpAddress);
+            startOptions_ += QStringLiteral(" -c ssl=on -c ssl_cert_file=%1/server.crt -c ssl_key_file=%1/server.key").arg(dir_);
+        }
+        if (!security.password.isEmpty()) {
+            QFile hba(dir_ + "/hba.conf");
+            if (!hba.open(QIODevice::WriteOnly) ||
+                hba.write("local all all trust\nlocal replication all trust\nhost all all 0.0.0.0/0 scram-sha-256\n") < 0)
+                throw std::runtime_error("cannot write the private server's hba file");
+            hba.close();
+            startOptions_ += QStringLiteral(" -c hba_file=%1/hba.conf").arg(dir_);
+        }
+        Start();
+        if (!security.password.isEmpty()) {
+            vl::db::Connection admin;
+            admin.Open(ConnectionString("postgres"));
+            admin.Execute("SELECT set_config('vl.password', ?, false)", {security.password});
+            admin.Execute("DO $$ BEGIN EXECUTE format('ALTER ROLE postgres PASSWORD %L', "
+                          "current_setting('vl.password')); END $$");
+        }
+    } catch (...) {
+        try {
+            Stop();
+        } catch (const std::exception&) {
+        }
+        QDir(dir_).removeRecursively();
+        throw;
+    }
+}
+
+void PrivateServer::MakeCertificates(const QString& address) {
+    // Made by the server's user, so that it owns the key as the server demands.
+    const QString openssl = QStringLiteral("/usr/bin/openssl");
+    const QString ec = QStringLiteral("ec"), curve = QStringLiteral("ec_paramgen_curve:prime256v1");
+    Run(openssl, {"req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-days", "2", "-subj", "/CN=vl test authority",
+                  "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                  "-keyout", dir_ + "/ca.key", "-out", dir_ + "/ca.crt"},
+        "the test authority could not be made");
+    Run(openssl, {"req", "-new", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-subj", "/CN=" + address, "-keyout",
+                  dir_ + "/server.key", "-out", dir_ + "/server.csr"},
+        "the server's key could not be made");
+    QFile ext(dir_ + "/server.ext");
+    if (!ext.open(QIODevice::WriteOnly) || ext.write(("subjectAltName=IP:" + address + "\n").toUtf8()) < 0)
+        throw std::runtime_error("cannot write the certificate's extensions");
+    ext.close();
+    Run(openssl, {"x509", "-req", "-in", dir_ + "/server.csr", "-CA", dir_ + "/ca.crt", "-CAkey", dir_ + "/ca.key",
+                  "-CAcreateserial", "-days", "2", "-extfile", dir_ + "/server.ext", "-out", dir_ + "/server.crt"},
+        "the server's certificate could not be signed");
 }
 
 std::unique_ptr<PrivateServer> PrivateServer::StandbyOf(const PrivateServer& primary) {

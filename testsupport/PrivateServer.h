@@ -14,7 +14,15 @@ public:
     struct Options {
         QString tcpAddress;  // "" for the socket only; else it listens on port 5432 there too
     };
+    struct Security {
+        // With a password, a TCP login needs it (SCRAM); the socket stays without one.
+        QString password;
+        // ssl=on with a certificate for tcpAddress (an IP address), signed by a certificate
+        // authority made for this server alone (CaFile()).
+        bool tls = false;
+    };
     // A new primary, started. Throws std::runtime_error when it cannot be made.
+    PrivateServer(const Options& options, const Security& security);
     explicit PrivateServer(const Options& options);
     PrivateServer() : PrivateServer(Options()) {}
     // A streaming standby of `primary`, started and connected.
@@ -24,6 +32,8 @@ public:
     PrivateServer& operator=(const PrivateServer&) = delete;
 
     const QString& SocketDir() const { return dir_; }
+    // The certificate of the authority that signed a TLS server's certificate.
+    QString CaFile() const { return dir_ + "/ca.crt"; }
     // Product-shape connection string over the socket.
     QString ConnectionString(const QString& database) const;
 
@@ -35,6 +45,7 @@ public:
 
 private:
     explicit PrivateServer(const QString& dir);
+    void MakeCertificates(const QString& address);
     QString dir_;
     QString startOptions_;
     bool running_ = false;

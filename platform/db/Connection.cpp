@@ -1,5 +1,7 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/LinkSecurity.h"
+
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
@@ -387,6 +389,9 @@ void Connection::Open(const ConnectionParams& p) {
     auto add = [&](const char* k, const QByteArray& v) {
         if (!v.isEmpty()) { keys.push_back(k); vals.push_back(v.constData()); }
     };
+    // First, so that what follows overrides it; libpq expands it (expand_dbname below).
+    const LinkKeywords link = BuildLinkKeywords(p, hostList);
+    add("dbname", link.fence);
     add("host", host);
     if (std::any_of(portList.begin(), portList.end(), [](const QString& x) { return !x.isEmpty(); }))
         add("port", port);
@@ -416,22 +421,21 @@ void Connection::Open(const ConnectionParams& p) {
                      interval = QByteArray::number(std::max(1, p.keepaliveIntervalSeconds)),
                      count = QByteArray::number(std::max(1, p.keepaliveCount)),
                      userTimeout = QByteArray::number(userTimeoutMs);
-    const QByteArray sslMode = p.sslMode.toUtf8(), sslRootCert = p.sslRootCert.toUtf8();
     if (tcp) {
         add("keepalives", on);
         add("keepalives_idle", idle);
         add("keepalives_interval", interval);
         add("keepalives_count", count);
         if (userTimeoutMs > 0) add("tcp_user_timeout", userTimeout);
-        add("sslmode", sslMode);
-        add("sslrootcert", sslRootCert);
     }
+    for (const auto& [key, value] : link.tls) add(key.constData(), value);
     keys.push_back(nullptr);
     vals.push_back(nullptr);
-    PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 0);
+    PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 1);
     if (!c || PQstatus(c) != CONNECTION_OK) {
         // The server's message; it never repeats the password.
-        QString msg = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+        QString msg = c ? ExplainConnectFailure(QString::fromUtf8(PQerrorMessage(c)).trimmed(), link)
+                        : QStringLiteral("out of memory");
         if (c) PQfinish(c);
         throw DbError(msg.isEmpty() ? QStringLiteral("Cannot connect to the database server.") : msg, "08001");
     }

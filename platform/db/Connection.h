@@ -41,7 +41,11 @@ struct ConnectionParams {
     // How long sent data may stay unacknowledged before a TCP connection counts as lost
     // (also while connecting); 0 leaves the system's retransmission time (a quarter of an hour).
     int tcpUserTimeoutMs = 0;
-    QString sslMode;      // libpq's sslmode for a TCP host; "" leaves libpq's default
+    // TLS (see LinkSecurity.h). For a host that is not a socket or loopback, "" means require;
+    // a weaker mode set here is taken as the installation's explicit choice. channelBinding ""
+    // means require with a TLS mode; "prefer" or "disable" lowers only that.
+    QString sslMode;
+    QString channelBinding;
     QString sslRootCert;  // file of the trusted certificate authorities, for verify-ca/verify-full
     // Further servers, "host[:port]" or a socket folder each. With any, the connection goes
     // to whichever of host and standbys takes writes (after a failover: the promoted standby).

@@ -82,6 +82,13 @@ QString Derive(InstallSettings& s, const QString& file) {
                  .arg(kWhat, file, modes.join(", ")));
         s.sslMode.clear();
     }
+    s.channelBinding = s.Value("Database", "ChannelBinding").toLower();
+    static const QStringList bindings = {"disable", "prefer", "require"};
+    if (!s.channelBinding.isEmpty() && !bindings.contains(s.channelBinding)) {
+        note(QStringLiteral("The %1 %2 has a [Database] ChannelBinding that is not one of %3.")
+                 .arg(kWhat, file, bindings.join(", ")));
+        s.channelBinding.clear();
+    }
     s.sslRootCert = s.Value("Database", "SslRootCert");
 
     const QString shiftText = s.Value("Scrambler", "ScrambleShift");

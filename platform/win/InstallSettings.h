@@ -35,9 +35,15 @@
 //                              folder, comma-separated; default none. With any, both programs
 //                              connect to whichever server takes writes (Data Source first)
 //   SslMode=                   for a server reached over TCP: disable, allow, prefer, require,
-//                              verify-ca or verify-full; default: the client library's (prefer)
+//                              verify-ca or verify-full; default for a server that is not on
+//                              loopback: require (below require lowers the rule that a password
+//                              goes over the network only encrypted); on loopback the client
+//                              library's (prefer). Also for the Ledgora link
+//   ChannelBinding=            require, prefer or disable; default require with a TLS mode for a
+//                              server that is not on loopback (the login is bound to the TLS
+//                              channel); prefer or disable lowers that
 //   SslRootCert=               file of the certificate authorities that verify-ca and
-//                              verify-full trust; default: the client library's
+//                              verify-full trust (the site's CA); default: the client library's
 //   [Ledgora]                  the practice-management database
 //   Login=                     default: the [Database] Login as it turned out
 //   Password=                  default: "" (no password; never the [Database] Password)
@@ -90,6 +96,7 @@ struct InstallSettings {
     int tcpUserTimeoutSeconds = 30;
     QStringList standbyHosts;
     QString sslMode;
+    QString channelBinding;
     QString sslRootCert;
 
     bool Ok() const { return problem.isEmpty(); }

@@ -9,6 +9,7 @@ void ApplySessionSettings(vl::db::ConnectionParams& params, const InstallSetting
     params.keepaliveIntervalSeconds = install.keepaliveIntervalSeconds;
     params.keepaliveCount = install.keepaliveCount;
     params.sslMode = install.sslMode;
+    params.channelBinding = install.channelBinding;
     params.sslRootCert = install.sslRootCert;
     params.tcpUserTimeoutMs = install.tcpUserTimeoutSeconds * 1000;
     params.standbyHosts = install.standbyHosts;

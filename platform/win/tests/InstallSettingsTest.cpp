@@ -188,12 +188,13 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
     EXPECT_EQ(defaults.keepaliveIntervalSeconds, 10);
     EXPECT_EQ(defaults.keepaliveCount, 3);
     EXPECT_EQ(defaults.sslMode, "");
+    EXPECT_EQ(defaults.channelBinding, "");
     EXPECT_EQ(defaults.tcpUserTimeoutSeconds, 30);
     EXPECT_EQ(defaults.standbyHosts, QStringList());
 
     const InstallSettings set = LoadInstallSettings(
         Private(dir, "[Database]\nLockTimeout=0\nStatementTimeout=600\nKeepaliveIdle=5\nKeepaliveInterval=2\n"
-                     "KeepaliveCount=4\nSslMode=Verify-Full\nSslRootCert=/etc/vl/ca.pem\nTcpUserTimeout=0\n"
+                     "KeepaliveCount=4\nSslMode=Verify-Full\nChannelBinding=Prefer\nSslRootCert=/etc/vl/ca.pem\nTcpUserTimeout=0\n"
                      "StandbyHosts= db2:5433, db3 ,/var/run/pg\n"));
     EXPECT_TRUE(set.Ok()) << set.problem.toStdString();
     EXPECT_EQ(set.lockTimeoutSeconds, 0);
@@ -202,6 +203,7 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
     EXPECT_EQ(set.keepaliveIntervalSeconds, 2);
     EXPECT_EQ(set.keepaliveCount, 4);
     EXPECT_EQ(set.sslMode, "verify-full");
+    EXPECT_EQ(set.channelBinding, "prefer");
     EXPECT_EQ(set.sslRootCert, "/etc/vl/ca.pem");
     EXPECT_EQ(set.tcpUserTimeoutSeconds, 0);
     EXPECT_EQ(set.standbyHosts, QStringList({"db2:5433", "db3", "/var/run/pg"}));
@@ -215,6 +217,7 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
         {"KeepaliveIdle=0", "[Database] KeepaliveIdle that is not"},
         {"KeepaliveCount=1000", "[Database] KeepaliveCount that is not"},
         {"SslMode=always", "[Database] SslMode that is not one of disable, allow, prefer, require, verify-ca, verify-full"},
+        {"ChannelBinding=maybe", "[Database] ChannelBinding that is not one of disable, prefer, require"},
         {"TcpUserTimeout=5000", "[Database] TcpUserTimeout that is not a whole number from 0 to 3600"},
         {"StandbyHosts=db2:5433,db 3", "[Database] StandbyHosts entry that is not host, host:port or a socket folder"},
         {"StandbyHosts=db2:port", "[Database] StandbyHosts entry that is not"},
@@ -225,6 +228,7 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
         EXPECT_TRUE(s.problem.contains(c.problem)) << c.line << ": " << s.problem.toStdString();
         EXPECT_EQ(s.lockTimeoutSeconds, 10) << c.line;  // a bad value keeps the default
         EXPECT_EQ(s.sslMode, "") << c.line;
+        EXPECT_EQ(s.channelBinding, "") << c.line;
         EXPECT_EQ(s.tcpUserTimeoutSeconds, 30) << c.line;
         EXPECT_EQ(s.standbyHosts, QStringList()) << c.line;
         EXPECT_EQ(s.databasePassword, "pw");
@@ -313,6 +317,7 @@ TEST(SessionSettingsTest, BothProgramsTakeTheSettingsAndOnlyTheSchedulerAStateme
     install.keepaliveIntervalSeconds = 4;
     install.keepaliveCount = 5;
     install.sslMode = "verify-full";
+    install.channelBinding = "disable";
     install.sslRootCert = "/etc/vl/ca.pem";
     install.tcpUserTimeoutSeconds = 7;
     install.standbyHosts = {"db2:5433"};
@@ -332,6 +337,7 @@ TEST(SessionSettingsTest, BothProgramsTakeTheSettingsAndOnlyTheSchedulerAStateme
         EXPECT_EQ(p.keepaliveIntervalSeconds, 4);
         EXPECT_EQ(p.keepaliveCount, 5);
         EXPECT_EQ(p.sslMode, "verify-full");
+        EXPECT_EQ(p.channelBinding, "disable");
         EXPECT_EQ(p.sslRootCert, "/etc/vl/ca.pem");
         EXPECT_EQ(p.tcpUserTimeoutMs, 7000);
         EXPECT_EQ(p.standbyHosts, QStringList({"db2:5433"}));
