@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vl::test {
@@ -28,6 +29,7 @@ public:
     int Connections() const;         // accepted so far
     int TlsRequests() const;         // TLS requests refused
     QStringList Passwords() const;   // every password message that arrived, as sent
+    std::string PasswordsSeen() const { return Passwords().join('|').toStdString(); }
     QStringList Logins() const;      // "user@database" of every startup message
 
 private:

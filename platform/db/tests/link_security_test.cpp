@@ -5,13 +5,11 @@
 #include "testsupport/FakeServer.h"
 #include "testsupport/PrivateNetwork.h"
 #include "testsupport/PrivateServer.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <map>
-#include <optional>
-#include <string>
 
 using namespace vl::db;
 using vl::test::FakeServer;
@@ -22,27 +20,6 @@ namespace {
 const QString kNoTls = "does not offer an encrypted connection (TLS), so the password was not sent.";
 const QString kNoPassword = "The database server asks for a password, and the installation settings give none for "
                             "this connection (a password from the environment or a password file is never used).";
-
-// Sets environment variables for a test and puts the old values back.
-class Environment {
-public:
-    void Set(const char* name, const QByteArray& value) {
-        if (!saved_.count(name)) saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-        qputenv(name, value);
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) qputenv(name.c_str(), *value);
-            else qunsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<QByteArray>> saved_;
-};
-
-// The passwords that reached the server, "|"-separated.
-std::string Arrived(const FakeServer& server) { return server.Passwords().join('|').toStdString(); }
 
 // The error of an open that must fail; "" (and a test failure) when it opened.
 QString OpenFails(const ConnectionParams& p) {
@@ -150,14 +127,14 @@ TEST(LinkSecurity, NoPasswordGoesToAServerThatRefusesTls) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        Environment env;
+        vl::test::ScopedEnvironment env;
         for (const auto& [k, v] : c.env) env.Set(k, v);
         ConnectionParams p = To(server.Address(), server.Port(), "db-secret");
         p.sslMode = c.mode;
         p.channelBinding = c.binding;
         const QString error = OpenFails(p);
         EXPECT_TRUE(error.startsWith("The database server 192.0.2.1 " + kNoTls)) << error.toStdString();
-        EXPECT_EQ(Arrived(server), "");
+        EXPECT_EQ(server.PasswordsSeen(), "");
     }
     EXPECT_EQ(server.TlsRequests(), 5) << "every client asked for TLS first";
     EXPECT_EQ(server.Logins().join('|').toStdString(), "") << "none went on without it";
@@ -166,7 +143,7 @@ TEST(LinkSecurity, NoPasswordGoesToAServerThatRefusesTls) {
     ConnectionParams lowered = To(server.Address(), server.Port(), "db-secret");
     lowered.sslMode = "prefer";
     OpenFails(lowered);
-    EXPECT_EQ(Arrived(server), "db-secret");
+    EXPECT_EQ(server.PasswordsSeen(), "db-secret");
 }
 
 // On loopback the TLS rule does not hold, so the fake server's request is answered: only with
@@ -189,14 +166,14 @@ TEST(LinkSecurity, OnlyTheGivenPasswordIsSent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Environment env;
+        vl::test::ScopedEnvironment env;
         for (const auto& [k, v] : c.env) env.Set(k, v);
         FakeServer server("127.0.0.1");
         const QString error = OpenFails(To("127.0.0.1", server.Port(), ""));
         EXPECT_TRUE(error.startsWith(kNoPassword)) << error.toStdString();
-        EXPECT_EQ(Arrived(server), "");
+        EXPECT_EQ(server.PasswordsSeen(), "");
         OpenFails(To("127.0.0.1", server.Port(), "given"));
-        EXPECT_EQ(Arrived(server), "given");
+        EXPECT_EQ(server.PasswordsSeen(), "given");
     }
 }
 
@@ -205,11 +182,11 @@ TEST(LinkSecurity, TheEnvironmentCannotMoveALoopbackConnectionOffTheMachine) {
     PrivateNetwork net;
     if (!net.Ok()) GTEST_SKIP() << net.Problem().toStdString();
     FakeServer server(PrivateNetwork::kAddress);
-    Environment env;
+    vl::test::ScopedEnvironment env;
     env.Set("PGHOSTADDR", PrivateNetwork::kAddress);
     OpenFails(To("127.0.0.1", server.Port(), "db-secret"));  // nothing listens on loopback there
     EXPECT_EQ(server.Connections(), 0);
-    EXPECT_EQ(Arrived(server), "");
+    EXPECT_EQ(server.PasswordsSeen(), "");
 }
 
 // A real server with TLS and SCRAM at an address that is not loopback: the defaults connect
