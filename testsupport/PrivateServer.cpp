@@ -70,6 +70,14 @@ PrivateServer::PrivateServer(const Options& options, const Security& security) {
     }
 }
 
+std::vector<PrivateServer::TlsSetting> PrivateServer::TlsSettings() const {
+    return {{"the defaults", QString(), QString()}, {"verify-full with the site's authority", "verify-full", CaFile()}};
+}
+
+bool PrivateServer::IsEncrypted(vl::db::Connection& c) {
+    return c.Query("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Field(0).toSwitch();
+}
+
 void PrivateServer::MakeCertificates(const QString& address) {
     // Made by the server's user, so that it owns the key as the server demands.
     const QString openssl = QStringLiteral("/usr/bin/openssl");

@@ -6,11 +6,23 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
+
+namespace vl::db {
+class Connection;
+}
 
 namespace vl::test {
 
 class PrivateServer {
 public:
+    // The TLS settings a client of a TLS server is tried with: none (the defaults), and
+    // verify-full with the server's authority.
+    struct TlsSetting {
+        const char* name;
+        QString sslMode;
+        QString sslRootCert;
+    };
     struct Options {
         QString tcpAddress;  // "" for the socket only; else it listens on port 5432 there too
     };
@@ -34,6 +46,9 @@ public:
     const QString& SocketDir() const { return dir_; }
     // The certificate of the authority that signed a TLS server's certificate.
     QString CaFile() const { return dir_ + "/ca.crt"; }
+    std::vector<TlsSetting> TlsSettings() const;
+    // The session of `c` runs over TLS.
+    static bool IsEncrypted(vl::db::Connection& c);
     // Product-shape connection string over the socket.
     QString ConnectionString(const QString& database) const;
 

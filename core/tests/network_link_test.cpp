@@ -112,27 +112,19 @@ TEST_F(NetworkLink, ATlsServerIsReachedWithTheDefaultsAndWithVerifyFull) {
     if (!net.Ok()) GTEST_SKIP() << net.Problem().toStdString();
     vl::test::PrivateServer server({.tcpAddress = PrivateNetwork::kAddress}, {.password = "tls-secret", .tls = true});
     const QString cs = "Provider=SQLOLEDB;Data Source=192.0.2.1;Initial Catalog=postgres;User Id=postgres;";
-    auto encrypted = [](vl::db::Connection& c) {
-        return c.Query("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Field(0).toSwitch();
-    };
-    const struct {
-        const char* name;
-        QString mode;
-        QString ca;
-    } cases[] = {{"the defaults", "", ""}, {"verify-full with the site's authority", "verify-full", server.CaFile()}};
-    for (const auto& c : cases) {
+    for (const auto& c : server.TlsSettings()) {
         SCOPED_TRACE(c.name);
         UseInstallation([&](vl::win::InstallSettings& s) {
             s.databaseLogin = s.ledgoraLogin = "postgres";
             s.databasePassword = s.ledgoraPassword = "tls-secret";
-            s.sslMode = c.mode;
-            s.sslRootCert = c.ca;
+            s.sslMode = c.sslMode;
+            s.sslRootCert = c.sslRootCert;
         });
         auto product = OpenProductConnection(cs);
-        EXPECT_TRUE(encrypted(*product));
+        EXPECT_TRUE(vl::test::PrivateServer::IsEncrypted(*product));
         LinkTo("192.0.2.1", "postgres");
         auto ledgora = OpenLGConnection();
-        EXPECT_TRUE(encrypted(*ledgora));
+        EXPECT_TRUE(vl::test::PrivateServer::IsEncrypted(*ledgora));
     }
 }
 

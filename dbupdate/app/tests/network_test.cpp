@@ -102,19 +102,14 @@ TEST_F(UpdateOverTheNetwork, ATlsServerIsReachedWithTheDefaultsAndWithVerifyFull
         admin.Execute("CREATE DATABASE \"VeltraneStd\"");
         admin.Execute("CREATE DATABASE \"CVIMaster\"");
     }
-    const struct {
-        const char* name;
-        QString mode;
-        QString ca;
-    } cases[] = {{"the defaults", "", ""}, {"verify-full with the site's authority", "verify-full", server.CaFile()}};
-    for (const auto& c : cases) {
+    for (const auto& c : server.TlsSettings()) {
         SCOPED_TRACE(c.name);
-        Install("postgres", "tls-secret", c.mode, c.ca);
+        Install("postgres", "tls-secret", c.sslMode, c.sslRootCert);
         frmVLSchemaLift& w = Start({PrivateNetwork::kAddress});
         ASSERT_TRUE(w.ProductConnection);
         ASSERT_TRUE(w.MasterConnection);
         for (vl::db::Connection* conn : {w.ProductConnection.get(), w.MasterConnection.get()})
-            EXPECT_TRUE(conn->Query("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Field(0).toSwitch());
+            EXPECT_TRUE(vl::test::PrivateServer::IsEncrypted(*conn));
         window.reset();
     }
 }

@@ -198,22 +198,16 @@ TEST(LinkSecurity, ATlsServerIsReachedWithTheDefaultsAndWithVerifyFull) {
     ConnectionParams p = To(PrivateNetwork::kAddress, 5432, "tls-secret");
     p.database = "postgres";
     p.user = "postgres";
-    auto encrypted = [](Connection& c) {
-        return c.Query("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Field(0).toSwitch();
-    };
-    {
-        Connection c;
-        c.Open(p);
-        EXPECT_TRUE(encrypted(c));
-    }
-    p.sslMode = "verify-full";
-    p.sslRootCert = server.CaFile();
-    {
-        Connection c;
-        c.Open(p);
-        EXPECT_TRUE(encrypted(c));
+    for (const auto& c : server.TlsSettings()) {
+        SCOPED_TRACE(c.name);
+        p.sslMode = c.sslMode;
+        p.sslRootCert = c.sslRootCert;
+        Connection conn;
+        conn.Open(p);
+        EXPECT_TRUE(vl::test::PrivateServer::IsEncrypted(conn));
     }
     // An authority that did not sign the server's certificate.
+    p.sslMode = "verify-full";
     vl::test::TempFolder other;
     QFile::copy(server.SocketDir() + "/server.crt", other.File("leaf.crt"));
     p.sslRootCert = other.File("leaf.crt");
