@@ -80,6 +80,7 @@ TEST_F(UpdateOverTheNetwork, NoPasswordGoesToAServerThatRefusesTls) {
     FakeServer server(PrivateNetwork::kAddress);
     vl::test::ScopedEnvironment env;
     env.Set("PGSSLMODE", "disable");
+    env.Set("PGPASSWORD", "env-secret");
     Install("vlupdate", "db-secret");
     ui.ExpectMessage(Refusal("Error connecting to database! ", server.Source(), "VeltraneStd"), "VLSchemaLift",
                      ui::vbOK, ui::vbOKOnly)
