@@ -16,8 +16,10 @@
 #include "practice/frmLGEvents.h"
 #include "practice/lgappt.h"
 #include "practice/lgdata.h"
+#include "practice/lgevent.h"
 #include "practice/lgload.h"
 #include "practice/lgnote.h"
+#include "practice/lgprefs.h"
 #include "practice/lgwindows.h"
 #include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
@@ -44,8 +46,6 @@ using vl::ui::MsgBox;
 
 namespace {
 
-const QString kPrefCategory = QStringLiteral("Interfaces");
-const QString kPrefDetail = QStringLiteral("ZEVaduvarurLGTherapistList");
 const QString kNoRights = QStringLiteral("You do not have rights to modify appointments or events.");
 const QString kSelectColumn = QStringLiteral("Select a provider by clicking in the column.");
 
@@ -275,17 +275,8 @@ bool frmLGAppts::LoadProviders() {
 }
 
 QString frmLGAppts::GetTherapistList() {
-    const auto& s = State();
     try {
-        vl::db::Recordset rs = vl::core::MainDb().Query(
-            QStringLiteral("SELECT UP_PD_Value FROM User_Preferences WHERE lower(UP_UserID) = lower(?) "
-                           "AND UP_Pref_Category = ? AND UP_Pref_Detail = ? AND UP_DateDeleted IS NULL ORDER BY UP_ID LIMIT 1"),
-            {s.UserId, kPrefCategory, kPrefDetail});
-        if (rs.RecordCount() > 0) return rs.Text("UP_PD_Value");
-        vl::core::MainDb().Execute(
-            QStringLiteral("INSERT INTO User_Preferences (UP_UserID, UP_Pref_Category, UP_Pref_Detail, UP_PD_Value, "
-                           "UP_DateCreated) VALUES (?, ?, ?, '', LOCALTIMESTAMP)"),
-            {s.UserId, kPrefCategory, kPrefDetail});
+        return LoadLGTherapistList();
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error loading last saved therapist filter. - ") + ErrorNumberText(e) +
                    QStringLiteral("  ") + e.Description(),
@@ -299,10 +290,7 @@ void frmLGAppts::SaveTherapistList() {
     for (int row = 0; row < ctList1->ListCount(); ++row)
         if (ctList1->CellCheck(row, 1) == 1) ids << QString::number(ctList1->RowData(row));
     try {
-        vl::core::MainDb().Execute(
-            QStringLiteral("UPDATE User_Preferences SET UP_PD_Value = ? WHERE lower(UP_UserID) = lower(?) "
-                           "AND UP_Pref_Category = ? AND UP_Pref_Detail = ? AND UP_DateDeleted IS NULL"),
-            {ids.join(QLatin1Char('|')), State().UserId, kPrefCategory, kPrefDetail});
+        SaveLGTherapistList(ids.join(QLatin1Char('|')));
     } catch (const DbError& e) {
         // Leaving the view goes on; the user is told the choice was not kept.
         MsgBox(QStringLiteral("The choice of Ledgora providers could not be saved. ") + e.Description(),
@@ -712,59 +700,40 @@ void frmLGAppts::Grid_ItemMoved(ctMDay* grid, int index, int newStart, int newEn
         }
     }
 
+    LGApptMove move;
+    move.date = date;
+    move.start = newStart;
+    move.end = newEnd;
+    move.leftProv = leftProv;
+    move.newProv = newProv;
+    move.shownDate = dragDate_;
+    move.shownStart = dragStart_;
+    move.shownEnd = dragEnd_;
+    move.shownProv = week || !ColumnInRange(dragColumn_) ? 0 : List2[static_cast<std::size_t>(dragColumn_ - 1)].provId;
+    move.user = State().LGProviderId;
     QString failure;
-    long long changed = 0;
-    bool movedMeanwhile = false;
+    LGWriteOutcome outcome = LGWriteOutcome::Written;
     try {
-        auto lg = OpenLG();
-        if (leftProv != 0 && grid->ItemNoteIcon(index) == 1 && GetProviderForAppt(*lg, ctrnId) == leftProv) {
-            MsgBox(QStringLiteral("This appointment has a corresponding note in Veltrane.\r\n\r\n"
-                                  "The change you made to the provider will not be reflected in the note."),
-                   vl::ui::vbExclamation, QStringLiteral("Veltrane-Ledgora"));
+        if (leftProv != 0 && grid->ItemNoteIcon(index) == 1) {
+            auto lg = OpenLG();
+            if (GetProviderForAppt(*lg, ctrnId) == leftProv)
+                MsgBox(QStringLiteral("This appointment has a corresponding note in Veltrane.\r\n\r\n"
+                                      "The change you made to the provider will not be reflected in the note."),
+                       vl::ui::vbExclamation, QStringLiteral("Veltrane-Ledgora"));
         }
-        // Under the row lock and the day locks of its providers (where it stands and where it
-        // goes), the row must still be where the grid showed it.
-        vl::db::Transaction tx(*lg);
-        vl::db::Recordset rs = lg->Query(
-            QStringLiteral("SELECT ProvId, ProvIdAdditional, CtrnDate, CtrnTime, CtrnDuration FROM ClientTransactions "
-                           "WHERE CtrnId = ? FOR UPDATE"),
-            {ctrnId});
-        if (!rs.Eof()) {
-            const QDate storedDate = rs.Field(QStringLiteral("CtrnDate")).toDate();
-            LockLGProviderDays(*lg, {rs.Int("ProvId"), rs.Int("ProvIdAdditional"), newProv}, {storedDate, date});
-            const QTime storedTime = rs.Field(QStringLiteral("CtrnTime")).toDateTime().time();
-            const int storedStart = storedTime.hour() * 60 + storedTime.minute();
-            const std::int32_t columnProv =
-                week || !ColumnInRange(dragColumn_) ? 0 : List2[static_cast<std::size_t>(dragColumn_ - 1)].provId;
-            if (dragDate_.isValid() &&
-                (storedDate != dragDate_ || storedStart != dragStart_ ||
-                 rs.Int(QStringLiteral("CtrnDuration")) != dragEnd_ - dragStart_ ||
-                 (columnProv != 0 && rs.Int(QStringLiteral("ProvId")) != columnProv &&
-                  rs.Int(QStringLiteral("ProvIdAdditional")) != columnProv))) {
-                movedMeanwhile = true;
-            }
-        }
-        if (!movedMeanwhile) changed = lg->Execute(
-            QStringLiteral("UPDATE ClientTransactions SET CtrnDate = ?, CtrnTime = ?, CtrnDuration = ?, "
-                           "ProvId = CASE WHEN ? <> 0 AND ProvId = ? THEN ? ELSE ProvId END, "
-                           "ProvIdAdditional = CASE WHEN ? <> 0 AND ProvIdAdditional = ? AND ProvId <> ? THEN ? "
-                           "ELSE ProvIdAdditional END, "
-                           "LastModifiedDate = LOCALTIMESTAMP(0), UserIdLastModified = ? "
-                           "WHERE CtrnId = ? AND CtrnStatus = 'S' AND COALESCE(recurTranID, 0) <= 0"),
-            {date, QDateTime(date, QTime(newStart / 60, newStart % 60)), newEnd - newStart, leftProv, leftProv, newProv,
-             leftProv, leftProv, leftProv, newProv, State().LGProviderId, ctrnId});
-        if (!movedMeanwhile) tx.Commit();
+        outcome = MoveLGAppointment(ctrnId, move);
     } catch (const DbError& e) {
         failure = QStringLiteral("Error updating appointment in Ledgora. Error ") + e.Description();
     }
-    if (failure.isEmpty() && movedMeanwhile)
+    if (outcome == LGWriteOutcome::Changed)
         failure = QStringLiteral("Another user has changed this appointment in Ledgora since it was shown. It was not moved: "
                                  "the calendar now shows it as it is stored.");
-    else if (failure.isEmpty() && changed == 0)
+    else if (outcome == LGWriteOutcome::Gone)
         failure = QStringLiteral("This appointment was charged or deleted in Ledgora by another user, so it was not "
                                  "changed. The calendar now shows it as it is stored.");
-    if (!failure.isEmpty()) {
-        MsgBox(failure, vl::ui::vbExclamation);
+    if (!failure.isEmpty() || outcome == LGWriteOutcome::Refused) {
+        // A refusal was told by the writer; the grid shows the stored place again.
+        if (!failure.isEmpty()) MsgBox(failure, vl::ui::vbExclamation);
         if (week) LoadWeekView(weekProvider_);
         LoadCalendar();
     }
@@ -938,12 +907,9 @@ void frmLGAppts::mnuDelete_Click() {
 
 bool frmLGAppts::DeleteLGAppointment(std::int32_t ctrnId) {
     try {
-        auto lg = OpenLG();
-        const long long n = lg->Execute(
-            QStringLiteral("DELETE FROM ClientTransactions WHERE CtrnId = ? AND CtrnStatus = 'S' "
-                           "AND COALESCE(recurTranID, 0) <= 0"),
-            {ctrnId});
-        if (n == 0)
+        const LGWriteOutcome outcome = DeleteScheduledLGAppointment(ctrnId);
+        if (outcome == LGWriteOutcome::Refused) return false;
+        if (outcome == LGWriteOutcome::Gone)
             MsgBox(QStringLiteral("The appointment was not deleted: another user has charged or deleted it in Ledgora."),
                    vl::ui::vbExclamation);
         // The grid shows the stored state either way.
@@ -955,43 +921,32 @@ bool frmLGAppts::DeleteLGAppointment(std::int32_t ctrnId) {
 }
 
 bool frmLGAppts::DeleteLGEvent(std::int32_t eventId, std::int32_t provId) {
-    QString told;  // what was and was not removed, when the grid would not show it
+    LGEventDeletion done = LGEventDeletion::Refused;
     try {
-        auto lg = OpenLG();
-        vl::db::Transaction tx(*lg);
-        vl::db::Recordset ev = lg->Query(
-            QStringLiteral("SELECT CEveAllProvidersInd, "
-                           "(SELECT count(*) FROM CalendarProviderEvents p WHERE p.CEveId = e.CEveId) AS attendees, "
-                           "EXISTS (SELECT 1 FROM CalendarProviderEvents p WHERE p.CEveId = e.CEveId AND p.ProvId = ?) "
-                           "AS attends FROM CalendarEvents e WHERE e.CEveId = ? FOR UPDATE"),
-            {provId, eventId});
-        if (ev.RecordCount() == 0) {
-            told = QStringLiteral("The event was not deleted: another user has deleted it in Ledgora.");
-        } else {
-            const bool allProviders = ev.Int("CEveAllProvidersInd") == 1;
-            const long long attendees = ev.Int("attendees");
-            const bool attends = ev.Switch("attends");
-            if (!allProviders && attendees == 1 && attends) {
-                // The provider's own event: it goes whole, its attendee rows first.
-                lg->Execute(QStringLiteral("DELETE FROM CalendarProviderEvents WHERE CEveId = ?"), {eventId});
-                lg->Execute(QStringLiteral("DELETE FROM CalendarEvents WHERE CEveId = ?"), {eventId});
-            } else if (attends) {
-                lg->Execute(QStringLiteral("DELETE FROM CalendarProviderEvents WHERE CEveId = ? AND ProvId = ?"),
-                            {eventId, provId});
-                // The column still shows an event of every provider: say what did change.
-                if (allProviders)
-                    told = QStringLiteral("Only this provider was taken off the event's attendee list. The event "
-                                             "belongs to every provider and stays on the calendar; use Ledgora to "
-                                             "delete it.");
-            } else {
-                told = QStringLiteral("Nothing was deleted: this event belongs to every provider, not to this "
-                                         "provider alone. Use Ledgora to change it.");
-            }
-        }
-        tx.Commit();
+        done = DeleteLGEventForProvider(eventId, provId);
     } catch (const DbError& e) {
         MsgBox(QStringLiteral("Error deleting event. ") + e.Description(), vl::ui::vbExclamation);
         return false;
+    }
+    // What was and was not removed, when the grid would not show it.
+    QString told;
+    switch (done) {
+    case LGEventDeletion::Refused: return false;
+    case LGEventDeletion::Gone:
+        told = QStringLiteral("The event was not deleted: another user has deleted it in Ledgora.");
+        break;
+    case LGEventDeletion::AttendeeOfEveryonesEvent:
+        // The column still shows an event of every provider: say what did change.
+        told = QStringLiteral("Only this provider was taken off the event's attendee list. The event "
+                              "belongs to every provider and stays on the calendar; use Ledgora to "
+                              "delete it.");
+        break;
+    case LGEventDeletion::NotAttending:
+        told = QStringLiteral("Nothing was deleted: this event belongs to every provider, not to this "
+                              "provider alone. Use Ledgora to change it.");
+        break;
+    case LGEventDeletion::Whole:
+    case LGEventDeletion::Attendee: break;
     }
     if (!told.isEmpty()) MsgBox(told, vl::ui::vbInformation);
     return true;

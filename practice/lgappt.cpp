@@ -70,4 +70,50 @@ LGWriteOutcome UpdateLGAppointment(std::int32_t ctrnId, const LGApptValues& v) {
     return LGWriteOutcome::Written;
 }
 
+LGWriteOutcome MoveLGAppointment(std::int32_t ctrnId, const LGApptMove& m) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return LGWriteOutcome::Refused;
+    auto lg = OpenLG();
+    // Under the row lock and the day locks of its providers (where it stands and where it
+    // goes), the row must still be where the grid showed it.
+    vl::db::Transaction tx(*lg);
+    vl::db::Recordset rs = lg->Query(
+        QStringLiteral("SELECT ProvId, ProvIdAdditional, CtrnDate, CtrnTime, CtrnDuration FROM ClientTransactions "
+                       "WHERE CtrnId = ? FOR UPDATE"),
+        {ctrnId});
+    if (rs.Eof()) return LGWriteOutcome::Gone;
+    const QDate storedDate = rs.Field(QStringLiteral("CtrnDate")).toDate();
+    LockLGProviderDays(*lg, {rs.Int("ProvId"), rs.Int("ProvIdAdditional"), m.newProv}, {storedDate, m.date});
+    const QTime storedTime = rs.Field(QStringLiteral("CtrnTime")).toDateTime().time();
+    const int storedStart = storedTime.hour() * 60 + storedTime.minute();
+    if (m.shownDate.isValid() &&
+        (storedDate != m.shownDate || storedStart != m.shownStart ||
+         rs.Int(QStringLiteral("CtrnDuration")) != m.shownEnd - m.shownStart ||
+         (m.shownProv != 0 && rs.Int(QStringLiteral("ProvId")) != m.shownProv &&
+          rs.Int(QStringLiteral("ProvIdAdditional")) != m.shownProv)))
+        return LGWriteOutcome::Changed;
+    // Only the provider whose column was left is replaced.
+    const long long n = lg->Execute(
+        QStringLiteral("UPDATE ClientTransactions SET CtrnDate = ?, CtrnTime = ?, CtrnDuration = ?, "
+                       "ProvId = CASE WHEN ? <> 0 AND ProvId = ? THEN ? ELSE ProvId END, "
+                       "ProvIdAdditional = CASE WHEN ? <> 0 AND ProvIdAdditional = ? AND ProvId <> ? THEN ? "
+                       "ELSE ProvIdAdditional END, "
+                       "LastModifiedDate = LOCALTIMESTAMP(0), UserIdLastModified = ? "
+                       "WHERE CtrnId = ? AND CtrnStatus = 'S' AND COALESCE(recurTranID, 0) <= 0"),
+        {m.date, QDateTime(m.date, QTime(m.start / 60, m.start % 60)), m.end - m.start, m.leftProv, m.leftProv,
+         m.newProv, m.leftProv, m.leftProv, m.leftProv, m.newProv, m.user, ctrnId});
+    if (n == 0) return LGWriteOutcome::Gone;
+    tx.Commit();
+    return LGWriteOutcome::Written;
+}
+
+LGWriteOutcome DeleteScheduledLGAppointment(std::int32_t ctrnId) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Delete)) return LGWriteOutcome::Refused;
+    auto lg = OpenLG();
+    const long long n = lg->Execute(
+        QStringLiteral("DELETE FROM ClientTransactions WHERE CtrnId = ? AND CtrnStatus = 'S' "
+                       "AND COALESCE(recurTranID, 0) <= 0"),
+        {ctrnId});
+    return n == 0 ? LGWriteOutcome::Gone : LGWriteOutcome::Written;
+}
+
 }  // namespace vl::practice
