@@ -146,6 +146,10 @@ public:
     vl::shell::ViewHost& Host() const { return host_; }
 
 private:
+    // Texts that more than one of the window's files tell.
+    inline static const QString kNoRights = QStringLiteral("You do not have rights to modify appointments or events.");
+    inline static const QString kSelectColumn = QStringLiteral("Select a provider by clicking in the column.");
+
     void BuildMenus();
     void ctList1_CheckClick(int row, int value);
     void SelectAllProviders();
