@@ -1,3 +1,5 @@
+// The Ledgora calendar as a view of the main window (its date step, reload, printout and
+// menus), and the link's installation into the program.
 #include "practice/LedgoraView.h"
 
 #include "platform/controls/ctMDay.h"

@@ -1,3 +1,5 @@
+// Reading the Ledgora recurring-event patterns and their exceptions, each kind in one query,
+// and answering per day whether a pattern falls on it for a provider.
 #include "practice/RecurringEvent.h"
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// The Ledgora appointment dialog: its controls, the load of a new or a scheduled appointment,
+// the checks of what was typed, and the save through the appointment writers.
 #include "practice/frmLGAppt.h"
 
 #include "core/dezazida.h"

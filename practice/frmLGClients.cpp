@@ -1,3 +1,5 @@
+// The client picker of a new Ledgora appointment: the list of paired or active clients, the
+// type-ahead find box, and the hand-over of the chosen client to the calendar window.
 #include "practice/frmLGClients.h"
 
 #include "core/dezazida.h"

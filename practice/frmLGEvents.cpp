@@ -1,3 +1,5 @@
+// The Ledgora event dialog: its controls and provider list, the load of an event, the checks,
+// and the create, change and delete of the event with its attendee rows.
 #include "practice/frmLGEvents.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The Ledgora appointment writers: the day locks of Ledgora providers, and the insert, update,
+// drag move and delete of a ClientTransactions row, each checking the user's right first.
 #include "practice/lgappt.h"
 
 #include "core/bookingguard.h"

@@ -1,3 +1,5 @@
+// What the Ledgora calendar link shares: item kinds by colour, item keys, the Ledgora
+// connection of one operation, the linked-note column probe and the provider list.
 #include "practice/lgdata.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The date and time edits of the Ledgora dialogs: their spin steps, the date and time line of
+// a dialog, and its preset from the calendar's selected range.
 #include "practice/lgedits.h"
 
 #include "platform/controls/ctDEdit.h"

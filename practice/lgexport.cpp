@@ -1,3 +1,5 @@
+// The export of a newly saved patient into the Ledgora client table with its pairing, and its
+// installation as the scheduler's patient exporter.
 #include "practice/lgexport.h"
 
 #include "core/dezazida.h"

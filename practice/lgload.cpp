@@ -1,3 +1,5 @@
+// Filling the Ledgora day and week grids: the appointments, events, recurring events and
+// courtesy-call pictures read in a fixed number of queries, then placed in the grid.
 #include "practice/lgload.h"
 
 #include "core/appthelpers.h"

@@ -1,3 +1,5 @@
+// The clinical note of a Ledgora appointment: reading the appointment and its link, creating
+// the linked sessions row or opening the existing note in the documentation program.
 #include "practice/lgnote.h"
 
 #include "core/dezazida.h"

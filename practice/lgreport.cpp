@@ -1,3 +1,5 @@
+// The Ledgora schedule report (report kind 8): its printout of the providers' appointments day
+// by day, and its registration among the reports the report window offers.
 #include "practice/lgreport.h"
 
 #include "core/dezazida.h"

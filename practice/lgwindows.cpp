@@ -1,3 +1,5 @@
+// The windows of other parts the Ledgora calendar opens, reached through the scheduler's
+// table of windows.
 #include "practice/lgwindows.h"
 
 #include "views/common/ViewWindows.h"
