@@ -1,5 +1,5 @@
 // The delete of a Ledgora event from one provider's column: the whole event or that
-// provider's attendee row, decided under the event's row lock.
+// provider's attendee row, decided on the attendees read under the event's row lock.
 #include "practice/lgevent.h"
 
 #include "core/rights.h"
@@ -12,16 +12,18 @@ LGEventDeletion DeleteLGEventForProvider(std::int32_t eventId, std::int32_t prov
     auto lg = OpenLG();
     vl::db::Transaction tx(*lg);
     vl::db::Recordset ev = lg->Query(
-        QStringLiteral("SELECT CEveAllProvidersInd, "
-                       "(SELECT count(*) FROM CalendarProviderEvents p WHERE p.CEveId = e.CEveId) AS attendees, "
-                       "EXISTS (SELECT 1 FROM CalendarProviderEvents p WHERE p.CEveId = e.CEveId AND p.ProvId = ?) "
-                       "AS attends FROM CalendarEvents e WHERE e.CEveId = ? FOR UPDATE"),
-        {provId, eventId});
+        QStringLiteral("SELECT CEveAllProvidersInd FROM CalendarEvents WHERE CEveId = ? FOR UPDATE"), {eventId});
     LGEventDeletion done = LGEventDeletion::Gone;
     if (ev.RecordCount() > 0) {
         const bool allProviders = ev.Int("CEveAllProvidersInd") == 1;
-        const long long attendees = ev.Int("attendees");
-        const bool attends = ev.Switch("attends");
+        // The attendees as they are once the event is locked: a subquery of the locking
+        // statement would still see them as they were before its wait.
+        vl::db::Recordset who = lg->Query(
+            QStringLiteral("SELECT count(*) AS attendees, COALESCE(bool_or(ProvId = ?), false) AS attends "
+                           "FROM CalendarProviderEvents WHERE CEveId = ?"),
+            {provId, eventId});
+        const long long attendees = who.Int("attendees");
+        const bool attends = who.Switch("attends");
         if (!allProviders && attendees == 1 && attends) {
             // The provider's own event: it goes whole, its attendee rows first.
             lg->Execute(QStringLiteral("DELETE FROM CalendarProviderEvents WHERE CEveId = ?"), {eventId});

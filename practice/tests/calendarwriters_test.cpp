@@ -5,6 +5,7 @@
 #include "practice/lgappt.h"
 #include "practice/lgevent.h"
 #include "practice/tests/LGTest.h"
+#include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,30 @@ TEST_F(CalendarWritersTest, EachWriterChecksTheRightItNeeds) {
                   c.deletes ? 0 : 1);
         EXPECT_EQ(ui().Pending(), 0);
     }
+}
+
+// Another desk adds an attendee to a provider's own event while this desk deletes it from that
+// provider's column: the delete waits for that desk and then sees two attendees, so only the
+// provider's row goes and the event stays for the one added.
+TEST_F(CalendarWritersTest, AnEventDeleteDecidesOnTheAttendeesAfterTheWait) {
+    const int adams = AddProvider("Adams", "Ben");
+    const int brown = AddProvider("Brown", "Ann");
+    Event own;
+    own.attendees = {brown};
+    const int event = AddEvent(own);
+    auto otherLg = ledgoraDb().OpenSecond();
+    otherLg->Execute("BEGIN");
+    otherLg->Execute("UPDATE CalendarEvents SET CEveName = 'Staff meeting, both' WHERE CEveId = ?", {event});
+    otherLg->Execute("INSERT INTO CalendarProviderEvents (CEveId, ProvId) VALUES (?, ?)", {event, adams});
+    {
+        vl::test::CommitWhenBlocked commit(*otherLg);
+        EXPECT_EQ(DeleteLGEventForProvider(event, brown), LGEventDeletion::Attendee);
+        EXPECT_TRUE(commit.Waited());
+    }
+    EXPECT_EQ(lg().Query("SELECT count(*) AS n FROM CalendarEvents WHERE CEveId = ?", {event}).Int("n"), 1);
+    vl::db::Recordset left = lg().Query("SELECT ProvId FROM CalendarProviderEvents WHERE CEveId = ?", {event});
+    ASSERT_EQ(left.RecordCount(), 1);
+    EXPECT_EQ(left.Int("ProvId"), adams);
 }
 
 }  // namespace
