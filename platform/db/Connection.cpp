@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/Wait.h"
 
 #include "platform/db/LinkSecurity.h"
 
@@ -208,6 +209,11 @@ const QString kLostInTransaction = QStringLiteral(
 const QString kAborted = QStringLiteral(
     "A statement of the transaction failed, so the database server rolled the transaction back; nothing of it "
     "was saved.");
+const QString kConnectLate = QStringLiteral(
+    "The database server did not answer within %1 seconds. Check that it is running and can be reached, then try "
+    "again.");
+// The request to stop a stalled statement is sent in this time or not at all.
+constexpr int kCancelWaitMs = 1000;
 const QString kPlanChanged = QStringLiteral(
     "Another user changed the database's tables while the change was in progress, so nothing of it was saved. "
     "Please try again.");
@@ -431,7 +437,11 @@ void Connection::Open(const ConnectionParams& p) {
     for (const auto& [key, value] : link.tls) add(key.constData(), value);
     keys.push_back(nullptr);
     vals.push_back(nullptr);
-    PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 1);
+    const int perHostMs = timeout.toInt() * 1000;
+    const int connectWaitMs = std::max(0, p.connectWaitMs);
+    bool late = false;
+    PGconn* c = wait::Connect(keys, vals, perHostMs, wait::Deadline::In(connectWaitMs), &late);
+    if (late) throw DbError(kConnectLate.arg((connectWaitMs > 0 ? connectWaitMs : perHostMs) / 1000), "08001");
     if (!c || PQstatus(c) != CONNECTION_OK) {
         // The server's message; it never repeats the password.
         QString msg = c ? ExplainConnectFailure(QString::fromUtf8(PQerrorMessage(c)).trimmed(), link)
@@ -441,6 +451,16 @@ void Connection::Open(const ConnectionParams& p) {
     }
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     conn_ = c;
+    connectWith_.clear();
+    for (size_t i = 0; keys[i]; ++i) connectWith_.emplace_back(keys[i], vals[i]);
+    connectWaitMs_ = connectWaitMs;
+    perHostWaitMs_ = perHostMs;
+    // The server ends its own statements first; the wait ends only what it never answers.
+    const int statementTimeoutMs = std::max(0, p.statementTimeoutMs);
+    statementWaitMs_ = p.statementWaitMs <= 0 ? 0
+                       : statementTimeoutMs > 0 ? std::max(p.statementWaitMs, statementTimeoutMs + 1000)
+                                                : p.statementWaitMs;
+    outageOpen_ = false;
     connectionString_ = p.ToStringWithoutPassword();
     reopenLost_ = p.reopenLost;
     tcpUserTimeoutMs_ = userTimeoutMs;
@@ -464,13 +484,55 @@ Connection::State Connection::GetState() const { return conn_ ? State::Open : St
 
 bool Connection::IsLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
 
-void Connection::ThrowLost(const QString& what) const { throw DbError(what, "08006"); }
+void Connection::NoteOutage() const {
+    if (outageOpen_) return;
+    outageOpen_ = true;
+    ++outages_;
+}
+
+void Connection::ThrowLost(const QString& what) const {
+    NoteOutage();
+    throw DbError(what, "08006");
+}
+
+PGresult* Connection::Collect(const void* deadline) {
+    bool late = false;
+    PGresult* res = wait::Collect(conn_, *static_cast<const wait::Deadline*>(deadline), &late);
+    if (!late) return res;
+    // Stalled: the server is asked to stop the statement (so its locks go), and the session
+    // is closed. A new one would only wait as long again in this action.
+    wait::Cancel(conn_, kCancelWaitMs);
+    wait::Cut(conn_);
+    failedAction_ = userAction.load();
+    return nullptr;
+}
+
+PGresult* Connection::ExecText(const char* sql) {
+    const wait::Deadline deadline = wait::Deadline::In(statementWaitMs_);
+    if (!PQsendQuery(conn_, sql)) return nullptr;
+    return Collect(&deadline);
+}
 
 void Connection::Reopen() {
     if (!reopenLost_) ThrowLost(kLostNoReopen);
     // One try per user action: a server that cannot be reached costs the wait once.
     if (failedAction_ == userAction.load()) ThrowLost(kLostDown);
-    PQreset(conn_);
+    std::vector<const char*> keys, vals;
+    for (const auto& [key, value] : connectWith_) {
+        keys.push_back(key.constData());
+        vals.push_back(value.constData());
+    }
+    keys.push_back(nullptr);
+    vals.push_back(nullptr);
+    bool late = false;
+    PGconn* fresh = wait::Connect(keys, vals, perHostWaitMs_, wait::Deadline::In(connectWaitMs_), &late);
+    if (fresh && PQstatus(fresh) == CONNECTION_OK) {
+        PQsetNoticeProcessor(fresh, [](void*, const char*) {}, nullptr);
+        PQfinish(conn_);
+        conn_ = fresh;
+    } else if (fresh) {
+        PQfinish(fresh);
+    }
     ++session_;
     for (Statement& st : statements_) st.prepared.clear();
     stale_.clear();
@@ -502,6 +564,7 @@ void Connection::ThrowLostStatement(const QString& sql) {
         // Said below; the next action tries again.
     }
     if (ChangesNothing(sql)) ThrowLost(PQstatus(conn_) == CONNECTION_OK ? kLostInTransaction : kLostDown);
+    NoteOutage();
     throw DbError(kLostUnknown, "08007");
 }
 
@@ -517,7 +580,7 @@ void Connection::DeallocateStale() {
     if (stale_.empty() || PQstatus(conn_) != CONNECTION_OK) return;
     // In an aborted transaction the server takes nothing but its end: wait for it.
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
-    for (const QByteArray& name : stale_) PQclear(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+    for (const QByteArray& name : stale_) PQclear(ExecText(("DEALLOCATE " + name).constData()));
     stale_.clear();
 }
 
@@ -534,7 +597,7 @@ void Connection::ThrowFromConnection(const QString& context) const {
 
 void* Connection::Exec(const QString& sql, const Params& params) {
     current_ = nullptr;
-    if (params.empty()) return PQexec(conn_, sql.toUtf8().constData());
+    if (params.empty()) return ExecText(sql.toUtf8().constData());
     // Callers repeat the same fixed statements: translate each text once, and prepare it on
     // the server when it runs a second time.
     auto it = statements_.find(sql);
@@ -571,17 +634,23 @@ void* Connection::Exec(const QString& sql, const Params& params) {
         formats[i] = v.type() == Value::Type::Bytes ? 1 : 0;
     }
     for (int i = 0; i < n; ++i) values[i] = offsets[i] < 0 ? nullptr : buffer.constData() + offsets[i];
+    const wait::Deadline deadline = wait::Deadline::In(statementWaitMs_);
     if (st.prepared.isEmpty() && ++st.uses >= 2 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
         const QByteArray name = "vl_" + QByteArray::number(++preparedCount_);
-        PGresult* prep = PQprepare(conn_, name.constData(), st.text.constData(), n, nullptr);
+        if (!PQsendPrepare(conn_, name.constData(), st.text.constData(), n, nullptr)) return nullptr;
+        PGresult* prep = Collect(&deadline);
         if (!prep || PQresultStatus(prep) != PGRES_COMMAND_OK) return prep;  // the statement's own error
         PQclear(prep);
         st.prepared = name;
     }
     current_ = &st;
-    if (!st.prepared.isEmpty())
-        return PQexecPrepared(conn_, st.prepared.constData(), n, values.data(), lengths.data(), formats.data(), 0);
-    return PQexecParams(conn_, st.text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
+    const int sent = st.prepared.isEmpty()
+                         ? PQsendQueryParams(conn_, st.text.constData(), n, nullptr, values.data(), lengths.data(),
+                                             formats.data(), 0)
+                         : PQsendQueryPrepared(conn_, st.prepared.constData(), n, values.data(), lengths.data(),
+                                               formats.data(), 0);
+    if (!sent) return nullptr;
+    return Collect(&deadline);
 }
 
 void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
@@ -590,15 +659,17 @@ void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
     DeallocateStale();
     const std::optional<Fault> fault = TakeFault(sql);
     if (fault && !fault->loseAnswer && !fault->serverRejects) throw DbError(fault->message, fault->sqlstate);
+    const bool firstInTransaction = inTransaction_ && firstInTransaction_;
+    firstInTransaction_ = false;
     QElapsedTimer clock;
     clock.start();
     PGresult* res = fault && fault->serverRejects
-                        ? PQexec(conn_, "DO $$BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX000'; END$$")
+                        ? ExecText("DO $$BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX000'; END$$")
                         : static_cast<PGresult*>(Exec(sql, params));
     if (fault && fault->loseAnswer) {
         // The statement ran; its answer is lost with the session.
         PQclear(res);
-        res = PQexec(conn_, "SELECT pg_terminate_backend(pg_backend_pid())");
+        res = ExecText("SELECT pg_terminate_backend(pg_backend_pid())");
     }
     if (PQstatus(conn_) == CONNECTION_BAD) {
         // Lost: the server ended the session or went away.
@@ -614,19 +685,33 @@ void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
         }
     }
     if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
+    outageOpen_ = false;
     ExecStatusType st = PQresultStatus(res);
     const char* state = st == PGRES_FATAL_ERROR ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     Statement* stmt = current_;
     if (state && std::strcmp(state, "0A000") == 0 && stmt && !stmt->prepared.isEmpty()) {
         // A prepared statement whose tables another session changed: the server refuses it
         // from now on, and the others prepared on those tables as well, so all are prepared
-        // afresh. Outside a transaction this one runs again; inside one the transaction has
-        // failed already, so nothing of it is written and the user repeats it.
+        // afresh. Outside a transaction this one runs again, and so it does as the first
+        // statement of one, begun afresh: nothing of it has been done. Later in a transaction
+        // the work so far is lost with it, so nothing of it is written and the user repeats it.
         PQclear(res);
         stmt->uses = 0;
         ForgetPrepared();
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) throw DbError(kPlanChanged, "0A000");
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+            if (!firstInTransaction) throw DbError(kPlanChanged, "0A000");
+            PQclear(ExecText("ROLLBACK"));
+            DeallocateStale();
+            PgResult begun(ExecText("BEGIN"));
+            if (PQstatus(conn_) == CONNECTION_BAD) ThrowLost(kLostInTransaction);
+            if (!begun.r || PQresultStatus(begun.r) != PGRES_COMMAND_OK) throw DbError(kPlanChanged, "0A000");
+        }
         res = static_cast<PGresult*>(Exec(sql, params));
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            PQclear(res);
+            if (inTransaction_) ThrowLost(kLostInTransaction);
+            ThrowLostStatement(sql);
+        }
         if (!res) ThrowFromConnection(QStringLiteral("The database server did not answer."));
         st = PQresultStatus(res);
     }
@@ -722,6 +807,7 @@ QByteArrayView RowView::Bytes(int field) const {
 void Connection::BeginTrans() {
     Execute(QStringLiteral("BEGIN"));
     inTransaction_ = true;
+    firstInTransaction_ = true;
     savepoints_ = 0;
 }
 
@@ -735,7 +821,7 @@ void Connection::CommitTrans() {
     for (int read = 0; read < 2 && PQconsumeInput(conn_) == 1; ++read) PQisBusy(conn_);
     if (PQstatus(conn_) == CONNECTION_BAD) ThrowLost(kLostInTransaction);
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-        PQclear(PQexec(conn_, "ROLLBACK"));
+        PQclear(ExecText("ROLLBACK"));
         throw DbError(kAborted, "25P02");
     }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
@@ -793,7 +879,7 @@ long long Connection::CopyRows(const QString& table, const QStringList& columns,
         ThrowLostStatement(sql);
     };
     {
-        PgResult start(PQexec(conn_, sql.toUtf8().constData()));
+        PgResult start(ExecText(sql.toUtf8().constData()));
         lost();
         if (!start.r) ThrowFromConnection("COPY could not start.");
         if (PQresultStatus(start.r) != PGRES_COPY_IN) {

@@ -41,6 +41,13 @@ struct ConnectionParams {
     // How long sent data may stay unacknowledged before a TCP connection counts as lost
     // (also while connecting); 0 leaves the system's retransmission time (a quarter of an hour).
     int tcpUserTimeoutMs = 0;
+    // How long a statement waits for the server's answer before the connection is given up as
+    // stalled (cancelled, closed, reopened by the next action); 0 waits without limit. Never
+    // shorter than the statement timeout and a second: the server ends its own statements first.
+    int statementWaitMs = 0;
+    // How long opening (or reopening) the connection may wait in all; 0: each host its
+    // connect timeout, without a limit on the whole.
+    int connectWaitMs = 0;
     // TLS (see LinkSecurity.h). For a host that is not a socket or loopback, "" means require;
     // a weaker mode set here is taken as the installation's explicit choice. channelBinding ""
     // means require with a TLS mode; "prefer" or "disable" lowers only that.
@@ -132,6 +139,9 @@ public:
     int Reopens() const { return reopens_; }
     // The session is gone and not opened again yet.
     bool IsLost() const;
+    // The outage in progress: a number that stays the same from the statement that found the
+    // server gone until one is answered again; 0 while the server answers.
+    int Outage() const { return outageOpen_ ? outages_ : 0; }
     // The string it was opened with, without its password.
     const QString& ConnectionString() const { return connectionString_; }
 
@@ -193,6 +203,12 @@ private:
     // and throws what may have become of the statement.
     [[noreturn]] void ThrowLostStatement(const QString& sql);
     void DeallocateStale();
+    // The answer of the command just sent, within the deadline. One that does not come in
+    // time cancels the statement and cuts the session (PQstatus is then CONNECTION_BAD), and
+    // this action opens nothing again.
+    pg_result* Collect(const void* deadline);
+    pg_result* ExecText(const char* sql);  // PQexec's like, within the statement wait
+    void NoteOutage() const;
     void* Exec(const QString& sql, const Params& params);  // PGresult*, unchecked
     void* Run(const QString& sql, const Params& params, bool mayRetry);  // PGresult*, checked
     void ForgetPrepared();
@@ -210,6 +226,13 @@ private:
     bool reopenLost_ = true;
     int tcpUserTimeoutMs_ = 0;  // 0 for a socket
     long long failedAction_ = 0;  // the user action whose reopen failed
+    int statementWaitMs_ = 0;
+    int connectWaitMs_ = 0;
+    int perHostWaitMs_ = 0;
+    std::vector<std::pair<QByteArray, QByteArray>> connectWith_;  // libpq's keywords, for a reopen
+    bool firstInTransaction_ = false;  // no statement of the open transaction has run yet
+    mutable int outages_ = 0;
+    mutable bool outageOpen_ = false;
 };
 
 // Rolls back unless Commit() was called. Opened while its connection already has a

@@ -55,7 +55,8 @@ QString Derive(InstallSettings& s, const QString& file) {
             *field = v;
     };
     number("LockTimeout", &s.lockTimeoutSeconds, 10, 0, 3600);
-    number("StatementTimeout", &s.statementTimeoutSeconds, 60, 0, 86400);
+    number("StatementTimeout", &s.statementTimeoutSeconds, 10, 0, 86400);
+    number("AnswerTimeout", &s.answerTimeoutSeconds, 15, 0, 86400);
     number("KeepaliveIdle", &s.keepaliveIdleSeconds, 30, 1, 7200);
     number("KeepaliveInterval", &s.keepaliveIntervalSeconds, 10, 1, 600);
     number("KeepaliveCount", &s.keepaliveCount, 3, 1, 100);

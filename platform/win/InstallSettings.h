@@ -23,8 +23,13 @@
 //   Password=                  default: "" (peer or trust authentication)
 //   LockTimeout=               seconds a statement waits for a row another workstation has
 //                              locked before it fails; default 10; 0 waits without limit
-//   StatementTimeout=          seconds a statement of the scheduler may run; default 60;
+//   StatementTimeout=          seconds a statement of the scheduler may run; default 10;
 //                              0 without limit (the update program's loads have none)
+//   AnswerTimeout=             seconds a program waits for the server's answer (a statement of
+//                              the scheduler, opening a connection) before it gives the
+//                              connection up as stalled; default 15; never less than the
+//                              statement timeout and a second; 0 without limit. The update
+//                              program's statements wait without limit, its connecting does not
 //   KeepaliveIdle=             seconds of silence on a TCP connection before the first
 //                              keepalive probe; default 30
 //   KeepaliveInterval=         seconds between keepalive probes; default 10
@@ -89,7 +94,8 @@ struct InstallSettings {
     QString icd10Passphrase;
     QString treatmentPlannerPassword;
     int lockTimeoutSeconds = 10;
-    int statementTimeoutSeconds = 60;
+    int statementTimeoutSeconds = 10;
+    int answerTimeoutSeconds = 15;
     int keepaliveIdleSeconds = 30;
     int keepaliveIntervalSeconds = 10;
     int keepaliveCount = 3;

@@ -5,6 +5,9 @@ namespace vl::win {
 void ApplySessionSettings(vl::db::ConnectionParams& params, const InstallSettings& install, SessionUse use) {
     params.lockTimeoutMs = install.lockTimeoutSeconds * 1000;
     params.statementTimeoutMs = use == SessionUse::Scheduler ? install.statementTimeoutSeconds * 1000 : 0;
+    // The update program's long steps have no bound; connecting has one in both programs.
+    params.statementWaitMs = use == SessionUse::Scheduler ? install.answerTimeoutSeconds * 1000 : 0;
+    params.connectWaitMs = install.answerTimeoutSeconds * 1000;
     params.keepaliveIdleSeconds = install.keepaliveIdleSeconds;
     params.keepaliveIntervalSeconds = install.keepaliveIntervalSeconds;
     params.keepaliveCount = install.keepaliveCount;

@@ -461,6 +461,41 @@ TEST_F(ConnectionTest, TheRepeatAfterAChangedTableRunsEveryStatementAfresh) {
     EXPECT_NO_THROW(repeat.Commit());
 }
 
+// Another session's change met by the first statement of a transaction (the save's
+// prepared `SELECT ... FOR UPDATE`): nothing of the transaction has been done, so it is begun
+// afresh and the statement runs again. Met later, it stays the refusal above.
+TEST_F(ConnectionTest, AChangedTableMetByTheFirstStatementOfATransactionRunsItAgain) {
+    db().Execute("INSERT INTO t (txt, flag) VALUES ('a', 1)");
+    const QString lock = "SELECT * FROM t WHERE lower(txt) = lower(?) FOR UPDATE";
+    const QString write = "UPDATE t SET flag = ? WHERE lower(txt) = lower(?)";
+    auto save = [&](int flag) {
+        Transaction tx(db());
+        const Recordset row = db().Query(lock, {"a"});
+        db().Execute(write, {flag, "a"});
+        tx.Commit();
+        return row;
+    };
+    for (int use = 0; use < 2; ++use) save(1);  // both prepared now
+    other().Execute("ALTER TABLE t ADD COLUMN later integer DEFAULT 6");
+    EXPECT_EQ(save(2).Int("later"), 6);
+    EXPECT_EQ(other().Query("SELECT flag FROM t").Int("flag"), 2);
+
+    save(3);
+    other().Execute("ALTER TABLE t ADD COLUMN last integer DEFAULT 7");
+    {
+        Transaction tx(db());
+        db().Execute(write, {4, "a"});
+        try {
+            db().Query(lock, {"a"});
+            FAIL() << "a statement of the old table shape ran";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "0A000");
+        }
+        EXPECT_THROW(tx.Commit(), DbError);
+    }
+    EXPECT_EQ(other().Query("SELECT flag FROM t").Int("flag"), 3);
+}
+
 TEST_F(ConnectionTest, CopyLoadsRowsWithSpecialCharactersAndNulls) {
     std::vector<Params> rows;
     for (int i = 0; i < 1000; ++i) rows.push_back({QString("row %1\t\\ \n é").arg(i), i % 2 ? Value() : Value(1)});

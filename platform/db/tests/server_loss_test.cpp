@@ -163,4 +163,51 @@ TEST(ServerLossTest, ADeadNetworkCostsTheUserTimeoutOncePerAction) {
     EXPECT_EQ(c.Query("SELECT count(*) FROM t").Field(0).toInt(), 0);
 }
 
+// A network that drops every packet, with the system's long TCP user timeout: the wait for
+// the answer ends at its own bound, and a write sent into it lands at most once when the
+// network is back.
+TEST(ServerLossTest, ADeadNetworkEndsEachWaitAtItsBound) {
+    if (vl::test::ServerBinDir().isEmpty()) GTEST_SKIP() << "PostgreSQL's server programs are not installed";
+    PrivateNetwork network;
+    if (!network.unusable.isEmpty()) GTEST_SKIP() << network.unusable.toStdString();
+    vl::test::PrivateServer server({.tcpAddress = "127.0.0.1"});
+    constexpr int kWaitMs = 1500;
+    ConnectionParams p;
+    p.host = "127.0.0.1";
+    p.port = "5432";
+    p.database = "postgres";
+    p.user = "postgres";
+    p.tcpUserTimeoutMs = 30000;
+    p.statementWaitMs = kWaitMs;
+    p.connectWaitMs = kWaitMs;
+    Connection c;
+    c.Open(p);
+    c.Execute("CREATE TABLE t (n integer)");
+
+    QElapsedTimer clock;
+    auto told = [&](const std::function<void()>& statement, const char* sqlstate, int highMs) {
+        clock.restart();
+        try {
+            statement();
+            ADD_FAILURE() << "a statement went through a dead network";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), sqlstate) << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().startsWith("The connection to the database was lost"))
+                << e.Description().toStdString();
+        }
+        EXPECT_LE(clock.elapsed(), highMs);
+    };
+    network.Drop(5432);
+    told([&] { c.Execute("INSERT INTO t VALUES (1)"); }, "08007", kWaitMs + 2000);
+    told([&] { c.Query("SELECT 1"); }, "08006", 200);
+    NewUserAction();
+    told([&] { c.Query("SELECT 1"); }, "08006", kWaitMs + 2000);
+
+    network.Mend();
+    NewUserAction();
+    EXPECT_LE(c.Query("SELECT count(*) FROM t").Field(0).toInt(), 1);
+    QThread::msleep(500);  // a retransmitted write would have landed by now
+    EXPECT_LE(c.Query("SELECT count(*) FROM t").Field(0).toInt(), 1);
+}
+
 }  // namespace

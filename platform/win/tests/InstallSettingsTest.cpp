@@ -183,7 +183,8 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
     vl::test::TempFolder dir;
     const InstallSettings defaults = LoadInstallSettings(dir.File("none.ini"));
     EXPECT_EQ(defaults.lockTimeoutSeconds, 10);
-    EXPECT_EQ(defaults.statementTimeoutSeconds, 60);
+    EXPECT_EQ(defaults.statementTimeoutSeconds, 10);
+    EXPECT_EQ(defaults.answerTimeoutSeconds, 15);
     EXPECT_EQ(defaults.keepaliveIdleSeconds, 30);
     EXPECT_EQ(defaults.keepaliveIntervalSeconds, 10);
     EXPECT_EQ(defaults.keepaliveCount, 3);
@@ -193,12 +194,13 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
     EXPECT_EQ(defaults.standbyHosts, QStringList());
 
     const InstallSettings set = LoadInstallSettings(
-        Private(dir, "[Database]\nLockTimeout=0\nStatementTimeout=600\nKeepaliveIdle=5\nKeepaliveInterval=2\n"
+        Private(dir, "[Database]\nLockTimeout=0\nStatementTimeout=600\nAnswerTimeout=3\nKeepaliveIdle=5\nKeepaliveInterval=2\n"
                      "KeepaliveCount=4\nSslMode=Verify-Full\nChannelBinding=Prefer\nSslRootCert=/etc/vl/ca.pem\nTcpUserTimeout=0\n"
                      "StandbyHosts= db2:5433, db3 ,/var/run/pg\n"));
     EXPECT_TRUE(set.Ok()) << set.problem.toStdString();
     EXPECT_EQ(set.lockTimeoutSeconds, 0);
     EXPECT_EQ(set.statementTimeoutSeconds, 600);
+    EXPECT_EQ(set.answerTimeoutSeconds, 3);
     EXPECT_EQ(set.keepaliveIdleSeconds, 5);
     EXPECT_EQ(set.keepaliveIntervalSeconds, 2);
     EXPECT_EQ(set.keepaliveCount, 4);
@@ -214,6 +216,7 @@ TEST(InstallSettings, SessionSettingsAndTheirBadValues) {
     } cases[] = {
         {"LockTimeout=ten", "[Database] LockTimeout that is not a whole number from 0 to 3600"},
         {"StatementTimeout=-1", "[Database] StatementTimeout that is not"},
+        {"AnswerTimeout=soon", "[Database] AnswerTimeout that is not a whole number from 0 to 86400"},
         {"KeepaliveIdle=0", "[Database] KeepaliveIdle that is not"},
         {"KeepaliveCount=1000", "[Database] KeepaliveCount that is not"},
         {"SslMode=always", "[Database] SslMode that is not one of disable, allow, prefer, require, verify-ca, verify-full"},
@@ -320,12 +323,14 @@ TEST(SessionSettingsTest, BothProgramsTakeTheSettingsAndOnlyTheSchedulerAStateme
     install.channelBinding = "disable";
     install.sslRootCert = "/etc/vl/ca.pem";
     install.tcpUserTimeoutSeconds = 7;
+    install.answerTimeoutSeconds = 50;
     install.standbyHosts = {"db2:5433"};
     const struct {
         SessionUse use;
         int statementTimeoutMs;
+        int statementWaitMs;
         bool reopenLost;
-    } cases[] = {{SessionUse::Scheduler, 45000, true}, {SessionUse::Update, 0, false}};
+    } cases[] = {{SessionUse::Scheduler, 45000, 50000, true}, {SessionUse::Update, 0, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statementTimeoutMs);
         vl::db::ConnectionParams p;
@@ -333,6 +338,8 @@ TEST(SessionSettingsTest, BothProgramsTakeTheSettingsAndOnlyTheSchedulerAStateme
         ApplySessionSettings(p, install, c.use);
         EXPECT_EQ(p.lockTimeoutMs, 3000);
         EXPECT_EQ(p.statementTimeoutMs, c.statementTimeoutMs);
+        EXPECT_EQ(p.statementWaitMs, c.statementWaitMs);
+        EXPECT_EQ(p.connectWaitMs, 50000);
         EXPECT_EQ(p.keepaliveIdleSeconds, 12);
         EXPECT_EQ(p.keepaliveIntervalSeconds, 4);
         EXPECT_EQ(p.keepaliveCount, 5);
