@@ -73,8 +73,26 @@ vl::db::Connection& MainDb() {
     return *s.MainConnection;
 }
 
+namespace {
+
+// The outage of the main connection whose loss the user was told of last.
+int toldOutage = 0;
+
+int MainOutage() {
+    const SchedulerState& s = State();
+    return s.MainConnection ? s.MainConnection->Outage() : 0;
+}
+
+}  // namespace
+
 void ReportDbError(const QString& context, const vl::db::DbError& error) {
+    if (error.IsConnectionLost() && MainOutage() != 0) toldOutage = MainOutage();
     vl::ui::MsgBox(context + error.Description(), vl::ui::vbExclamation, QStringLiteral("Error"));
+}
+
+void ReportLoadError(const QString& context, const vl::db::DbError& error) {
+    if (error.IsConnectionLost() && MainOutage() != 0 && MainOutage() == toldOutage) return;
+    ReportDbError(context, error);
 }
 
 }  // namespace vl::core

@@ -117,6 +117,9 @@ vl::db::Connection& MainDb();
 // The reported pattern of a failed step: context sentence followed directly by the
 // database's description, title "Error", exclamation icon.
 void ReportDbError(const QString& context, const vl::db::DbError& error);
+// The same for a view's failed load, except for the loss of the connection once told in the
+// same outage: then the view's own "Click here to try again" notice says it, without a box.
+void ReportLoadError(const QString& context, const vl::db::DbError& error);
 
 // What a look-up found. Callers that would write something when a row is missing (a pair,
 // a preference) must tell "no row" from "the database failed".

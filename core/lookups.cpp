@@ -83,7 +83,7 @@ bool ShowPatientAlert(const QString& alertType, const QString& patientId) {
         }
     } catch (const DbError& e) {
         // An alert that cannot be read must not pass as no alert.
-        ReportDbError(QStringLiteral("Error opening patient alerts table. "), e);
+        ReportLoadError(QStringLiteral("Error opening patient alerts table. "), e);
         return false;
     }
     if (text.isEmpty()) return false;

@@ -1097,11 +1097,15 @@ void frmnore::cmdOk_Click() {
         MsgBox(kPatientNotChecked, vbExclamation, QStringLiteral("Veltrane"));
         return;
     }
-    const vl::core::Lookup<bool> patientThere =
-        s.EditorEntryKind == 1 ? patientinDB(txtpatients->Tag()) : vl::core::Lookup<bool>::Hit(true);
-    // A failed check was reported and is no answer: nothing is offered or saved on it.
-    if (patientThere.Failed()) return;
-    if (!patientThere.Found()) {
+    bool patientThere = true;
+    try {
+        if (s.EditorEntryKind == 1) patientThere = PatientExists(txtpatients->Tag());
+    } catch (const DbError& e) {
+        // No answer: nothing is offered or saved on it, and the user hears that it was not saved.
+        vl::core::ReportDbError(QStringLiteral("Error saving appointment. The appointment was not saved. "), e);
+        return;
+    }
+    if (!patientThere) {
         if (MsgBox(QStringLiteral("Patient not found in database. Add patient now?"), vbYesNo, QStringLiteral("Veltrane")) ==
             vbYes) {
             AddNewPatient();

@@ -334,16 +334,18 @@ std::optional<PatientRow> ReadPatient(const QString& patientId) {
 
 vl::core::Lookup<bool> patientinDB(const QString& patientId) {
     using L = vl::core::Lookup<bool>;
-    if (patientId.isEmpty()) return L::Miss();
     try {
-        const bool there =
-            EditorQuery(QStringLiteral("SELECT 1 FROM patient_info WHERE lower(id) = lower(?) LIMIT 1"), {patientId})
-                .RecordCount() > 0;
-        return there ? L::Hit(true) : L::Miss();
+        return PatientExists(patientId) ? L::Hit(true) : L::Miss();
     } catch (const DbError& e) {
         vl::core::ReportDbError(QStringLiteral("Error reading patient list. "), e);
         return L::Fail(e.Description());
     }
+}
+
+bool PatientExists(const QString& patientId) {
+    if (patientId.isEmpty()) return false;
+    return EditorQuery(QStringLiteral("SELECT 1 FROM patient_info WHERE lower(id) = lower(?) LIMIT 1"), {patientId})
+               .RecordCount() > 0;
 }
 
 vl::core::Lookup<QString> checkForEmailAddress(const QString& patientId) {

@@ -79,6 +79,8 @@ std::optional<PatientRow> ReadPatient(const QString& patientId);
 // Found when the patient exists, NotFound when not (an empty id included); a failed
 // look-up shows "Error reading patient list. " and gives Failed, never NotFound.
 vl::core::Lookup<bool> patientinDB(const QString& patientId);
+// The same look-up for a caller that tells its own failure. Throws vl::db::DbError.
+bool PatientExists(const QString& patientId);
 
 // The patient's e-mail address (Found with "" when the row has none; NotFound without the
 // row). A failed look-up shows "Error retrieving patient e-mail address. " and gives Failed.

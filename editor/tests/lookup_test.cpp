@@ -252,10 +252,12 @@ TEST_F(LookupTest, AFailedLookUpIsNeverNotFound) {
     Type(*e, QStringLiteral("m"));
     EXPECT_EQ(e->txtpatients->Tag(), "AS10002");
 
-    // The check at OK fails: reported, and no "Patient not found in database. Add patient now?".
+    // The check at OK fails: reported as a save that did not happen, and no "Patient not found
+    // in database. Add patient now?".
     vl::db::FailNextStatement(QStringLiteral("SELECT 1 FROM patient_info"), QStringLiteral("08006"),
                               QStringLiteral("server gone"));
-    ui().ExpectMessage(QStringLiteral("Error reading patient list. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    ui().ExpectMessage(QStringLiteral("Error saving appointment. The appointment was not saved. server gone"),
+                       QStringLiteral("Error"), vl::ui::vbOK);
     e->cmdOk->click();
     EXPECT_EQ(ui().Pending(), 0);
     EXPECT_FALSE(e->Saved());

@@ -4,9 +4,11 @@
 #include "editor/EditorBoxes.h"
 #include "editor/frmnore.h"
 #include "platform/win/InstallSettings.h"
+#include "testsupport/LinkProxy.h"
 #include "testsupport/PrivateServer.h"
 #include "testsupport/ServerPrograms.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -14,6 +16,10 @@
 
 namespace vl::editor::test {
 namespace {
+
+const QString kLost = QStringLiteral(
+    "The connection to the database was lost and could not be opened again. Check that the database server is "
+    "running and can be reached, then try again.");
 
 class ServerTest : public EditorTest {
 protected:
@@ -101,6 +107,81 @@ TEST_F(ServerTest, WithBothUpTheBookingLandsOnThePrimaryListedAfterAStandby) {
     EXPECT_GT(Book(540), 0);
     EXPECT_EQ(Entries(*primary, database().Name()), 1);
     EXPECT_TRUE(ui().Messages().isEmpty());
+}
+
+// OK while the server is down: the user hears that the appointment was not saved, and once
+// the server is back the same OK saves it, once.
+TEST_F(ServerTest, AnOkWhileTheServerIsDownSaysTheAppointmentWasNotSaved) {
+    UsePrimary();
+    auto e = OpenNew(1, 600, 650);
+    ASSERT_FALSE(e->LoadFailed());
+    e->txtpatients->setText(QStringLiteral("Smith, Ann"));
+    e->txtpatients->SetTag(QStringLiteral("AS10001"));
+    primary->Stop();
+    vl::db::NewUserAction();
+    ui().ExpectMessage(QStringLiteral("Error saving appointment. The appointment was not saved. ") + kLost,
+                       QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
+    e->cmdOk->click();
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_FALSE(e->Saved());
+
+    primary->Start();
+    vl::db::NewUserAction();
+    e->cmdOk->click();
+    EXPECT_TRUE(e->Saved());
+    EXPECT_EQ(Entries(*primary, database().Name()), 1);
+}
+
+// The scheduler's connection through a link that stops answering while it still
+// acknowledges, with a short bound.
+class StalledLinkTest : public EditorTest {
+protected:
+    static constexpr int kBoundMs = 2000;
+    void SetUp() override {
+        EditorTest::SetUp();
+        AddPatient({.id = QStringLiteral("AS10001"), .last = QStringLiteral("Smith"), .first = QStringLiteral("Ann")});
+        proxy = vl::test::LinkProxy::For(database().ConnectionString());
+        vl::win::InstallSettings settings = TestSettings();
+        settings.answerTimeoutSeconds = kBoundMs / 1000;
+        settings.statementTimeoutSeconds = 1;
+        vl::win::SetInstallSettingsOverride(settings);
+        vl::core::OpenMainConnection(proxy->Through(database().ConnectionString()));
+    }
+    void TearDown() override {
+        if (proxy) proxy->Resume();
+        vl::core::CloseMainConnection();
+        proxy.reset();
+        EditorTest::TearDown();
+    }
+    long long Entries() {
+        return db().Query(QStringLiteral("SELECT count(*) FROM appointments WHERE patientid = 'AS10001'")).Field(0).toInt();
+    }
+    std::unique_ptr<vl::test::LinkProxy> proxy;
+};
+
+TEST_F(StalledLinkTest, AnOkDuringAStallReturnsWithinTheBoundAndTheRepeatSavesOnce) {
+    auto e = OpenNew(1, 600, 650);
+    ASSERT_FALSE(e->LoadFailed());
+    e->txtpatients->setText(QStringLiteral("Smith, Ann"));
+    e->txtpatients->SetTag(QStringLiteral("AS10001"));
+    proxy->Stall();
+    vl::db::NewUserAction();
+    ui().ExpectMessage(QStringLiteral("Error saving appointment. The appointment was not saved. ") + kLost,
+                       QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
+    QElapsedTimer clock;
+    clock.start();
+    e->cmdOk->click();
+    const qint64 took = clock.elapsed();
+    EXPECT_LE(took, kBoundMs + 2000);
+    std::printf("OK during a stalled link: told after %lld ms (bound %d ms)\n", static_cast<long long>(took), kBoundMs);
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_FALSE(e->Saved());
+
+    proxy->Resume();
+    vl::db::NewUserAction();
+    e->cmdOk->click();
+    EXPECT_TRUE(e->Saved());
+    EXPECT_EQ(Entries(), 1);
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ void frmsched::LoadDayView() {
                                        "Click here to try again."));
         displayapptinfo(0);
         loading_ = false;
-        MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading appointments. "), e);
         return;
     }
     loading_ = false;
@@ -400,7 +400,7 @@ void frmsched::LoadWorkSchedule(const QDate& date) {
         for (const auto& [from, to] : OffWorkRanges(hours, ctMDay1->ViewStart(), ctMDay1->ViewEnd()))
             ctMDay1->ShadeRange(from, to, date, 0, kPaintOffHours);
     } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading work schedule. "), e);
     }
 }
 
@@ -499,7 +499,7 @@ void frmsched::getgroumembers(int index) {
             ctListInfo->AddItem((n == 1 ? QStringLiteral("Members") : QString()) + QLatin1Char(';') + value);
         }
     } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error returning Group Members. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error returning Group Members. "), e);
     }
 }
 

@@ -101,7 +101,7 @@ void frmtodo::LoadToDo(bool reportFailure) {
             }
         }
     } catch (const vl::db::DbError& e) {
-        if (reportFailure) ReportDbError(QStringLiteral("Error loading tasks. "), e);
+        if (reportFailure) ReportLoadError(QStringLiteral("Error loading tasks. "), e);
     }
     list.SetListIndex(-1);
     list.EnsureVisible(0);

@@ -296,7 +296,7 @@ bool frmall::LoadProviders() {
         }
     } catch (const vl::db::DbError& e) {
         cbodisc->setCurrentIndex(0);
-        MsgBox(QStringLiteral("Error loading providers. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading providers. "), e);
         return false;
     }
     cbodisc->setCurrentIndex(0);
@@ -496,7 +496,7 @@ void frmall::loadmdayview() {
     } catch (const vl::db::DbError& e) {
         ShowLoadFailure(QStringLiteral("The appointments of this day could not be read from the database.\n"
                                        "Click here to try again."));
-        MsgBox(QStringLiteral("Error loading schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading schedule. "), e);
     }
     host_.SetHeading(QLocale::system().toString(shownDate_, QLocale::LongFormat));
 }
@@ -516,7 +516,7 @@ void frmall::LoadWorkSchedule(const QDate& day) {
                 g.ShadeRange(from, to, day, column, kPaintOffHours);
         }
     } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading work schedule. "), e);
     }
 }
 

@@ -216,7 +216,7 @@ void frmmtv::LoadMonthView() {
         ctWeek1->ClearItems();
         ctWeek1->SetNotice(QStringLiteral("The appointments of this month could not be read from the database.\n"
                                           "Click here to try again."));
-        MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading appointments. "), e);
     }
     host_.SetHeading(QStringLiteral("Month of ") + QLocale::system().toString(current, QStringLiteral("MMMM")) +
                      QStringLiteral(", ") + current.toString(QStringLiteral("yyyy")));

@@ -301,13 +301,13 @@ void frmweekv::loadmdayview() {
                     g.ShadeRange(from, to, day, 0, kPaintOffHours);
             }
         } catch (const vl::db::DbError& e) {
-            MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+            ReportLoadError(QStringLiteral("Error loading work schedule. "), e);
         }
         g.SetScrollToTime(g.ViewStart());
     } catch (const vl::db::DbError& e) {
         ShowLoadFailure(QStringLiteral("The appointments of this week could not be read from the database.\n"
                                        "Click here to try again."));
-        MsgBox(QStringLiteral("Error loading appointments. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading appointments. "), e);
     }
     host_.SetHeading(QStringLiteral("Week of ") + getmonth(g.FirstMonth()) + QLatin1Char(' ') + QString::number(g.FirstDay()) +
                      QStringLiteral(", ") + QString::number(g.FirstYear()));
@@ -319,7 +319,7 @@ void frmweekv::LoadWorkSchedule(const QDate& day) {
         for (const auto& [from, to] : vl::views::day::OffWorkRanges(hours, ctMDay1->ViewStart(), ctMDay1->ViewEnd()))
             ctMDay1->ShadeRange(from, to, day, 0, kPaintOffHours);
     } catch (const vl::db::DbError& e) {
-        MsgBox(QStringLiteral("Error loading work schedule. ") + e.Description(), vbExclamation, QStringLiteral("Error"));
+        ReportLoadError(QStringLiteral("Error loading work schedule. "), e);
     }
 }
 
