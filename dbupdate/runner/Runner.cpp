@@ -68,10 +68,12 @@ void StampVersion(vl::db::Connection& conn) {
     tx.Commit();
 }
 
-// Holds the run's advisory lock while it lives; taken without waiting.
+// Holds the run's advisory lock while it lives; taken without waiting, and without waiting
+// long for a server that does not answer.
 class RunLock {
 public:
     explicit RunLock(vl::db::Connection& conn) : conn_(conn) {
+        const vl::db::ShortWaits bounded(conn);
         held_ = conn.Query("SELECT CASE WHEN pg_try_advisory_lock(?) THEN 1 ELSE 0 END AS got", {kUpdateLockKey})
                     .Int("got") == 1;
     }

@@ -20,6 +20,14 @@ namespace {
 const QString kLost = QStringLiteral(
     "The connection to the database was lost and could not be opened again. Check that the database server is "
     "running and can be reached, then try again.");
+const QString kNotSaved = QStringLiteral("Error saving appointment. The appointment was not saved. ") + kLost;
+
+// A new entry for Ann, opened and filled in; OK is left to the test.
+void FillInAnn(frmnore& e) {
+    ASSERT_FALSE(e.LoadFailed());
+    e.txtpatients->setText(QStringLiteral("Smith, Ann"));
+    e.txtpatients->SetTag(QStringLiteral("AS10001"));
+}
 
 class ServerTest : public EditorTest {
 protected:
@@ -114,13 +122,10 @@ TEST_F(ServerTest, WithBothUpTheBookingLandsOnThePrimaryListedAfterAStandby) {
 TEST_F(ServerTest, AnOkWhileTheServerIsDownSaysTheAppointmentWasNotSaved) {
     UsePrimary();
     auto e = OpenNew(1, 600, 650);
-    ASSERT_FALSE(e->LoadFailed());
-    e->txtpatients->setText(QStringLiteral("Smith, Ann"));
-    e->txtpatients->SetTag(QStringLiteral("AS10001"));
+    FillInAnn(*e);
     primary->Stop();
     vl::db::NewUserAction();
-    ui().ExpectMessage(QStringLiteral("Error saving appointment. The appointment was not saved. ") + kLost,
-                       QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
+    ui().ExpectMessage(kNotSaved, QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
     e->cmdOk->click();
     EXPECT_EQ(ui().Pending(), 0);
     EXPECT_FALSE(e->Saved());
@@ -161,13 +166,10 @@ protected:
 
 TEST_F(StalledLinkTest, AnOkDuringAStallReturnsWithinTheBoundAndTheRepeatSavesOnce) {
     auto e = OpenNew(1, 600, 650);
-    ASSERT_FALSE(e->LoadFailed());
-    e->txtpatients->setText(QStringLiteral("Smith, Ann"));
-    e->txtpatients->SetTag(QStringLiteral("AS10001"));
+    FillInAnn(*e);
     proxy->Stall();
     vl::db::NewUserAction();
-    ui().ExpectMessage(QStringLiteral("Error saving appointment. The appointment was not saved. ") + kLost,
-                       QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
+    ui().ExpectMessage(kNotSaved, QStringLiteral("Error"), vl::ui::vbOK, vl::ui::vbExclamation);
     QElapsedTimer clock;
     clock.start();
     e->cmdOk->click();

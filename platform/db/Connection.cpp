@@ -473,6 +473,7 @@ void Connection::Close() {
         PQfinish(conn_);
         conn_ = nullptr;
     }
+    connectWith_.clear();
     statements_.clear();
     stale_.clear();
     current_ = nullptr;
@@ -495,9 +496,9 @@ void Connection::ThrowLost(const QString& what) const {
     throw DbError(what, "08006");
 }
 
-PGresult* Connection::Collect(const void* deadline) {
+PGresult* Connection::Collect(const wait::Deadline& deadline) {
     bool late = false;
-    PGresult* res = wait::Collect(conn_, *static_cast<const wait::Deadline*>(deadline), &late);
+    PGresult* res = wait::Collect(conn_, deadline, &late);
     if (!late) return res;
     // Stalled: the server is asked to stop the statement (so its locks go), and the session
     // is closed. A new one would only wait as long again in this action.
@@ -510,7 +511,7 @@ PGresult* Connection::Collect(const void* deadline) {
 PGresult* Connection::ExecText(const char* sql) {
     const wait::Deadline deadline = wait::Deadline::In(statementWaitMs_);
     if (!PQsendQuery(conn_, sql)) return nullptr;
-    return Collect(&deadline);
+    return Collect(deadline);
 }
 
 void Connection::Reopen() {
@@ -638,7 +639,7 @@ void* Connection::Exec(const QString& sql, const Params& params) {
     if (st.prepared.isEmpty() && ++st.uses >= 2 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
         const QByteArray name = "vl_" + QByteArray::number(++preparedCount_);
         if (!PQsendPrepare(conn_, name.constData(), st.text.constData(), n, nullptr)) return nullptr;
-        PGresult* prep = Collect(&deadline);
+        PGresult* prep = Collect(deadline);
         if (!prep || PQresultStatus(prep) != PGRES_COMMAND_OK) return prep;  // the statement's own error
         PQclear(prep);
         st.prepared = name;
@@ -650,7 +651,7 @@ void* Connection::Exec(const QString& sql, const Params& params) {
                          : PQsendQueryPrepared(conn_, st.prepared.constData(), n, values.data(), lengths.data(),
                                                formats.data(), 0);
     if (!sent) return nullptr;
-    return Collect(&deadline);
+    return Collect(deadline);
 }
 
 void* Connection::Run(const QString& sql, const Params& params, bool mayRetry) {
@@ -1006,6 +1007,13 @@ void Transaction::Commit() {
     }
     done_ = true;
 }
+
+ShortWaits::ShortWaits(Connection& c) : conn_(c), kept_(c.statementWaitMs_) {
+    const int bound = c.connectWaitMs_;
+    if (bound > 0 && (kept_ <= 0 || kept_ > bound)) c.statementWaitMs_ = bound;
+}
+
+ShortWaits::~ShortWaits() { conn_.statementWaitMs_ = kept_; }
 
 bool TryInSavepoint(Connection& c, const QString& sql, const Params& params, DbError* error) {
     static std::atomic<int> counter{0};  // writers on several threads, each with its connection

@@ -20,6 +20,10 @@ struct pg_result;
 
 namespace vl::db {
 
+namespace wait {
+class Deadline;
+}
+
 using Params = std::vector<Value>;
 
 // libpq parameters taken from "Provider=...;Data Source=host[:port];Initial Catalog=db;
@@ -184,6 +188,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class ShortWaits;
     struct Statement {
         QByteArray text;  // with $n markers
         int markers = 0;
@@ -206,7 +211,7 @@ private:
     // The answer of the command just sent, within the deadline. One that does not come in
     // time cancels the statement and cuts the session (PQstatus is then CONNECTION_BAD), and
     // this action opens nothing again.
-    pg_result* Collect(const void* deadline);
+    pg_result* Collect(const wait::Deadline& deadline);
     pg_result* ExecText(const char* sql);  // PQexec's like, within the statement wait
     void NoteOutage() const;
     void* Exec(const QString& sql, const Params& params);  // PGresult*, unchecked
@@ -254,6 +259,21 @@ private:
     QString savepoint_;
     int session_ = 0;
     bool done_ = false;
+};
+
+// While it lives, the connection's statements wait for their answers at most as long as
+// opening it may: for the short steps (taking a lock) of a connection whose statements
+// otherwise wait without limit (the update program's).
+class ShortWaits {
+public:
+    explicit ShortWaits(Connection& c);
+    ~ShortWaits();
+    ShortWaits(const ShortWaits&) = delete;
+    ShortWaits& operator=(const ShortWaits&) = delete;
+
+private:
+    Connection& conn_;
+    int kept_;
 };
 
 // Runs a statement that may fail inside an open transaction without aborting it:

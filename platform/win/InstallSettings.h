@@ -29,7 +29,8 @@
 //                              the scheduler, opening a connection) before it gives the
 //                              connection up as stalled; default 15; never less than the
 //                              statement timeout and a second; 0 without limit. The update
-//                              program's statements wait without limit, its connecting does not
+//                              program's steps wait without limit; its connecting and the
+//                              taking of its run lock do not
 //   KeepaliveIdle=             seconds of silence on a TCP connection before the first
 //                              keepalive probe; default 30
 //   KeepaliveInterval=         seconds between keepalive probes; default 10

@@ -72,6 +72,16 @@ private:
     bool entered_ = false;
 };
 
+// The private server's TCP listener in the test's network namespace.
+ConnectionParams OverLoopback() {
+    ConnectionParams p;
+    p.host = "127.0.0.1";
+    p.port = "5432";
+    p.database = "postgres";
+    p.user = "postgres";
+    return p;
+}
+
 TEST(ServerLossTest, AStatementInFlightWhenTheServerStopsGetsTheProgramsOwnSentence) {
     if (vl::test::ServerBinDir().isEmpty()) GTEST_SKIP() << "PostgreSQL's server programs are not installed";
     vl::test::PrivateServer server;
@@ -123,11 +133,7 @@ TEST(ServerLossTest, ADeadNetworkCostsTheUserTimeoutOncePerAction) {
     if (!network.unusable.isEmpty()) GTEST_SKIP() << network.unusable.toStdString();
     vl::test::PrivateServer server({.tcpAddress = "127.0.0.1"});
     constexpr int kTimeoutMs = 2000;
-    ConnectionParams p;
-    p.host = "127.0.0.1";
-    p.port = "5432";
-    p.database = "postgres";
-    p.user = "postgres";
+    ConnectionParams p = OverLoopback();
     p.tcpUserTimeoutMs = kTimeoutMs;
     Connection c;
     c.Open(p);
@@ -172,11 +178,7 @@ TEST(ServerLossTest, ADeadNetworkEndsEachWaitAtItsBound) {
     if (!network.unusable.isEmpty()) GTEST_SKIP() << network.unusable.toStdString();
     vl::test::PrivateServer server({.tcpAddress = "127.0.0.1"});
     constexpr int kWaitMs = 1500;
-    ConnectionParams p;
-    p.host = "127.0.0.1";
-    p.port = "5432";
-    p.database = "postgres";
-    p.user = "postgres";
+    ConnectionParams p = OverLoopback();
     p.tcpUserTimeoutMs = 30000;
     p.statementWaitMs = kWaitMs;
     p.connectWaitMs = kWaitMs;

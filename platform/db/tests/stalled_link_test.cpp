@@ -157,6 +157,28 @@ TEST_F(StalledLinkTest, TheStalledStatementIsCancelledOnTheServer) {
     EXPECT_EQ(sleeping, 0);
 }
 
+// A connection whose statements wait without limit (the update program's long steps) bounds
+// its short ones, such as taking its lock, by its connect wait.
+TEST_F(StalledLinkTest, ShortStepsOfAnUnboundedConnectionAreBounded) {
+    ConnectionParams p = ConnectionParams::Parse(proxy_->Through(db_.ConnectionString()));
+    p.statementWaitMs = 0;
+    p.connectWaitMs = kWaitMs;
+    p.reopenLost = false;
+    Connection c;
+    c.Open(p);
+    EXPECT_EQ(c.Query("SELECT 1 FROM pg_sleep(?)", {kWaitMs / 1000.0 + 0.5}).Field(0).toInt(), 1);
+    proxy_->Stall();
+    qint64 took = 0;
+    const DbError e = Fails(
+        [&] {
+            const ShortWaits bounded(c);
+            c.Query("SELECT pg_try_advisory_lock(1)");
+        },
+        &took);
+    EXPECT_EQ(e.Description(), "The connection to the database was lost.");
+    EXPECT_LE(took, kWaitMs + 2000);
+}
+
 // The bound never cuts a statement before the server's statement timeout could end it.
 TEST_F(StalledLinkTest, TheBoundIsNeverShorterThanTheStatementTimeout) {
     ConnectionParams p = ConnectionParams::Parse(proxy_->Through(db_.ConnectionString()));
