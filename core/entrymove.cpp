@@ -1,5 +1,6 @@
 #include "core/entrymove.h"
 
+#include "core/apptcodes.h"
 #include "core/auditlog.h"
 #include "core/rights.h"
 #include "core/utilities.h"
@@ -72,6 +73,43 @@ MoveResult MoveEntry(vl::db::Connection& db, const EntryMove& m, AcceptedClashes
         r.error = e;
     }
     return r;
+}
+
+namespace {
+
+InPlaceResult WriteInPlace(vl::db::Connection& db, const QString& sql, const vl::db::Params& params) {
+    InPlaceResult r;
+    if (!HasSchedulerRight(SchedulerRight::Write)) {
+        r.outcome = InPlaceOutcome::Refused;
+        return r;
+    }
+    try {
+        r.outcome = db.Execute(sql, params) == 0 ? InPlaceOutcome::Gone : InPlaceOutcome::Written;
+    } catch (const vl::db::DbError& e) {
+        r.outcome = InPlaceOutcome::Failed;
+        r.error = e;
+    }
+    return r;
+}
+
+}  // namespace
+
+InPlaceResult WriteEntryText(vl::db::Connection& db, std::int32_t key, const QString& text, const QString& userId,
+                             const QDateTime& now) {
+    return WriteInPlace(
+        db, QStringLiteral("UPDATE appointments SET cappttext = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
+        {text, now, userId, key});
+}
+
+InPlaceResult WriteEntryKept(vl::db::Connection& db, std::int32_t key, std::optional<bool> tentative, const QString& userId,
+                             const QDateTime& now) {
+    if (tentative)
+        return WriteInPlace(db, QStringLiteral("UPDATE appointments SET ncolor = ?, BTentIco = ?, lastmodifieddate = ?, "
+                                               "lastmodifieduid = ? WHERE nkeyid = ?"),
+                            {kColorKept, *tentative ? 1 : 0, now, userId, key});
+    return WriteInPlace(
+        db, QStringLiteral("UPDATE appointments SET ncolor = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
+        {kColorKept, now, userId, key});
 }
 
 }  // namespace vl::core

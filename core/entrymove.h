@@ -1,7 +1,7 @@
 #pragma once
-// The write of a drag or resize in the calendar grids: the entry and its room booking move
-// together, under the day locks and with the tests run again inside the transaction, and
-// only from where the user saw it: an entry another user moved meanwhile is not moved.
+// The writes of the calendar grids to an entry. A drag or resize: the entry and its room
+// booking move together, under the day locks and with the tests run again inside the
+// transaction, and only from where the user saw it. An in-place text or the Kept status.
 
 #include "core/bookingguard.h"
 #include "platform/db/Connection.h"
@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace vl::core {
 
@@ -43,5 +44,19 @@ struct MoveResult {
 // Needs the Write right. Shows nothing but the clash questions, and those outside the
 // transaction; accepted holds what the user accepted before (and gets what they accept).
 MoveResult MoveEntry(vl::db::Connection& db, const EntryMove& m, AcceptedClashes& accepted, const ClashQuestion& ask);
+
+// The grid's in-place writes: only that column and the stamps, never a row rebuilt from the
+// grid, so the row keeps its provider, tag fields, reminders and other users' changes. One
+// statement each, no audit row. Both need the Write right and show nothing.
+enum class InPlaceOutcome { Written, Refused, Gone, Failed };
+struct InPlaceResult {
+    InPlaceOutcome outcome = InPlaceOutcome::Failed;
+    vl::db::DbError error{QString()};
+};
+InPlaceResult WriteEntryText(vl::db::Connection& db, std::int32_t key, const QString& text, const QString& userId,
+                             const QDateTime& now);
+// With a tentative mark, BTentIco is written too (the views that show it on the item).
+InPlaceResult WriteEntryKept(vl::db::Connection& db, std::int32_t key, std::optional<bool> tentative, const QString& userId,
+                             const QDateTime& now);
 
 }  // namespace vl::core

@@ -17,6 +17,8 @@
 
 #include <QAction>
 
+#include <optional>
+
 
 namespace vl::views {
 
@@ -154,36 +156,33 @@ void GridForm::saveappt(int i, SaveWhat what) {
     }
     // Only what the user changed is written: the row keeps its provider (an activity its
     // attendee marker), tag fields, reminders and other users' changes.
-    try {
-        long long rows = 0;
-        if (what == SaveWhat::Text) {
-            rows = MainDb().Execute(
-                QStringLiteral("UPDATE appointments SET cappttext = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
-                {g.ItemText(i).left(kMaxItemText), Now(), s.UserId, key});
-        } else if (rules_.keptWritesTentative) {
-            rows = MainDb().Execute(QStringLiteral("UPDATE appointments SET ncolor = ?, BTentIco = ?, lastmodifieddate = ?, "
-                                                   "lastmodifieduid = ? WHERE nkeyid = ?"),
-                                    {kColorKept, g.ItemTentativeIcon(i) ? 1 : 0, Now(), s.UserId, key});
-        } else {
-            rows = MainDb().Execute(
-                QStringLiteral("UPDATE appointments SET ncolor = ?, lastmodifieddate = ?, lastmodifieduid = ? WHERE nkeyid = ?"),
-                {kColorKept, Now(), s.UserId, key});
-        }
-        if (rows == 0) {
-            ReportNotFoundOnSave();
-            g.RemoveItem(i);
-            ItemEditPending = false;
-            ShowItemInfo(0);
-            return;
-        }
-        if (what == SaveWhat::Kept) {
-            g.SetItemColor(i, kColorKept);
-            g.SetItemStatusIcon(i, 0);
-            SetStatusMenuChecks(false);
-            actKept->setChecked(true);
-        }
-    } catch (const vl::db::DbError& e) {
-        MsgBox(rules_.saveError + e.Description(), vbExclamation, QStringLiteral("Error"));
+    const vl::core::InPlaceResult r =
+        what == SaveWhat::Text
+            ? vl::core::WriteEntryText(MainDb(), key, g.ItemText(i).left(kMaxItemText), s.UserId, Now())
+            : vl::core::WriteEntryKept(MainDb(), key,
+                                       rules_.keptWritesTentative ? std::optional<bool>(g.ItemTentativeIcon(i)) : std::nullopt,
+                                       s.UserId, Now());
+    switch (r.outcome) {
+    case vl::core::InPlaceOutcome::Written: break;
+    case vl::core::InPlaceOutcome::Refused:
+        MsgBox(QStringLiteral("You do not have permissions for this function."), vbExclamation);
+        if (what == SaveWhat::Text) g.SetItemText(i, ItemTextBeforeEdit);
+        return;
+    case vl::core::InPlaceOutcome::Gone:
+        ReportNotFoundOnSave();
+        g.RemoveItem(i);
+        ItemEditPending = false;
+        ShowItemInfo(0);
+        return;
+    case vl::core::InPlaceOutcome::Failed:
+        MsgBox(rules_.saveError + r.error.Description(), vbExclamation, QStringLiteral("Error"));
+        return;
+    }
+    if (what == SaveWhat::Kept) {
+        g.SetItemColor(i, kColorKept);
+        g.SetItemStatusIcon(i, 0);
+        SetStatusMenuChecks(false);
+        actKept->setChecked(true);
     }
 }
 
