@@ -1,3 +1,5 @@
+// Reading the print-layout keys of the configuration file, and a printout run with the
+// patients' names blanked on the grid.
 #include "views/common/PrintLayout.h"
 
 #include "core/dezazida.h"

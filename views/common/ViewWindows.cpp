@@ -1,3 +1,5 @@
+// The table of installed windows: who opens each by name, who is told of a change, and the
+// menu items that follow it (enabled only while their window is there and their rule allows).
 #include "views/common/ViewWindows.h"
 
 #include <QAction>
