@@ -1,7 +1,7 @@
+// The week, month and all-providers views as the main window hosts them: each view's window,
+// reload, date step, grid options and menu bar, registered by kind.
 #include "views/multi/MultiViews.h"
 
-#include "core/currentview.h"
-#include "editor/frmnore.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/controls/ctWeek.h"
 #include "shell/SchedulerView.h"
@@ -95,9 +95,6 @@ private:
     bool loaded_ = false;
 };
 
-vl::editor::frmnore::Roads previousRoads;
-bool roadsInstalled = false;
-
 }  // namespace
 
 void RegisterMultiViews() {
@@ -112,36 +109,11 @@ void RegisterMultiViews() {
                             [](vl::shell::ViewHost& host) -> std::unique_ptr<vl::shell::SchedulerView> {
                                 return std::make_unique<AllProvidersView>(host);
                             });
-
-    // The editor's roads back into these grids; the day view's stay as they are.
-    if (roadsInstalled) return;
-    roadsInstalled = true;
-    previousRoads = vl::editor::frmnore::CurrentRoads();
-    vl::editor::frmnore::Roads roads = previousRoads;
-    roads.columnProvider = [previous = roads.columnProvider](QString& id, QString& name) {
-        if (auto* all = dynamic_cast<frmall*>(vl::core::GetCurrentViewGrid())) return all->ChosenProvider(id, name);
-        return previous ? previous(id, name) : false;
-    };
-    roads.dropTimeSelection = [previous = roads.dropTimeSelection](int view) {
-        if (view == 2 || view == 4) {
-            if (auto* grid = dynamic_cast<MultiDayForm*>(vl::core::GetCurrentViewGrid())) {
-                grid->ctMDay1->ClearSelection(true);
-                grid->ctMDay1->SetSelectedTime(-1);
-            }
-        } else if (previous) {
-            previous(view);
-        }
-    };
-    vl::editor::frmnore::SetRoads(std::move(roads));
 }
 
 void UnregisterMultiViews() {
     using vl::shell::ViewKind;
     for (ViewKind k : {ViewKind::Week, ViewKind::Month, ViewKind::AllProviders}) vl::shell::RegisterView(k, {});
-    if (roadsInstalled) {
-        vl::editor::frmnore::SetRoads(previousRoads);
-        roadsInstalled = false;
-    }
 }
 
 }  // namespace vl::views::multi

@@ -3,8 +3,7 @@
 
 namespace vl::views::multi {
 
-// Registers the three views with the main window, and the roads of the appointment editor
-// back into the week and all-providers grids (the column's provider, the dropped selection).
+// Registers the three views with the main window.
 void RegisterMultiViews();
 void UnregisterMultiViews();
 

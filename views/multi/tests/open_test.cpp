@@ -5,6 +5,7 @@
 #include "views/multi/tests/MultiTest.h"
 
 #include "core/apptcodes.h"
+#include "core/currentview.h"
 #include "editor/dayview_road.h"
 #include "editor/EditorBoxes.h"
 #include "editor/frmnore.h"
@@ -223,6 +224,32 @@ TEST_F(OpenTest, TheEditorOpensOnTheWeekAndAllProvidersRoads) {
     EXPECT_EQ(Count("SELECT count(*) FROM appointments WHERE clinicianid = 'P2' AND nStartTime = 780 AND dapptdate = ?", {Day()}), 1);
     EXPECT_GT(ItemOf(*a.ctMDay1, static_cast<std::int32_t>(
                                       Count("SELECT max(nkeyid) FROM appointments"))), 0) << "the reload shows it";
+    UnregisterMultiViews();
+    vl::editor::RemoveEditorFromDayView();
+}
+
+// What a cancelled new entry (editor or group session) clears: the time chosen in the grid
+// of the view shown; the view's own reload would hide a road that does nothing.
+TEST_F(OpenTest, TheEditorsRoadDropsTheTimeSelectionOfTheGridShown) {
+    vl::editor::InstallEditorForDayView();
+    RegisterMultiViews();
+    frmweekv& w = Week();
+    MultiDayForm* week = &w;
+    frmall& a = All();
+    MultiDayForm* all = &a;
+    const auto& drop = vl::editor::frmnore::CurrentRoads().dropTimeSelection;
+    ASSERT_TRUE(drop);
+    for (MultiDayForm* v : {week, all}) {
+        SCOPED_TRACE(v == week ? "week" : "all providers");
+        vl::core::SetCurrentViewGrid(v);
+        v->ctMDay1->SetSelStart(600);
+        v->ctMDay1->SetSelEnd(630);
+        v->ctMDay1->SetSelectedTime(600);
+        drop(3);  // the month view has no such grid: nothing here changes
+        EXPECT_EQ(v->ctMDay1->SelectedTime(), 600);
+        drop(v == week ? 2 : 4);
+        EXPECT_LT(v->ctMDay1->SelectedTime(), 0);
+    }
     UnregisterMultiViews();
     vl::editor::RemoveEditorFromDayView();
 }
