@@ -82,17 +82,22 @@ std::vector<std::int32_t> LockKeys(const std::vector<Placement>& placements) {
 // One round trip whatever the number of keys; the keys are taken in the order of the array
 // (sorted), one row after the other. True when every lock is held (a waiting function
 // always holds them).
-bool TakeLocks(vl::db::Connection& db, const std::vector<std::int32_t>& keys, const char* function) {
-    if (keys.empty()) return true;
+LockStatement LockStatementOf(const std::vector<std::int32_t>& keys, const char* function) {
     const bool tries = QLatin1String(function).contains(QLatin1String("_try_"));
     QStringList numbers;
     for (const std::int32_t k : keys) numbers << QString::number(k);
     const QString call = QLatin1String(function) + QStringLiteral("(CAST(? AS integer), k)");
-    const vl::db::Recordset rs = db.Query(
-        QStringLiteral("SELECT ") + (tries ? QStringLiteral("bool_and(") + call + QLatin1Char(')')
-                                           : QStringLiteral("count(") + call + QLatin1Char(')')) +
-            QStringLiteral(" AS held FROM unnest(CAST(? AS integer[])) WITH ORDINALITY AS u(k, n)"),
-        {kBookingLockClass, QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')});
+    return {QStringLiteral("SELECT ") + (tries ? QStringLiteral("bool_and(") + call + QLatin1Char(')')
+                                               : QStringLiteral("count(") + call + QLatin1Char(')')) +
+                QStringLiteral(" AS held FROM unnest(CAST(? AS integer[])) WITH ORDINALITY AS u(k, n)"),
+            {kBookingLockClass, QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')}};
+}
+
+bool TakeLocks(vl::db::Connection& db, const std::vector<std::int32_t>& keys, const char* function) {
+    if (keys.empty()) return true;
+    const bool tries = QLatin1String(function).contains(QLatin1String("_try_"));
+    const LockStatement lock = LockStatementOf(keys, function);
+    const vl::db::Recordset rs = db.Query(lock.sql, lock.params);
     return !tries || rs.Field(0).toSwitch();
 }
 
@@ -100,6 +105,10 @@ bool TakeLocks(vl::db::Connection& db, const std::vector<std::int32_t>& keys, co
 
 void LockPlacements(vl::db::Connection& db, const std::vector<Placement>& placements) {
     TakeLocks(db, LockKeys(placements), "pg_advisory_xact_lock");
+}
+
+LockStatement LockPlacementsStatement(const std::vector<Placement>& placements) {
+    return LockStatementOf(LockKeys(placements), "pg_advisory_xact_lock");
 }
 
 Clashes FindClashes(vl::db::Connection& db, const std::vector<Placement>& placements) {

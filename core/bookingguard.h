@@ -39,6 +39,12 @@ struct Clashes {
 // Transaction-scoped advisory locks on every day the placings occupy, taken in the order of
 // their lock keys so that two writers never wait on each other in a circle.
 void LockPlacements(vl::db::Connection& db, const std::vector<Placement>& placements);
+// The statement LockPlacements sends (placings that lock nothing give an empty key array).
+struct LockStatement {
+    QString sql;
+    vl::db::Params params;
+};
+LockStatement LockPlacementsStatement(const std::vector<Placement>& placements);
 // The overlap tests of every placing; nothing is shown. Throws vl::db::DbError.
 Clashes FindClashes(vl::db::Connection& db, const std::vector<Placement>& placements);
 

@@ -91,101 +91,52 @@ std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector
     return found;
 }
 
-SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate>& dates) {
-    SeriesResult result;
-    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) {
-        result.outcome = SeriesOutcome::Refused;
-        return result;
-    }
-    if (source.headKey < 1) {
-        ReportNotFound();
-        result.outcome = SeriesOutcome::Refused;
-        return result;
-    }
+QString SeriesHeadSql() {
+    return QStringLiteral(
+        "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext, CapptNote, "
+        "CLOCATION, ncolor, "
+        "(SELECT croomid FROM roomschedule WHERE apptid = a.nkeyid ORDER BY nKeyId LIMIT 1) AS roomid, "
+        "(SELECT m.room FROM roomschedule r INNER JOIN rooms m ON r.croomid = m.roomid "
+        "WHERE r.apptid = a.nkeyid ORDER BY r.nKeyId LIMIT 1) AS roomname "
+        "FROM appointments a WHERE nkeyid = ?");
+}
 
-    // The head as stored: whose entry it is, its text, note, place, status, provider, date and
-    // type go to every copy, with its room; the grid may show it from before another user's change.
-    QString provider, patient, account, text;
-    QDate headDate;
-    Value apptType, category, note, location;
-    std::int32_t headColor = 0;
-    std::int32_t roomId = 0;
-    QString roomName;
-    try {
-        vl::db::Recordset rs = MainDb().Query(QStringLiteral(
-            "SELECT clinicianid, dapptdate, appttype, appointment_type, patientid, PatientAcct, cappttext, CapptNote, "
-            "CLOCATION, ncolor, "
-            "(SELECT croomid FROM roomschedule WHERE apptid = a.nkeyid ORDER BY nKeyId LIMIT 1) AS roomid, "
-            "(SELECT m.room FROM roomschedule r INNER JOIN rooms m ON r.croomid = m.roomid "
-            "WHERE r.apptid = a.nkeyid ORDER BY r.nKeyId LIMIT 1) AS roomname "
-            "FROM appointments a WHERE nkeyid = ?"),
-            {source.headKey});
-        if (rs.Eof()) {
-            ReportNotFound();
-            result.outcome = SeriesOutcome::Refused;
-            return result;
-        }
-        provider = rs.Text("clinicianid");
-        headDate = rs.Field("dapptdate").toDate();
-        apptType = rs.Field("appttype");
-        category = rs.Field("appointment_type");
-        patient = rs.Text("patientid");
-        account = rs.Text("PatientAcct");
-        text = rs.Text("cappttext");
-        note = rs.Field("CapptNote");
-        location = rs.Field("CLOCATION");
-        headColor = static_cast<std::int32_t>(rs.Int("ncolor"));
-        roomId = static_cast<std::int32_t>(rs.Int("roomid"));
-        roomName = rs.Text("roomname");
-    } catch (const vl::db::DbError& e) {
-        vl::core::ReportDbError(QStringLiteral("Error opening database. "), e);
-        return result;
-    }
+std::optional<SeriesHead> ReadSeriesHead(std::int32_t headKey) {
+    vl::db::Recordset rs = MainDb().Query(SeriesHeadSql(), {headKey});
+    if (rs.Eof()) return std::nullopt;
+    SeriesHead h;
+    h.provider = rs.Text("clinicianid");
+    h.date = rs.Field("dapptdate").toDate();
+    h.apptType = rs.Field("appttype");
+    h.category = rs.Field("appointment_type");
+    h.patient = rs.Text("patientid");
+    h.account = rs.Text("PatientAcct");
+    h.text = rs.Text("cappttext");
+    h.note = rs.Field("CapptNote");
+    h.location = rs.Field("CLOCATION");
+    h.color = static_cast<std::int32_t>(rs.Int("ncolor"));
+    h.roomId = static_cast<std::int32_t>(rs.Int("roomid"));
+    h.roomName = rs.Text("roomname");
+    return h;
+}
 
-    // The selected entry's own room, asked about before anything is written.
-    if (roomId > 0 &&
-        vl::ui::MsgBox(QStringLiteral("This appointment is associated with a Room. Do you want the room to be "
-                                      "associated with all recurring appointments?"),
-                       vl::ui::vbYesNo, QStringLiteral("Recurring Appointment")) != vl::ui::vbYes)
-        roomId = 0;
-    if (roomName.isEmpty()) roomId = 0;
+vl::core::LockStatement SeriesLockStatement(const SeriesSource& source, const SeriesHead& head,
+                                            const std::vector<QDate>& wanted) {
+    std::vector<vl::core::Placement> days;
+    days.reserve(wanted.size());
+    for (const QDate& d : wanted)
+        days.push_back(vl::core::Placement{.key = 0, .date = d, .start = source.start, .end = source.end,
+                                           .providerId = head.provider, .patientId = {}, .roomId = 0});
+    return vl::core::LockPlacementsStatement(days);
+}
 
-    std::vector<QDate> wanted;
-    wanted.reserve(dates.size());
-    for (const QDate& d : dates)
-        if (d != headDate) wanted.push_back(d);
-
-    std::vector<QDate> conflicts;
-    try {
-        conflicts = ConflictingDates(provider, wanted, source.start, source.end);
-    } catch (const vl::db::DbError& e) {
-        vl::core::ReportDbError(kAddError, e);
-        return result;
-    }
-    // One question per conflicting date, in date order; a date added anyway stays accepted.
-    std::vector<QDate> accepted;
-    auto ask = [&](const std::vector<QDate>& dates) {
-        for (const QDate& d : dates) {
-            const int answer = vl::ui::MsgBox(QStringLiteral("You have another appointment on ") + vl::core::ShortDateText(d) +
-                                                  QStringLiteral(" which conflicts with this one. Add anyway?"),
-                                              vl::ui::vbYesNo, QStringLiteral("Appointment Conflict"));
-            if (answer == vl::ui::vbYes) accepted.push_back(d);
-            else wanted.erase(std::remove(wanted.begin(), wanted.end(), d), wanted.end());
-        }
-    };
-    ask(conflicts);
-    result.outcome = SeriesOutcome::Written;
-    if (wanted.empty()) return result;
-
-    const CopyStatus status = CopyStatusOf(headColor);
-    const int located = location.toText().isEmpty() ? 0 : 1;
-    // Under the provider's day locks the dates not yet accepted are tested again: a date
-    // booked meanwhile is asked about once the transaction has ended, and the write starts over.
+SeriesStatement SeriesWriteStatement(const SeriesSource& source, const SeriesHead& head, const std::vector<QDate>& wanted,
+                                     const std::vector<QDate>& untested) {
     // The test, the head's series marks, the copies and their room bookings are one statement:
     // it writes only when the test finds nothing, and its snapshot is taken after the locks.
     // The head becomes the head of its own series, unless it already belongs to one: then every
     // copy refers to that series' first head.
-    const QString write = QStringLiteral("WITH unseen AS (") + kClashingDays + QStringLiteral(
+    static const QString write = QStringLiteral("WITH unseen AS (") + kClashingDays + QStringLiteral(
         "), head AS (UPDATE appointments SET repeating = 1, repeating_ref = CASE WHEN repeating = 1 AND "
         "repeating_ref > 0 THEN repeating_ref ELSE nkeyid END WHERE nkeyid = ? AND NOT EXISTS (SELECT 1 FROM unseen) "
         "RETURNING repeating_ref), "
@@ -202,25 +153,84 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         "WHERE CAST(? AS integer) > 0) "
         "SELECT u.d, (SELECT count(*) FROM head) AS heads, (SELECT count(*) FROM copies) AS copies "
         "FROM (SELECT 1) AS one LEFT JOIN unseen AS u ON true ORDER BY u.d");
-    for (;;) {
+    const CopyStatus status = CopyStatusOf(head.color);
+    const int located = head.location.toText().isEmpty() ? 0 : 1;
+    return {write,
+            {DateArray(untested), head.provider, source.start, source.end, source.start, source.end, source.headKey,
+             source.start, source.end, head.text, head.location, located, status.tentIcon, status.ncolor, head.provider,
+             head.note, head.patient, head.account, head.apptType, head.category, DateArray(wanted), head.roomName,
+             head.roomId, head.roomId}};
+}
+
+SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate>& dates) {
+    SeriesResult result;
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) {
+        result.outcome = SeriesOutcome::Refused;
+        return result;
+    }
+    if (source.headKey < 1) {
+        ReportNotFound();
+        result.outcome = SeriesOutcome::Refused;
+        return result;
+    }
+
+    // The head as stored: whose entry it is, its text, note, place, status, provider, date and
+    // type go to every copy, with its room; the grid may show it from before another user's change.
+    std::optional<SeriesHead> head;
+    try {
+        head = ReadSeriesHead(source.headKey);
+    } catch (const vl::db::DbError& e) {
+        vl::core::ReportDbError(QStringLiteral("Error opening database. "), e);
+        return result;
+    }
+    if (!head) {
+        ReportNotFound();
+        result.outcome = SeriesOutcome::Refused;
+        return result;
+    }
+
+    // The selected entry's own room, asked about before anything is written.
+    if (head->roomId > 0 &&
+        vl::ui::MsgBox(QStringLiteral("This appointment is associated with a Room. Do you want the room to be "
+                                      "associated with all recurring appointments?"),
+                       vl::ui::vbYesNo, QStringLiteral("Recurring Appointment")) != vl::ui::vbYes)
+        head->roomId = 0;
+    if (head->roomName.isEmpty()) head->roomId = 0;
+
+    std::vector<QDate> wanted;
+    wanted.reserve(dates.size());
+    for (const QDate& d : dates)
+        if (d != head->date) wanted.push_back(d);
+
+    // The dates are tested once, under the provider's day locks, by the statement that writes:
+    // a clash nobody was asked about ends the transaction with nothing written, its date is
+    // asked about once the transaction has ended, and the write starts over. One question per
+    // clashing date, in date order; a date added anyway stays accepted.
+    std::vector<QDate> accepted;
+    auto ask = [&](const std::vector<QDate>& clashing) {
+        for (const QDate& d : clashing) {
+            const int answer = vl::ui::MsgBox(QStringLiteral("You have another appointment on ") + vl::core::ShortDateText(d) +
+                                                  QStringLiteral(" which conflicts with this one. Add anyway?"),
+                                              vl::ui::vbYesNo, QStringLiteral("Appointment Conflict"));
+            if (answer == vl::ui::vbYes) accepted.push_back(d);
+            else wanted.erase(std::remove(wanted.begin(), wanted.end(), d), wanted.end());
+        }
+    };
+    result.outcome = SeriesOutcome::Written;
+    while (!wanted.empty()) {
         std::vector<QDate> unseen;
         bool headGone = false;
         try {
             vl::db::Connection& db = MainDb();
             vl::db::Transaction tx(db);
-            std::vector<vl::core::Placement> days;
-            for (const QDate& d : wanted)
-                days.push_back(vl::core::Placement{.key = 0, .date = d, .start = source.start, .end = source.end,
-                                                   .providerId = provider, .patientId = {}, .roomId = 0});
-            vl::core::LockPlacements(db, days);
+            const vl::core::LockStatement lock = SeriesLockStatement(source, *head, wanted);
+            db.Query(lock.sql, lock.params);
             std::vector<QDate> untested;
+            untested.reserve(wanted.size());
             for (const QDate& d : wanted)
                 if (std::find(accepted.begin(), accepted.end(), d) == accepted.end()) untested.push_back(d);
-            vl::db::Recordset rs = db.Query(
-                write, {DateArray(untested), provider, source.start, source.end, source.start, source.end,
-                        source.headKey, source.start, source.end, text, location, located, status.tentIcon,
-                        status.ncolor, provider, note, patient, account, apptType, category, DateArray(wanted),
-                        roomName, roomId, roomId});
+            const SeriesStatement write = SeriesWriteStatement(source, *head, wanted, untested);
+            vl::db::Recordset rs = db.Query(write.sql, write.params);
             for (; !rs.Eof(); rs.MoveNext())
                 if (!rs.Field("d").isNull()) unseen.push_back(rs.Field("d").toDate());
             if (!unseen.empty()) throw Unseen{};
@@ -247,8 +257,8 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
         }
         if (unseen.empty()) return result;
         ask(unseen);
-        if (wanted.empty()) return result;
     }
+    return result;
 }
 
 }  // namespace vl::series

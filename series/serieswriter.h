@@ -1,12 +1,17 @@
 #pragma once
 // Writing a repeating series: dated copies of one appointment (the series head) on the
-// dates of a pattern. The conflict tests of all dates are one query and their questions are
-// asked before anything is written; the head's series marks, the copies and their room
-// bookings are then written in one transaction, so a series is written whole or not at all.
+// dates of a pattern. Under the provider's day locks one statement tests every date not yet
+// accepted and, when none clashes, writes the head's series marks, the copies and their room
+// bookings, so a series is written whole or not at all. A clash rolls back; the user is asked
+// about its dates and the write runs again with the answers.
+
+#include "core/bookingguard.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vl::series {
@@ -51,5 +56,31 @@ SeriesResult SaveProviderApt(const SeriesSource& source, const std::vector<QDate
 // The provider's dates among `dates` that hold an entry overlapping start to end, in one
 // query. Throws vl::db::DbError.
 std::vector<QDate> ConflictingDates(const QString& providerId, const std::vector<QDate>& dates, int start, int end);
+
+// What the copies take from the head, as stored.
+struct SeriesHead {
+    QString provider, patient, account, text;
+    QDate date;
+    vl::db::Value apptType, category, note, location;
+    std::int32_t color = 0;
+    std::int32_t roomId = 0;  // its first room booking; 0 none, or the copies go without it
+    QString roomName;
+};
+// nullopt when the head is gone. Throws vl::db::DbError.
+std::optional<SeriesHead> ReadSeriesHead(std::int32_t headKey);
+QString SeriesHeadSql();  // the statement ReadSeriesHead sends, its one marker the head's key
+
+// The two statements of one attempt of SaveProviderApt, in its transaction: the provider's
+// day locks on `wanted`, then the test of `untested` with the write of `wanted`. The write's
+// rows are the clashing dates in date order (one row with a Null date when there is none),
+// each with the number of heads marked and copies written.
+struct SeriesStatement {
+    QString sql;
+    vl::db::Params params;
+};
+vl::core::LockStatement SeriesLockStatement(const SeriesSource& source, const SeriesHead& head,
+                                            const std::vector<QDate>& wanted);
+SeriesStatement SeriesWriteStatement(const SeriesSource& source, const SeriesHead& head, const std::vector<QDate>& wanted,
+                                     const std::vector<QDate>& untested);
 
 }  // namespace vl::series

@@ -21,8 +21,10 @@ const std::vector<PortIndex>& PortIndexes() {
         {"vl_passwords_lower_user_id", "passwords", {"pswd_user_id"}, "lower(pswd_user_id)"},
         {"vl_user_preferences_lower_key", "User_Preferences", {"UP_UserID", "UP_Pref_Category", "UP_Pref_Detail"},
          "lower(UP_UserID), lower(UP_Pref_Category), lower(UP_Pref_Detail)"},
-        {"vl_appointments_lower_clinician_date", "appointments", {"clinicianid", "dapptdate"},
-         "lower(clinicianid), dapptdate"},
+        // A provider's days; with the times (and the id itself, which an index-only scan of
+        // lower(clinicianid) needs) a series' clash test of hundreds of dates reads no table page.
+        {"vl_appointments_lower_clinician_day_times", "appointments", {"clinicianid", "dapptdate", "nstarttime", "nendtime"},
+         "lower(clinicianid), dapptdate, nstarttime, nendtime, clinicianid"},
         {"vl_appointments_lower_patient", "appointments", {"patientid", "dapptdate"}, "lower(patientid), dapptdate"},
         {"vl_appointmentsevents_lower_clinician", "AppointmentsEvents", {"clinicianid", "nkeyid"},
          "lower(clinicianid), nkeyid"},
@@ -50,6 +52,13 @@ void AddPortIndexes(StepContext& ctx) {
         ctx.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                         .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.keys)));
     }
+    // Port indexes that a wider one above replaced: the planner would keep reading the old one.
+    static const std::pair<const char*, const char*> retired[] = {
+        {"vl_appointments_lower_clinician_date", "vl_appointments_lower_clinician_day_times"},
+    };
+    for (const auto& [old, replacement] : retired)
+        if (IsIndexThere(ctx.product, old) && IsIndexThere(ctx.product, replacement))
+            ctx.Execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(old)));
 }
 
 }  // namespace vl::dbupdate
