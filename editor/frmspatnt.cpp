@@ -17,6 +17,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <libpq-fe.h>
+
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace vl::editor {
 
 using vl::core::State;
@@ -69,6 +75,21 @@ public:
         }
     }
     QString Tag(int row) const { return rows_.Text(row, PatientTable::Id).toString(); }
+    // True when the rows shown are the first rows of `all` and the rest could be added below.
+    bool Extends(const PatientTable& all) const {
+        if (all.Count() < Count()) return false;
+        for (int row = 0; row < Count(); ++row)
+            if (rows_.Text(row, PatientTable::Id) != all.Text(row, PatientTable::Id)) return false;
+        return true;
+    }
+    void AppendRest(PatientTable all) {
+        const int shown = Count();
+        if (all.Count() > shown) beginInsertRows({}, shown, all.Count() - 1);
+        rows_ = std::move(all);
+        if (Count() > shown) endInsertRows();
+        // The rows shown may have been changed meanwhile: they are shown as read now.
+        if (shown > 0) emit dataChanged(index(0, 0), index(shown - 1, columnCount() - 1));
+    }
 
 private:
     QStringList captions_;
@@ -97,6 +118,45 @@ void PatientList::AddColumn(const QString& caption, int width) {
 }
 
 void PatientList::SetRows(PatientTable rows) { model_->SetRows(std::move(rows)); }
+
+void PatientList::FillRows(PatientTable rows) {
+    if (model_->Extends(rows)) {
+        model_->AppendRest(std::move(rows));
+        return;
+    }
+    // The first rows changed while the rest was read: the current patient is found again.
+    const int current = ListIndex();
+    const QString tag = current >= 0 ? RowTag(current) : QString();
+    model_->SetRows(std::move(rows));
+    if (tag.isEmpty()) return;
+    for (int row = 0; row < ListCount(); ++row)
+        if (RowTag(row) == tag) {
+            SetListIndex(row);
+            EnsureVisible(row);
+            return;
+        }
+}
+
+// The rest of the list, read on a thread with a connection of its own. The dialog waits for
+// it when it closes, after asking the server to stop.
+struct PatientFill {
+    std::thread thread;
+    std::mutex mutex;
+    PGcancel* cancel = nullptr;  // while the read runs
+    bool stopped = false;
+    std::optional<PatientTable> rows;
+    std::optional<vl::db::DbError> error;
+
+    void Stop() {
+        std::lock_guard lock(mutex);
+        stopped = true;
+        char message[256];
+        if (cancel) PQcancel(cancel, message, sizeof message);
+    }
+    ~PatientFill() {
+        if (thread.joinable()) thread.join();
+    }
+};
 int PatientList::ListCount() const { return model_->Count(); }
 QString PatientList::CellText(int row, int column) const { return model_->Cell(row, column); }
 QString PatientList::RowTag(int row) const { return model_->Tag(row); }
@@ -173,32 +233,102 @@ frmspatnt::frmspatnt(frmnore* editor, QWidget* parent) : QDialog(parent ? parent
     NoAutoDefaultButtons(this);
 }
 
+frmspatnt::~frmspatnt() {
+    if (fill_) fill_->Stop();
+}
+
 void frmspatnt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (State().AllowSizing) vl::controls::EnableFormResize(this);
 }
 
 void frmspatnt::loadpatients() {
+    if (fill_) {
+        fill_->Stop();
+        fill_.reset();
+    }
     BusyPointer busy;
+    pnlprogress->setRange(0, 100);
     pnlprogress->setValue(0);
     pnlprogress->show();
     ctList1->SetRows({});
     PatientTable rows;
+    bool read = false;
     try {
-        rows = ListPatients();
+        rows = ListFirstPatients(kFirstRows);
+        read = true;
     } catch (const vl::db::DbError& e) {
         busy.Restore();
         vl::core::ReportDbError(QStringLiteral("Error loading patient list. "), e);
     }
     // The list takes the rows at once; the cells are laid out as they are shown.
+    const bool whole = rows.Count() < kFirstRows;
     ctList1->SetRows(std::move(rows));
-    pnlprogress->setValue(100);
+    if (read && !whole) {
+        StartFill();
+        return;
+    }
     // Done: an empty bar left standing would look like a load that never started.
-    pnlprogress->setValue(0);
     pnlprogress->hide();
 }
 
-void frmspatnt::cmdfind_Click() { FindNameInList(ctList1, txtfind->text()); }
+void frmspatnt::StartFill() {
+    // The statement is made here, where the user's settings are; the thread only reads.
+    const PatientListQuery query = PatientListStatement();
+    const QString connection = State().MainConnectionString;
+    pnlprogress->setRange(0, 0);  // busy: the rest of the list is on its way
+    fill_ = std::make_unique<PatientFill>();
+    PatientFill* fill = fill_.get();
+    fill->thread = std::thread([this, fill, query, connection] {
+        try {
+            std::unique_ptr<vl::db::Connection> db = vl::core::OpenProductConnection(connection);
+            {
+                std::lock_guard lock(fill->mutex);
+                if (fill->stopped) return;
+                fill->cancel = PQgetCancel(db->Raw());
+            }
+            PatientTable rows = ReadPatientTable(*db, query);
+            std::lock_guard lock(fill->mutex);
+            fill->rows = std::move(rows);
+        } catch (const vl::db::DbError& e) {
+            std::lock_guard lock(fill->mutex);
+            fill->error = e;
+        }
+        std::lock_guard lock(fill->mutex);
+        if (fill->cancel) PQfreeCancel(fill->cancel);
+        fill->cancel = nullptr;
+        // Shown on the dialog's own thread. A dialog that is closing has stopped the fill
+        // first, under this lock, so it is never called once it has begun to go.
+        if (!fill->stopped) QMetaObject::invokeMethod(this, [this] { FinishFill(); }, Qt::QueuedConnection);
+    });
+}
+
+void frmspatnt::FinishFill() {
+    if (!fill_) return;
+    std::unique_ptr<PatientFill> fill = std::move(fill_);
+    {
+        BusyPointer busy;
+        if (fill->thread.joinable()) fill->thread.join();
+    }
+    pnlprogress->setRange(0, 100);
+    pnlprogress->hide();
+    if (fill->error) {
+        // A part of the list would pass for the whole: none is shown.
+        ctList1->SetRows({});
+        vl::core::ReportDbError(QStringLiteral("Error loading patient list. "), *fill->error);
+        return;
+    }
+    ctList1->FillRows(std::move(*fill->rows));
+}
+
+void frmspatnt::cmdfind_Click() {
+    // Find searches the whole list: it waits for the rest if it is still on its way.
+    if (fill_) {
+        FinishFill();
+        if (ctList1->ListCount() == 0) return;  // the read failed, and the user was told
+    }
+    FindNameInList(ctList1, txtfind->text());
+}
 
 void frmspatnt::cmdselect_Click() {
     const int row = ctList1->ListIndex();

@@ -95,52 +95,86 @@ QString ShownPhone(const QString& stored, const QString& pattern) {
 
 namespace {
 
+// One way a typed "Last, First" can match, as a condition that bounds a range of the
+// name-order indexes, with the exact test of the shown name after it.
+struct NameRange {
+    QString where;
+    vl::db::Params params;
+};
+
+// The ways a typed text matches the shown name: every name it matches has a last name that
+// begins with the text up to its first comma. Before a comma that bounds the range enough;
+// after one the last name is either exactly the text before it (and the first name follows
+// ", ") or holds the comma itself, two ranges that together hold every match, so a text that
+// matches nobody reads no Smith but the ones it could match.
+std::vector<NameRange> NameRanges(const QString& typed) {
+    const QString keyLike = QStringLiteral(" AND %1 LIKE lower(?)").arg(QLatin1String(kNameKey));
+    const QString whole = LikePrefix(typed);
+    const qsizetype comma = typed.indexOf(QLatin1Char(','));
+    if (comma == 0) return {{keyLike, {whole}}};
+    const QString lastLike = QStringLiteral(" AND lower(p.last_name) LIKE lower(?)");
+    if (comma < 0) return {{lastLike + keyLike, {whole, whole}}};
+    std::vector<NameRange> ranges = {{lastLike + keyLike, {LikePrefix(typed.left(comma + 1)), whole}}};
+    const QString rest = typed.mid(comma + 1);
+    const QString lastIs = QStringLiteral(" AND lower(p.last_name) = lower(?)");
+    if (rest.isEmpty() || rest == QLatin1String(" "))
+        ranges.push_back({lastIs + keyLike, {typed.left(comma), whole}});
+    else if (rest.startsWith(QLatin1Char(' ')))
+        ranges.push_back({lastIs + QStringLiteral(" AND lower(p.first_name) LIKE lower(?)") + keyLike,
+                          {typed.left(comma), LikePrefix(rest.mid(1)), whole}});
+    return ranges;
+}
+
 // The statement of the patients the user may book; `ordered` adds the list order.
 QString PatientsSql(const QString& columns, const std::optional<QString>& prefix, bool firstOnly, bool ordered,
                     vl::db::Params& params) {
     const bool restricted = State().UserAccessType < 1;
     const QString provider = State().ProviderId;
-    const QString key = QLatin1String(kNameKey);
-    const QString like = QStringLiteral(" AND %1 LIKE lower(?)").arg(key);
-    QString sql = QStringLiteral("SELECT %1 FROM patient_info p WHERE ").arg(columns);
-    if (restricted) {
-        sql = QStringLiteral("SELECT * FROM (") + sql + QLatin1String(kOwnPatients) + QStringLiteral(" UNION ") + sql +
-              QLatin1String(kGrantedPatients) + QStringLiteral(" AND ") + QLatin1String(kGrantedEpisode) +
-              QStringLiteral(") p WHERE true");
-        params = {provider, provider};
-    } else {
-        sql += QStringLiteral("p.archive = 0");
-    }
-    if (prefix) {
-        const qsizetype comma = prefix->indexOf(QLatin1Char(','));
-        const QString last = comma < 0 ? *prefix : prefix->left(comma);
-        QString match = like;
-        vl::db::Params matchParams;
-        if (!last.isEmpty()) {
-            match = QStringLiteral(" AND lower(p.last_name) LIKE lower(?)") + match;
-            matchParams.push_back(LikePrefix(last));
-        }
-        matchParams.push_back(LikePrefix(*prefix));
-        if (restricted && firstOnly) {
-            // Each way in walks its own index in list order; the first of the two firsts wins.
-            // A granted patient is read from the provider's access rows, which stay few
-            // however large the practice grows.
-            const QString order = QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder) + QStringLiteral(" LIMIT 1");
-            sql = QStringLiteral("SELECT * FROM ((SELECT %1 FROM patient_info p WHERE %2%3%4) UNION ALL "
-                                 "(SELECT p.* FROM (SELECT DISTINCT lower(a.patientid) AS id FROM PatientAccess a "
-                                 "WHERE lower(a.providerid) = lower(?)) a CROSS JOIN LATERAL (SELECT %1 FROM patient_info p "
-                                 "WHERE lower(p.id) = a.id AND %5%3) p%4)) p")
-                      .arg(columns, QLatin1String(kOwnPatients), match, order, QLatin1String(kGrantedEpisode));
-            params = {provider};
-            params.insert(params.end(), matchParams.begin(), matchParams.end());
-            params.push_back(provider);
-            params.insert(params.end(), matchParams.begin(), matchParams.end());
+    const QString order = QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder);
+    const QString select = QStringLiteral("SELECT %1 FROM patient_info p WHERE ").arg(columns);
+    QString sql;
+    params.clear();
+    if (!prefix) {
+        if (restricted) {
+            sql = QStringLiteral("SELECT * FROM (") + select + QLatin1String(kOwnPatients) + QStringLiteral(" UNION ") + select +
+                  QLatin1String(kGrantedPatients) + QStringLiteral(" AND ") + QLatin1String(kGrantedEpisode) +
+                  QStringLiteral(") p");
+            params = {provider, provider};
         } else {
-            sql += match;
-            params.insert(params.end(), matchParams.begin(), matchParams.end());
+            sql = select + QStringLiteral("p.archive = 0");
         }
+    } else {
+        // Each range of each way in is a statement of its own, which walks its index in list
+        // order and stops at its first row when only the first is asked for. A restricted
+        // user's granted patients are found in name order too, each tested against the
+        // provider's access rows: the practice's growth adds no rows to read before the first.
+        struct Way {
+            QString head;  // then the range, then the tail
+            vl::db::Params headParams;
+            QString tail;
+            vl::db::Params tailParams;
+        };
+        std::vector<Way> ways;
+        if (restricted)
+            ways = {{QLatin1String(kOwnPatients), {provider}, {}, {}},
+                    {QLatin1String(kGrantedEpisode), {}, QStringLiteral(" AND ") + QLatin1String(kGrantedPatients), {provider}}};
+        else
+            ways = {{QStringLiteral("p.archive = 0"), {}, {}, {}}};
+        QStringList parts;
+        for (const Way& way : ways)
+            for (const NameRange& range : NameRanges(*prefix)) {
+                QString part = select + way.head + range.where + way.tail;
+                if (firstOnly) part += order + QStringLiteral(" LIMIT 1");
+                parts << QLatin1Char('(') + part + QLatin1Char(')');
+                for (const vl::db::Params* p : {&way.headParams, &range.params, &way.tailParams})
+                    params.insert(params.end(), p->begin(), p->end());
+            }
+        sql = parts.size() == 1 && !firstOnly ? parts.front().mid(1, parts.front().size() - 2)
+                                              : QStringLiteral("SELECT * FROM (") +
+                                                    parts.join(firstOnly ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ")) +
+                                                    QStringLiteral(") p");
     }
-    if (ordered) sql += QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder);
+    if (ordered) sql += order;
     if (firstOnly) sql += QStringLiteral(" LIMIT 1");
     return sql;
 }
@@ -245,9 +279,46 @@ void InParts(int parts, const std::function<void(int)>& work) {
 
 }  // namespace
 
+// Turns the rows readRows() gives into the list, in list order.
+PatientTable TableOfRows(const std::function<vl::db::ResultRows()>& readRows);
+
+PatientListQuery PatientListStatement() {
+    PatientListQuery q;
+    q.sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, q.params);
+    return q;
+}
+
 PatientTable ListPatients() {
+    const PatientListQuery q = PatientListStatement();
+    return TableOfRows([&] { return EditorReadRows(q.sql, q.params); });
+}
+
+PatientTable ReadPatientTable(vl::db::Connection& db, const PatientListQuery& query) {
+    return TableOfRows([&] { return db.ReadRows(query.sql, query.params); });
+}
+
+PatientTable ListFirstPatients(int rows) {
+    const bool restricted = State().UserAccessType < 1;
+    const QString provider = State().ProviderId;
+    const QString columns = QLatin1String(kListColumns);
+    const QString order = QStringLiteral(" ORDER BY ") + QLatin1String(kListOrder) + QStringLiteral(" LIMIT ?");
+    QString sql;
     vl::db::Params params;
-    const QString sql = PatientsSql(QLatin1String(kListColumns), std::nullopt, false, false, params);
+    if (restricted) {
+        // Each way in gives its own first rows in list order; together they hold the list's.
+        sql = QStringLiteral("SELECT * FROM ((SELECT %1 FROM patient_info p WHERE %2%4) UNION (SELECT %1 FROM patient_info p "
+                             "WHERE %3 AND %5%4)) p%4")
+                  .arg(columns, QLatin1String(kOwnPatients), QLatin1String(kGrantedPatients), order,
+                       QLatin1String(kGrantedEpisode));
+        params = {provider, rows, provider, rows, rows};
+    } else {
+        sql = QStringLiteral("SELECT %1 FROM patient_info p WHERE p.archive = 0").arg(columns) + order;
+        params = {rows};
+    }
+    return TableOfRows([&] { return EditorReadRows(sql, params); });
+}
+
+PatientTable TableOfRows(const std::function<vl::db::ResultRows()>& readRows) {
     // A large practice's list is turned into cells, and its order keys sorted, in parts on
     // several processors; a small one is not worth the threads.
     constexpr int kRowsPerPart = 25000;
@@ -256,7 +327,7 @@ PatientTable ListPatients() {
     std::vector<ListPart> read;
     {
         // The rows as sent are let go before the table is built, so both are not held at once.
-        const vl::db::ResultRows rows = EditorReadRows(sql, params);
+        const vl::db::ResultRows rows = readRows();
         count = rows.RowCount();
         parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
         read.resize(static_cast<std::size_t>(parts));

@@ -62,7 +62,7 @@ public:
     QStringView Text(int row, Field field) const;
 
 private:
-    friend PatientTable ListPatients();
+    friend PatientTable TableOfRows(const std::function<vl::db::ResultRows()>& readRows);
     // A practice's list is a few million cells: they share one buffer, so reading them makes
     // no string of their own.
     QString text_;                        // every cell as read, row after row
@@ -72,6 +72,19 @@ private:
 
 // Throws vl::db::DbError.
 PatientTable ListPatients();
+
+// The list's statement for the signed-in user, made where the user's settings are, so that
+// another thread may read it on a connection of its own.
+struct PatientListQuery {
+    QString sql;
+    vl::db::Params params;
+};
+PatientListQuery PatientListStatement();
+// The whole list as ListPatients reads it, read by `query` on `db`. Throws vl::db::DbError.
+PatientTable ReadPatientTable(vl::db::Connection& db, const PatientListQuery& query);
+// The list's first `rows` rows, in list order, read from the name-order indexes without the
+// rest of the list. Throws vl::db::DbError.
+PatientTable ListFirstPatients(int rows);
 
 // One patient by id; nullopt when there is none. Throws vl::db::DbError.
 std::optional<PatientRow> ReadPatient(const QString& patientId);

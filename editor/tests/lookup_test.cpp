@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -126,7 +127,9 @@ TEST_F(LookupTest, TypeAheadOffersTheFirstMatchInListOrder) {
         for (const Case& c : {Case{"Smith", "AS10002"}, Case{"smith ", "SJ10012"}, Case{"Smy", "SA10013"},
                               Case{"SMYTH, ", "SA10013"}, Case{"case, lee", "CA10016"}, Case{"Ortiz", "OZ10018"},
                               Case{"ortiz,", "OZ10018"}, Case{"Ortiz, J", "OJ10017"}, Case{", n", "NL10019"},
-                              Case{"Smith, B", ""}}) {
+                              Case{"Smith, B", ""}, Case{"Ortiz, ", "OZ10018"}, Case{"ortiz, z", "OZ10018"},
+                              Case{"Ortiz, Jr, A", "OJ10017"}, Case{"Ortiz,J", ""}, Case{"ortiz, jr,", "OJ10017"},
+                              Case{"Smyth, A", "SA10013"}, Case{"smyth,  ", ""}}) {
             SCOPED_TRACE(std::string(c.typed) + " access " + std::to_string(access));
             auto rows = QueryPatients(QString::fromUtf8(c.typed), true);
             EXPECT_EQ(rows.empty() ? QString() : rows.front().id, QString::fromLatin1(c.found));
@@ -306,6 +309,109 @@ TEST_F(LookupTest, SearchDialogListsEveryFieldInItsOwnCellAndSelects) {
     EXPECT_EQ(e->txtaccount->text(), "A-2");
     EXPECT_EQ(e->lblwphone->text(), "(555) 765-4321 12345");
     EXPECT_EQ(e->cbocpt->currentText(), "Z90837  Psychotherapy 60");
+}
+
+// The search list opens with its first rows and fills in the rest behind them. Select takes
+// the row shown at any moment, Find waits for the rest and searches the whole list, and the
+// list ends as the one-statement list, in its order, with the chosen row still chosen.
+TEST_F(LookupTest, SearchListOpensWithItsFirstRowsAndFillsInBehind) {
+    // 400 more patients, some of them past the first rows, some before the fixture's two.
+    db().Execute(QStringLiteral(
+        "INSERT INTO patient_info (id, last_name, first_name, provider_id, archive, incident_nbr) "
+        "SELECT 'PT' || g, CASE WHEN g % 5 = 0 THEN 'Abbot' ELSE 'Pat' || lpad(g::text, 4, '0') END, 'Ann', "
+        "CASE WHEN g % 2 = 0 THEN 'P1' ELSE 'P2' END, 0, 1 FROM generate_series(1, 400) g"));
+    db().Execute(QStringLiteral(
+        "INSERT INTO incident_hx (patient_id, incident_nbr, provider_id) SELECT id, 1, provider_id FROM patient_info "
+        "WHERE id LIKE 'PT%'"));
+    db().Execute(QStringLiteral("INSERT INTO PatientAccess (patientid, providerid) SELECT id, 'P1' FROM patient_info "
+                                "WHERE id LIKE 'PT%' AND provider_id = 'P2' AND right(id, 1) IN ('1', '3')"));
+    auto e = OpenNew(1, 540, 600);
+    for (const std::int16_t access : {2, 0}) {
+        SCOPED_TRACE(access);
+        vl::core::State().UserAccessType = access;
+        const PatientTable whole = ListPatients();
+        ASSERT_GT(whole.Count(), frmspatnt::kFirstRows + 50);
+        const auto rowOf = [&](const QString& id) {
+            for (int row = 0; row < whole.Count(); ++row)
+                if (whole.Text(row, PatientTable::Id) == id) return row;
+            return -1;
+        };
+        {
+            // Select while the rest is read: the row shown goes to the editor.
+            frmspatnt s(e.get());
+            ASSERT_TRUE(s.Filling());
+            EXPECT_EQ(s.ctList1->ListCount(), frmspatnt::kFirstRows);
+            EXPECT_FALSE(s.pnlprogress->isHidden());
+            s.ctList1->SetListIndex(3);
+            s.cmdselect_Click();
+            EXPECT_EQ(e->txtpatients->Tag(), whole.Text(3, PatientTable::Id).toString());
+            EXPECT_EQ(e->txtpatients->text(), s.ctList1->CellText(3, 1));
+        }  // closed while the rest may still be on its way: nothing is shown
+        {
+            // Find for a name past the first rows: found in the whole list.
+            frmspatnt s(e.get());
+            ASSERT_TRUE(s.Filling());
+            s.txtfind->setText(QStringLiteral("at0398"));
+            s.cmdfind_Click();
+            EXPECT_FALSE(s.Filling());
+            EXPECT_EQ(s.ctList1->ListCount(), whole.Count());
+            EXPECT_EQ(s.ctList1->RowTag(s.ctList1->ListIndex()), "PT398");
+            EXPECT_EQ(s.ctList1->ListIndex(), rowOf(QStringLiteral("PT398")));
+            EXPECT_TRUE(s.pnlprogress->isHidden());
+        }
+        {
+            // Left to itself the list fills in; the row chosen among the first stays chosen.
+            frmspatnt s(e.get());
+            s.show();
+            s.ctList1->SetListIndex(5);
+            const QString chosen = s.ctList1->RowTag(5);
+            for (int wait = 0; wait < 1000 && s.Filling(); ++wait) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
+            ASSERT_FALSE(s.Filling());
+            EXPECT_EQ(s.ctList1->ListIndex(), 5);
+            EXPECT_EQ(s.ctList1->RowTag(5), chosen);
+            ASSERT_EQ(s.ctList1->ListCount(), whole.Count());
+            for (int row = 0; row < whole.Count(); ++row) {
+                ASSERT_EQ(s.ctList1->RowTag(row), whole.Text(row, PatientTable::Id).toString()) << row;
+                ASSERT_EQ(s.ctList1->CellText(row, 1),
+                          PatientText(whole.Text(row, PatientTable::LastName).toString(),
+                                      whole.Text(row, PatientTable::FirstName).toString(),
+                                      whole.Text(row, PatientTable::MiddleInit).toString()))
+                    << row;
+            }
+            EXPECT_TRUE(s.pnlprogress->isHidden());
+        }
+    }
+    EXPECT_EQ(ui().Pending(), 0);
+}
+
+// The rest of the list fails to come: told, and no part of the list is left to pass for the
+// whole one.
+TEST_F(LookupTest, SearchListWhoseRestCannotBeReadSaysSo) {
+    db().Execute(QStringLiteral(
+        "INSERT INTO patient_info (id, last_name, first_name, provider_id, archive, incident_nbr) "
+        "SELECT 'PT' || g, 'Pat' || lpad(g::text, 4, '0'), 'Ann', 'P1', 0, 1 FROM generate_series(1, 100) g"));
+    db().Execute(QStringLiteral(
+        "INSERT INTO incident_hx (patient_id, incident_nbr, provider_id) SELECT id, 1, 'P1' FROM patient_info"));
+    vl::core::State().UserAccessType = 0;
+    auto e = OpenNew(1, 540, 600);
+    // Only the whole list's statement joins the two ways in with a plain UNION.
+    vl::db::FailNextStatement(QStringLiteral(" UNION SELECT"), QStringLiteral("08006"), QStringLiteral("server gone"));
+    frmspatnt s(e.get());
+    ASSERT_TRUE(s.Filling());
+    EXPECT_EQ(s.ctList1->ListCount(), frmspatnt::kFirstRows);
+    ui().ExpectMessage(QStringLiteral("Error loading patient list. server gone"), QStringLiteral("Error"), vl::ui::vbOK);
+    s.txtfind->setText(QStringLiteral("Pat0099"));
+    s.cmdfind_Click();  // waits for the rest, which failed: told once, no "Name not found."
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(s.ctList1->ListCount(), 0);
+    EXPECT_TRUE(s.pnlprogress->isHidden());
+    // Opened again, the list comes whole.
+    s.loadpatients();
+    s.FinishFill();
+    EXPECT_EQ(s.ctList1->ListCount(), 102);
 }
 
 TEST_F(LookupTest, SearchFindWithoutMatchSaysSo) {
