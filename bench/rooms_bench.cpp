@@ -1,7 +1,8 @@
 // The searches of the room and check-in windows on large databases:
 //   - first free slot of an appointment type over 90 days of blocks for one provider, at
 //     100,000 and at 1,000,000 appointments, the larger database holding more history
-//     (targets: under 100 ms, and the larger within 1.3 times the smaller);
+//     (targets: under 100 ms, and the larger within 1.3 times the smaller, both databases
+//     at once and measured in interleaved rounds, the size that goes first alternating);
 //   - free providers among 20 providers (under 50 ms);
 //   - the appointment finder for a name prefix on 1,000,000 appointments (under 100 ms);
 //   - the checked-in list's reload (one statement).
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -84,8 +86,15 @@ double Ms(const std::function<void()>& f, int rounds) {
     return t[t.size() / 2];  // the median
 }
 
-double FirstSlot(int* found) {
-    return Ms([&] { *found = static_cast<int>(vl::rooms::FirstFreeSlots("P1", kIntake, 30, kDay, 0).size()); }, 41);
+double FirstSlotOnce(int* found) {
+    const auto t0 = std::chrono::steady_clock::now();
+    *found = static_cast<int>(vl::rooms::FirstFreeSlots("P1", kIntake, 30, kDay, 0).size());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 }  // namespace
@@ -94,36 +103,51 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vl::ui::SetClock([] { return QDateTime(kDay, QTime(10, 0)); });
-    vl::test::TestDatabase db(QStringLiteral("vl_current"));
-    vl::db::Connection& c = db.Conn();
-    Prepare(c);
-    // A year back and a year ahead.
-    AddAppointments(c, 1, 100000 - 1000, kDay.addDays(-365), 730);
-    // Vacuumed as well: a maintained database has its hint bits and visibility map set, and no
-    // autovacuum of the rows just loaded then runs during the measurement.
-    c.Execute(QStringLiteral("VACUUM (ANALYZE)"));
+    // Both sizes at once, each in a database of its own, vacuumed as well: a maintained
+    // database has its hint bits and visibility map set, and no autovacuum of the rows just
+    // loaded then runs during the measurement.
+    vl::test::TestDatabase smallDb(QStringLiteral("vl_current")), db(QStringLiteral("vl_current"));
+    for (vl::test::TestDatabase* d : {&smallDb, &db}) {
+        Prepare(d->Conn());
+        // A year back and a year ahead.
+        AddAppointments(d->Conn(), 1, 100000 - 1000, kDay.addDays(-365), 730);
+    }
+    // The larger database holds nine more years of history.
+    AddAppointments(db.Conn(), 100000 - 1000 + 1, 1000000 - 1000, kDay.addDays(-365 * 10), 365 * 9);
+    for (vl::test::TestDatabase* d : {&smallDb, &db}) d->Conn().Execute(QStringLiteral("VACUUM (ANALYZE)"));
     vl::core::OpenMainConnection(db.ConnectionString());
     auto& s = vl::core::State();
+    std::unique_ptr<vl::db::Connection> largeMain = std::move(s.MainConnection);
+    vl::core::OpenMainConnection(smallDb.ConnectionString());
+    std::unique_ptr<vl::db::Connection> smallMain = std::move(s.MainConnection);
     s.UserId = s.ProviderId = QStringLiteral("P1");
     s.SchedulerAccess = 3;
     s.AllProvidersAccess = 1;
 
     bool ok = true;
-    int slots100k = 0;
-    const double small = FirstSlot(&slots100k);
+    std::vector<double> smallTimes, largeTimes;
+    int slots100k = 0, slots1m = 0;
+    for (int round = -1; round < 41; ++round) {  // round -1 warms the caches
+        for (int side = 0; side < 2; ++side) {
+            const bool isSmall = (side == 0) == (round % 2 == 0);
+            std::unique_ptr<vl::db::Connection>& conn = isSmall ? smallMain : largeMain;
+            std::swap(s.MainConnection, conn);
+            const double ms = FirstSlotOnce(isSmall ? &slots100k : &slots1m);
+            std::swap(s.MainConnection, conn);
+            if (round >= 0) (isSmall ? smallTimes : largeTimes).push_back(ms);
+        }
+    }
+    const double small = Median(smallTimes), large = Median(largeTimes);
     std::printf("first free slot, 90 days of blocks, 100,000 appointments: %.2f ms, %d slots (target < 100 ms) %s\n", small,
                 slots100k, small < 100 ? "OK" : "OVER TARGET");
     ok = ok && small < 100;
-
-    // The larger database holds nine more years of history.
-    AddAppointments(c, 100000 - 1000 + 1, 1000000 - 1000, kDay.addDays(-365 * 10), 365 * 9);
-    c.Execute(QStringLiteral("VACUUM (ANALYZE)"));
-    int slots1m = 0;
-    const double large = FirstSlot(&slots1m);
     const double ratio = large / small;
-    std::printf("first free slot at 1,000,000 appointments: %.2f ms, %d slots, ratio %.2f (target <= 1.30) %s\n", large,
-                slots1m, ratio, ratio <= 1.3 ? "OK" : "OVER TARGET");
+    std::printf("first free slot at 1,000,000 appointments: %.2f ms, %d slots, ratio %.2f over 41 interleaved rounds "
+                "(target <= 1.30) %s\n",
+                large, slots1m, ratio, ratio <= 1.3 && slots1m == slots100k ? "OK" : "OVER TARGET");
     ok = ok && ratio <= 1.3 && slots1m == slots100k;
+    s.MainConnection = std::move(largeMain);
+    smallMain.reset();
 
     {
         vl::rooms::frmsavail d;

@@ -19,6 +19,7 @@
 
 #include <libpq-fe.h>
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -62,7 +63,7 @@ public:
     int Count() const { return rows_.Count(); }
     QString Cell(int row, int column) const {
         if (row < 0 || row >= Count()) return {};
-        auto text = [&](PatientTable::Field f) { return rows_.Text(row, f).toString(); };
+        auto text = [&](PatientTable::Field f) { return rows_.Text(row, f); };
         switch (column) {
         case 1: return PatientText(text(PatientTable::LastName), text(PatientTable::FirstName), text(PatientTable::MiddleInit));
         case 2: return text(PatientTable::Acct);
@@ -74,7 +75,7 @@ public:
         default: return {};
         }
     }
-    QString Tag(int row) const { return rows_.Text(row, PatientTable::Id).toString(); }
+    QString Tag(int row) const { return rows_.Text(row, PatientTable::Id); }
     // True when the rows shown are the first rows of `all` and the rest could be added below.
     bool Extends(const PatientTable& all) const {
         if (all.Count() < Count()) return false;
@@ -136,6 +137,39 @@ void PatientList::FillRows(PatientTable rows) {
             return;
         }
 }
+
+namespace {
+
+// The connection the rest of the list is read on, kept for the next opening: a new session
+// costs the server a start and its caches, which a list read behind the first rows should
+// not wait for. One fill at a time takes it; another opens its own.
+class ReaderConnection {
+public:
+    std::unique_ptr<vl::db::Connection> Take(const QString& connection) {
+        {
+            std::lock_guard lock(mutex_);
+            auto it = kept_.find(connection);
+            if (it != kept_.end() && it->second) return std::move(it->second);
+        }
+        return vl::core::OpenProductConnection(connection);
+    }
+    void Give(std::unique_ptr<vl::db::Connection> conn, const QString& connection) {
+        std::lock_guard lock(mutex_);
+        std::unique_ptr<vl::db::Connection>& kept = kept_[connection];
+        if (!kept) kept = std::move(conn);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, std::unique_ptr<vl::db::Connection>> kept_;  // by connection string
+};
+
+ReaderConnection& Reader() {
+    static ReaderConnection reader;
+    return reader;
+}
+
+}  // namespace
 
 // The rest of the list, read on a thread with a connection of its own. The dialog waits for
 // it when it closes, after asking the server to stop.
@@ -265,6 +299,7 @@ void frmspatnt::loadpatients() {
     const bool whole = rows.Count() < kFirstRows;
     ctList1->SetRows(std::move(rows));
     if (read && !whole) {
+        pnlprogress->setRange(0, 0);  // busy: the rest of the list is on its way
         StartFill();
         return;
     }
@@ -276,20 +311,32 @@ void frmspatnt::StartFill() {
     // The statement is made here, where the user's settings are; the thread only reads.
     const PatientListQuery query = PatientListStatement();
     const QString connection = State().MainConnectionString;
-    pnlprogress->setRange(0, 0);  // busy: the rest of the list is on its way
     fill_ = std::make_unique<PatientFill>();
     PatientFill* fill = fill_.get();
     fill->thread = std::thread([this, fill, query, connection] {
         try {
-            std::unique_ptr<vl::db::Connection> db = vl::core::OpenProductConnection(connection);
+            std::unique_ptr<vl::db::Connection> db = Reader().Take(connection);
             {
-                std::lock_guard lock(fill->mutex);
-                if (fill->stopped) return;
+                std::unique_lock lock(fill->mutex);
+                if (fill->stopped) {
+                    lock.unlock();
+                    Reader().Give(std::move(db), connection);  // nothing was sent on it
+                    return;
+                }
                 fill->cancel = PQgetCancel(db->Raw());
             }
             PatientTable rows = ReadPatientTable(*db, query);
-            std::lock_guard lock(fill->mutex);
-            fill->rows = std::move(rows);
+            bool keep = false;
+            {
+                std::lock_guard lock(fill->mutex);
+                PQfreeCancel(fill->cancel);
+                fill->cancel = nullptr;
+                fill->rows = std::move(rows);
+                // A stop may have sent a cancel that reaches the server late: that session
+                // is not used again.
+                keep = !fill->stopped;
+            }
+            if (keep) Reader().Give(std::move(db), connection);
         } catch (const vl::db::DbError& e) {
             std::lock_guard lock(fill->mutex);
             fill->error = e;

@@ -96,32 +96,34 @@ QString ShownPhone(const QString& stored, const QString& pattern) {
 namespace {
 
 // One way a typed "Last, First" can match, as a condition that bounds a range of the
-// name-order indexes, with the exact test of the shown name after it.
+// name-order indexes.
 struct NameRange {
     QString where;
     vl::db::Params params;
 };
 
-// The ways a typed text matches the shown name: every name it matches has a last name that
-// begins with the text up to its first comma. Before a comma that bounds the range enough;
-// after one the last name is either exactly the text before it (and the first name follows
-// ", ") or holds the comma itself, two ranges that together hold every match, so a text that
-// matches nobody reads no Smith but the ones it could match.
+// The ways a typed text matches the shown name "Last, First". Every name it matches has a
+// last name that begins with the text up to its first comma. Without a comma that is the
+// whole test. After one the last name is either exactly the text before it, with the first
+// name beginning with what follows ", ", or it holds the comma itself (then the shown name is
+// tested whole): two ranges that together hold every match, so a text that matches nobody
+// reads no name but the ones it could match. Each range's test is one the planner can count
+// from the indexes' statistics.
 std::vector<NameRange> NameRanges(const QString& typed) {
     const QString keyLike = QStringLiteral(" AND %1 LIKE lower(?)").arg(QLatin1String(kNameKey));
     const QString whole = LikePrefix(typed);
     const qsizetype comma = typed.indexOf(QLatin1Char(','));
     if (comma == 0) return {{keyLike, {whole}}};
     const QString lastLike = QStringLiteral(" AND lower(p.last_name) LIKE lower(?)");
-    if (comma < 0) return {{lastLike + keyLike, {whole, whole}}};
+    if (comma < 0) return {{lastLike, {whole}}};
     std::vector<NameRange> ranges = {{lastLike + keyLike, {LikePrefix(typed.left(comma + 1)), whole}}};
     const QString rest = typed.mid(comma + 1);
     const QString lastIs = QStringLiteral(" AND lower(p.last_name) = lower(?)");
     if (rest.isEmpty() || rest == QLatin1String(" "))
-        ranges.push_back({lastIs + keyLike, {typed.left(comma), whole}});
+        ranges.push_back({lastIs, {typed.left(comma)}});
     else if (rest.startsWith(QLatin1Char(' ')))
-        ranges.push_back({lastIs + QStringLiteral(" AND lower(p.first_name) LIKE lower(?)") + keyLike,
-                          {typed.left(comma), LikePrefix(rest.mid(1)), whole}});
+        ranges.push_back({lastIs + QStringLiteral(" AND lower(p.first_name) LIKE lower(?)"),
+                          {typed.left(comma), LikePrefix(rest.mid(1))}});
     return ranges;
 }
 
@@ -218,44 +220,45 @@ bool IsAscii(QByteArrayView bytes) {
 
 }  // namespace
 
-QStringView PatientTable::Text(int row, Field field) const {
+QString PatientTable::Text(int row, Field field) const {
     if (row < 0 || row >= Count()) return {};
-    const std::size_t cell = order_[static_cast<std::size_t>(row)] * std::size_t{Fields} + field;
-    return QStringView(text_).sliced(starts_[cell], starts_[cell + 1] - starts_[cell]);
+    const QByteArrayView bytes = rows_->Row(static_cast<int>(order_[static_cast<std::size_t>(row)])).Bytes(field);
+    return IsAscii(bytes) ? QString::fromLatin1(bytes.data(), bytes.size()) : QString::fromUtf8(bytes);
 }
 
 namespace {
 
-// One stretch of the list's rows turned into cells and order keys, its offsets its own.
-struct ListPart {
-    QString text;
-    std::vector<std::uint32_t> starts;
-    std::string keys;
-    std::vector<std::uint32_t> keyStarts;
+// The head of a row's order key: its first sixteen bytes, so that most comparisons are one
+// or two, and the row.
+struct Head {
+    std::uint64_t bytes[2];
+    std::uint32_t row;
 };
 
-void ReadPart(const vl::db::ResultRows& rows, int from, int to, ListPart& part) {
+// The order keys of one stretch of the list's rows, and their heads.
+void ReadPart(const vl::db::ResultRows& rows, int from, int to, std::string& keys, std::vector<std::string_view>& keyOf,
+              std::vector<Head>& heads) {
     const auto count = static_cast<std::size_t>(to - from);
-    part.starts.reserve(count * PatientTable::Fields);
-    part.text.reserve(static_cast<qsizetype>(count * 64));
-    part.keys.reserve(count * 24);
-    part.keyStarts.reserve(count);
-    std::array<QByteArrayView, PatientTable::Fields> fields;
+    keys.reserve(count * 24);
+    std::vector<std::uint32_t> starts;
+    starts.reserve(count + 1);
     // The columns are those of the statement, in its order.
     for (int r = from; r < to; ++r) {
         const vl::db::RowView row = rows.Row(r);
-        for (int f = 0; f < PatientTable::Fields; ++f) {
-            const QByteArrayView bytes = fields[f] = row.Bytes(f);
-            part.starts.push_back(static_cast<std::uint32_t>(part.text.size()));
-            if (IsAscii(bytes))
-                part.text.append(QLatin1StringView(bytes.data(), bytes.size()));
-            else
-                part.text.append(QString::fromUtf8(bytes));
-        }
-        part.keyStarts.push_back(static_cast<std::uint32_t>(part.keys.size()));
+        starts.push_back(static_cast<std::uint32_t>(keys.size()));
         for (int f : {PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
-            AppendKey(part.keys, fields[f], true);
-        AppendKey(part.keys, fields[PatientTable::Id], false);
+            AppendKey(keys, row.Bytes(f), true);
+        AppendKey(keys, row.Bytes(PatientTable::Id), false);
+    }
+    starts.push_back(static_cast<std::uint32_t>(keys.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto row = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(i);
+        const std::string_view k = std::string_view(keys).substr(starts[i], starts[i + 1] - starts[i]);
+        keyOf[row] = k;
+        Head h{{0, 0}, row};
+        for (std::size_t b = 0; b < 16 && b < k.size(); ++b)
+            h.bytes[b / 8] |= std::uint64_t{static_cast<unsigned char>(k[b])} << (56 - 8 * (b % 8));
+        heads[row] = h;
     }
 }
 
@@ -306,10 +309,11 @@ PatientTable ListFirstPatients(int rows) {
     vl::db::Params params;
     if (restricted) {
         // Each way in gives its own first rows in list order; together they hold the list's.
-        sql = QStringLiteral("SELECT * FROM ((SELECT %1 FROM patient_info p WHERE %2%4) UNION (SELECT %1 FROM patient_info p "
-                             "WHERE %3 AND %5%4)) p%4")
-                  .arg(columns, QLatin1String(kOwnPatients), QLatin1String(kGrantedPatients), order,
-                       QLatin1String(kGrantedEpisode));
+        // The granted patients are read from the provider's access rows, which stay few.
+        sql = QStringLiteral("SELECT * FROM ((SELECT %1 FROM patient_info p WHERE %2%4) UNION (SELECT p.* FROM (SELECT "
+                             "DISTINCT lower(a.patientid) AS id FROM PatientAccess a WHERE lower(a.providerid) = lower(?)) a "
+                             "CROSS JOIN LATERAL (SELECT %1 FROM patient_info p WHERE lower(p.id) = a.id AND %3) p%4)) p%4")
+                  .arg(columns, QLatin1String(kOwnPatients), QLatin1String(kGrantedEpisode), order);
         params = {provider, rows, provider, rows, rows};
     } else {
         sql = QStringLiteral("SELECT %1 FROM patient_info p WHERE p.archive = 0").arg(columns) + order;
@@ -319,77 +323,60 @@ PatientTable ListFirstPatients(int rows) {
 }
 
 PatientTable TableOfRows(const std::function<vl::db::ResultRows()>& readRows) {
-    // A large practice's list is turned into cells, and its order keys sorted, in parts on
-    // several processors; a small one is not worth the threads.
+    // A large practice's order keys are made, and sorted, in parts on several processors; a
+    // small one is not worth the threads.
     constexpr int kRowsPerPart = 25000;
-    int count = 0, parts = 1;
-    const auto partFrom = [&](int part) { return static_cast<int>(static_cast<long long>(count) * part / parts); };
-    std::vector<ListPart> read;
-    {
-        // The rows as sent are let go before the table is built, so both are not held at once.
-        const vl::db::ResultRows rows = readRows();
-        count = rows.RowCount();
-        parts = std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
-        read.resize(static_cast<std::size_t>(parts));
-        InParts(parts, [&](int part) { ReadPart(rows, partFrom(part), partFrom(part + 1), read[static_cast<std::size_t>(part)]); });
-    }
-
     PatientTable table;
-    std::string keys;  // every row's order key, row after row
-    std::vector<std::uint32_t> keyStarts;
-    qsizetype textSize = 0;
-    std::size_t keySize = 0;
-    for (const ListPart& p : read) {
-        textSize += p.text.size();
-        keySize += p.keys.size();
-    }
-    table.text_.reserve(textSize);
-    table.starts_.reserve(static_cast<std::size_t>(count) * PatientTable::Fields + 1);
-    keys.reserve(keySize);
-    keyStarts.reserve(static_cast<std::size_t>(count) + 1);
-    for (ListPart& p : read) {
-        const auto textAt = static_cast<std::uint32_t>(table.text_.size());
-        const auto keyAt = static_cast<std::uint32_t>(keys.size());
-        table.text_.append(p.text);
-        keys.append(p.keys);
-        for (std::uint32_t start : p.starts) table.starts_.push_back(textAt + start);
-        for (std::uint32_t start : p.keyStarts) keyStarts.push_back(keyAt + start);
-        p = ListPart();
-    }
-    table.starts_.push_back(static_cast<std::uint32_t>(table.text_.size()));
-    keyStarts.push_back(static_cast<std::uint32_t>(keys.size()));
-
-    struct Head {
-        std::uint64_t bytes[2];  // the key's first sixteen bytes, so that most comparisons are one or two
-        std::uint32_t row;
-    };
-    const auto key = [&](std::uint32_t row) {
-        return std::string_view(keys).substr(keyStarts[row], keyStarts[row + 1] - keyStarts[row]);
-    };
-    const auto before = [&key](const Head& a, const Head& b) {
-        if (a.bytes[0] != b.bytes[0]) return a.bytes[0] < b.bytes[0];
-        if (a.bytes[1] != b.bytes[1]) return a.bytes[1] < b.bytes[1];
-        return key(a.row) < key(b.row);
-    };
+    auto rows = std::make_shared<const vl::db::ResultRows>(readRows());
+    const int count = rows->RowCount();
+    const int parts =
+        std::clamp(count / kRowsPerPart, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+    const auto partFrom = [&](int part) { return static_cast<int>(static_cast<long long>(count) * part / parts); };
+    // Each part's keys stay in their own buffer; the views to them are by row.
+    std::vector<std::string> keys(static_cast<std::size_t>(parts));
+    std::vector<std::string_view> keyOf(static_cast<std::size_t>(count));
     std::vector<Head> heads(static_cast<std::size_t>(count));
     InParts(parts, [&](int part) {
-        const auto from = static_cast<std::uint32_t>(partFrom(part)), to = static_cast<std::uint32_t>(partFrom(part + 1));
-        for (std::uint32_t row = from; row < to; ++row) {
-            Head h{{0, 0}, row};
-            const std::string_view k = key(row);
-            for (std::size_t b = 0; b < 16 && b < k.size(); ++b)
-                h.bytes[b / 8] |= std::uint64_t{static_cast<unsigned char>(k[b])} << (56 - 8 * (b % 8));
-            heads[row] = h;
-        }
-        std::sort(heads.begin() + from, heads.begin() + to, before);
+        ReadPart(*rows, partFrom(part), partFrom(part + 1), keys[static_cast<std::size_t>(part)], keyOf, heads);
     });
-    // The sorted parts merged pairwise; the order is the same however many parts there were.
-    for (int width = 1; width < parts; width *= 2)
-        for (int left = 0; left + width < parts; left += 2 * width)
-            std::inplace_merge(heads.begin() + partFrom(left), heads.begin() + partFrom(left + width),
-                               heads.begin() + partFrom(std::min(parts, left + 2 * width)), before);
+    const auto before = [&keyOf](const Head& a, const Head& b) {
+        if (a.bytes[0] != b.bytes[0]) return a.bytes[0] < b.bytes[0];
+        if (a.bytes[1] != b.bytes[1]) return a.bytes[1] < b.bytes[1];
+        return keyOf[a.row] < keyOf[b.row];
+    };
+    if (parts == 1) {
+        std::sort(heads.begin(), heads.end(), before);
+    } else {
+        // Spread by the key's first two bytes into buckets that follow each other in key order,
+        // then each processor sorts a run of whole buckets: no merge is left to one processor.
+        constexpr std::size_t kBuckets = 65536;
+        const auto bucketOf = [](const Head& h) { return static_cast<std::size_t>(h.bytes[0] >> 48); };
+        std::vector<std::uint32_t> starts(kBuckets + 1, 0);
+        for (const Head& h : heads) ++starts[bucketOf(h) + 1];
+        for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+        std::vector<Head> spread(heads.size());
+        {
+            std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+            for (const Head& h : heads) spread[next[bucketOf(h)]++] = h;
+        }
+        heads = std::move(spread);
+        // Each part's run of buckets ends at the first bucket end past its share of the rows.
+        std::vector<std::size_t> runEnd(static_cast<std::size_t>(parts) + 1, 0);
+        for (int part = 1; part < parts; ++part) {
+            const auto share = static_cast<std::uint32_t>(partFrom(part));
+            runEnd[static_cast<std::size_t>(part)] =
+                static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), share) - starts.begin());
+        }
+        runEnd[static_cast<std::size_t>(parts)] = kBuckets;
+        InParts(parts, [&](int part) {
+            for (std::size_t b = runEnd[static_cast<std::size_t>(part)]; b < runEnd[static_cast<std::size_t>(part) + 1]; ++b)
+                if (starts[b + 1] - starts[b] > 1)
+                    std::sort(heads.begin() + starts[b], heads.begin() + starts[b + 1], before);
+        });
+    }
     table.order_.reserve(heads.size());
     for (const Head& h : heads) table.order_.push_back(h.row);
+    table.rows_ = std::move(rows);
     return table;
 }
 

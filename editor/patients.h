@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,15 +60,14 @@ public:
     enum Field { Id, LastName, FirstName, MiddleInit, Acct, PhoneH, PhoneB, DefaultCpt, OtherPhone, Email, Fields };
     int Count() const { return static_cast<int>(order_.size()); }
     // Null reads as "".
-    QStringView Text(int row, Field field) const;
+    QString Text(int row, Field field) const;
 
 private:
     friend PatientTable TableOfRows(const std::function<vl::db::ResultRows()>& readRows);
-    // A practice's list is a few million cells: they share one buffer, so reading them makes
-    // no string of their own.
-    QString text_;                        // every cell as read, row after row
-    std::vector<std::uint32_t> starts_;  // cell (row as read * Fields + field) -> its start; then the end
-    std::vector<std::uint32_t> order_;   // list row -> row as read
+    // The rows as the server sent them; a cell's text is made when it is asked for, so a
+    // practice's list of a few million cells is read without making them all.
+    std::shared_ptr<const vl::db::ResultRows> rows_;
+    std::vector<std::uint32_t> order_;  // list row -> row as read
 };
 
 // Throws vl::db::DbError.

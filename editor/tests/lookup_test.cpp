@@ -153,7 +153,7 @@ QStringList Listed(const PatientTable& table) {
     for (int row = 0; row < table.Count(); ++row) {
         QStringList cells;
         for (auto f : {PatientTable::Id, PatientTable::LastName, PatientTable::FirstName, PatientTable::MiddleInit})
-            cells << table.Text(row, f).toString();
+            cells << table.Text(row, f);
         listed << cells.join('|');
     }
     return listed;
@@ -344,7 +344,7 @@ TEST_F(LookupTest, SearchListOpensWithItsFirstRowsAndFillsInBehind) {
             EXPECT_FALSE(s.pnlprogress->isHidden());
             s.ctList1->SetListIndex(3);
             s.cmdselect_Click();
-            EXPECT_EQ(e->txtpatients->Tag(), whole.Text(3, PatientTable::Id).toString());
+            EXPECT_EQ(e->txtpatients->Tag(), whole.Text(3, PatientTable::Id));
             EXPECT_EQ(e->txtpatients->text(), s.ctList1->CellText(3, 1));
         }  // closed while the rest may still be on its way: nothing is shown
         {
@@ -374,11 +374,11 @@ TEST_F(LookupTest, SearchListOpensWithItsFirstRowsAndFillsInBehind) {
             EXPECT_EQ(s.ctList1->RowTag(5), chosen);
             ASSERT_EQ(s.ctList1->ListCount(), whole.Count());
             for (int row = 0; row < whole.Count(); ++row) {
-                ASSERT_EQ(s.ctList1->RowTag(row), whole.Text(row, PatientTable::Id).toString()) << row;
+                ASSERT_EQ(s.ctList1->RowTag(row), whole.Text(row, PatientTable::Id)) << row;
                 ASSERT_EQ(s.ctList1->CellText(row, 1),
-                          PatientText(whole.Text(row, PatientTable::LastName).toString(),
-                                      whole.Text(row, PatientTable::FirstName).toString(),
-                                      whole.Text(row, PatientTable::MiddleInit).toString()))
+                          PatientText(whole.Text(row, PatientTable::LastName),
+                                      whole.Text(row, PatientTable::FirstName),
+                                      whole.Text(row, PatientTable::MiddleInit)))
                     << row;
             }
             EXPECT_TRUE(s.pnlprogress->isHidden());
