@@ -534,5 +534,33 @@ TEST_F(SeriesWriterTest, TheInstalledWindowReloadsTheViewAfterASeries) {
     RemoveSeriesWindows();
 }
 
+// The dates are tested under the day locks, inside the write: each question comes after that
+// transaction has ended, so no day stays locked and nothing waits while the user answers.
+TEST_F(SeriesWriterTest, EveryQuestionIsAskedWithNoTransactionOpenAndNoDayLocked) {
+    const std::int32_t head = Head();
+    for (const QDate& d : {QDate(2024, 3, 19), QDate(2024, 3, 26)}) {
+        Entry busy;
+        busy.date = d;
+        AddAppt(busy);
+    }
+    auto nothingHeld = [this] {
+        EXPECT_FALSE(vl::core::MainDb().InTransaction());
+        EXPECT_EQ(other().Query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'")).Field(0).toInt(),
+                  0);
+    };
+    ui().ExpectMessage(QStringLiteral("You have another appointment on 03/19/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbYes, nothingHeld)
+        .ExpectMessage(QStringLiteral("You have another appointment on 03/26/2024 which conflicts with this one. Add anyway?"),
+                       QStringLiteral("Appointment Conflict"), vbNo, nothingHeld);
+    frmRecurAppt d;
+    Weekly(d, 4);
+    d.cmdRecur_Click(0);
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE repeating_ref = ? AND nkeyid <> ?"), {head, head}), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM appointments WHERE repeating_ref = ? AND dapptdate = '2024-03-26'"),
+                    {head}),
+              0);
+}
+
 }  // namespace
 }  // namespace vl::series::test

@@ -9,6 +9,7 @@
 #include "dbupdate/steps/Step1200Fixups.h"
 #include "dbupdate/steps/Step1200Tables.h"
 #include "dbupdate/steps/Step1201to1205.h"
+#include "dbupdate/steps/PortIndexes.h"
 #include "dbupdate/steps/tests/step11xx_fixture.h"
 
 using namespace vl::dbupdate;
@@ -332,6 +333,18 @@ TEST_F(Steps1201To1205Test, IndexOfThatNameElsewhereStopsTheIndex) {
     Update1202(ctx);
     EXPECT_EQ(Dump(db(), "SELECT tablename FROM pg_indexes WHERE indexname = 'idx_formfieldorder'"),
               QStringList{"userforms"});
+}
+
+// A port index that a wider one replaced goes once the wider one is there: the planner would
+// keep reading the narrow one, and every write would keep both.
+TEST_F(Steps1201To1205Test, ARetiredPortIndexGoesOnceItsReplacementIsThere) {
+    db().Execute("DROP INDEX IF EXISTS vl_appointments_lower_clinician_day_times");
+    db().Execute("CREATE INDEX IF NOT EXISTS vl_appointments_lower_clinician_date ON appointments (lower(clinicianid), dapptdate)");
+    const QString listed = "SELECT indexname FROM pg_indexes WHERE indexname LIKE 'vl\\_appointments\\_lower\\_clinician%' ORDER BY 1";
+    AddPortIndexes(ctx);
+    EXPECT_EQ(Dump(db(), listed), QStringList{"vl_appointments_lower_clinician_day_times"});
+    AddPortIndexes(ctx);  // again: nothing left to do
+    EXPECT_EQ(Dump(db(), listed), QStringList{"vl_appointments_lower_clinician_day_times"});
 }
 
 }  // namespace
