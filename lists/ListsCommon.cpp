@@ -1,3 +1,5 @@
+// What the list windows share: name boxes that refuse characters or keep to their column's
+// length, the main window brought forward, the rights message.
 #include "lists/ListsCommon.h"
 
 #include "core/lookups.h"

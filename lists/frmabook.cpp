@@ -1,3 +1,5 @@
+// The address book window: each group read into the list, the search by name, the personal
+// contacts' new, edit, delete and e-mail, and the printout.
 #include "lists/frmabook.h"
 
 #include "core/dezazida.h"

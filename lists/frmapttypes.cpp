@@ -1,3 +1,5 @@
+// The appointment types window: adding, editing and deleting types, and a recolour that moves
+// every entry of the type with it in one transaction.
 #include "lists/frmapttypes.h"
 
 #include "core/dezazida.h"

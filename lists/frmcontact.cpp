@@ -1,3 +1,5 @@
+// The contact editor: a personal contact loaded, checked and saved as a new or a changed
+// ContactList row.
 #include "lists/frmcontact.h"
 
 #include "core/dezazida.h"

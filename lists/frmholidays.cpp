@@ -1,3 +1,4 @@
+// The holiday list window: adding and removing holidays of the practice, by the user's rights.
 #include "lists/frmholidays.h"
 
 #include "core/dezazida.h"

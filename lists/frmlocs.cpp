@@ -1,3 +1,5 @@
+// The name-list editor: adding, renaming and deleting names of the locations, rooms,
+// activities or availability names.
 #include "lists/frmlocs.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,4 @@
+// The list windows put into, and taken out of, the calendar views' window table.
 #include "lists/install.h"
 
 #include "lists/frmabook.h"

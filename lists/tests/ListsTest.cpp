@@ -1,3 +1,4 @@
+// The list tests' fixture: the main window's title for messages and the row builders.
 #include "lists/tests/ListsTest.h"
 
 #include "platform/ui/MsgBox.h"
