@@ -1,3 +1,5 @@
+// The day view's window table filled with the report window, the exports, the slip, the
+// missed-appointment note and the note-type chooser.
 #include "notes/DayViewWindows.h"
 
 #include "notes/frmSNoteType.h"

@@ -1,3 +1,5 @@
+// The notes' spelling dictionary: Hunspell opened on en_US, and the user's Custom.dct read and
+// added to in Windows-1252 (UTF-8 once a word needs it).
 #include "notes/Speller.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The note-type chooser: the user's note types, a separator and every note type; OK keeps the
+// choice.
 #include "notes/frmSNoteType.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,4 @@
+// The spelling dialog and the spell check that walks a note's text word by word through it.
 #include "notes/frmSpell.h"
 
 #include "notes/Speller.h"

@@ -1,3 +1,5 @@
+// The electronic signature of a note: the password check, the signature page read safely from
+// the scratch folder, and the signing in one transaction.
 #include "notes/frmesign.h"
 
 #include "core/auditlog.h"

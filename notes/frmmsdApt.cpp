@@ -1,3 +1,5 @@
+// The missed or cancelled appointment note: loading, the save with its audit rows in one
+// transaction, the printout, the spell check and the signature.
 #include "notes/frmmsdApt.h"
 
 #include "core/apptcodes.h"
