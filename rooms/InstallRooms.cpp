@@ -1,3 +1,5 @@
+// The room windows put in place: the room view kind, the finders, the check-in windows, the day
+// view's window table and the editor's room browser.
 #include "rooms/InstallRooms.h"
 
 #include "core/utilities.h"

@@ -1,3 +1,5 @@
+// The room scheduler as a view of the main window: its window, reload, date step, printout,
+// grid options and menus.
 #include "rooms/RoomsView.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// Check-in: the arrival-time dialog's load and save, and the checked-in list with its arrival
+// times, changed from the list.
 #include "rooms/checkin.h"
 
 #include "core/apptcodes.h"

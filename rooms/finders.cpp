@@ -1,3 +1,5 @@
+// The appointment finder and the room booking finder: their shared list window, the searches,
+// Go To and the printout of the list.
 #include "rooms/finders.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The room booking dialog: the time spin buttons, the checks of what was typed and the save of a
+// new or changed booking.
 #include "rooms/frmRoomAppt.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The room view: one column per room filled with the day's bookings, and the proposed time
+// shaded in each.
 #include "rooms/frmRoomView.h"
 
 #include "core/dezazida.h"

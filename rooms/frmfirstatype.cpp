@@ -1,3 +1,5 @@
+// The first free slot of an appointment type: the type and provider lists, the search through
+// the type's blocks, and Go To.
 #include "rooms/frmfirstatype.h"
 
 #include "core/dezazida.h"

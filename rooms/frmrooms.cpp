@@ -1,3 +1,5 @@
+// The room scheduler window: its menus and grid, the room's day loaded, and bookings typed,
+// dragged, opened and deleted.
 #include "rooms/frmrooms.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,4 @@
+// The search for free providers: the checks of the range, the search and Go To.
 #include "rooms/frmsavail.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,4 @@
+// The room and booking reads, and the booking writers with their right checks and row locks.
 #include "rooms/roomsdb.h"
 
 #include "core/dezazida.h"

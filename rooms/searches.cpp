@@ -1,3 +1,5 @@
+// The finders' and availability searches' reads: text patterns, found appointments and
+// bookings, free providers and free slots.
 #include "rooms/searches.h"
 
 #include "core/apptcodes.h"

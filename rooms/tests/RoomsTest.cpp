@@ -1,3 +1,5 @@
+// The room tests' fixture: its set-up and tear-down, and builders of rooms, bookings and
+// providers.
 #include "rooms/tests/RoomsTest.h"
 
 #include "platform/ui/MsgBox.h"
