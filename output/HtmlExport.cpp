@@ -1,3 +1,5 @@
+// The HTML export of a shown day or week: the file's path, the schedule written into it by the
+// print engine, and the opening of it on request.
 #include "output/HtmlExport.h"
 
 #include "core/dezazida.h"

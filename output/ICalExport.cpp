@@ -1,3 +1,5 @@
+// The iCalendar export: the chosen entries read and written as one VCALENDAR through libical,
+// times in UTC and a lasting UID per entry.
 #include "output/ICalExport.h"
 
 #include "core/apptcodes.h"

@@ -1,3 +1,5 @@
+// The reports of the report window: the register of kinds, and the schedule, cancellations and
+// courtesy-call reports built into the print engine.
 #include "output/Reports.h"
 
 #include "core/apptcodes.h"

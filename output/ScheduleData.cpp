@@ -1,3 +1,5 @@
+// The entries of a date range as the reports and exports print them, read in one query, with
+// the names, phones and status texts they show.
 #include "output/ScheduleData.h"
 
 #include "core/apptcodes.h"

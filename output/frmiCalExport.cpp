@@ -1,3 +1,4 @@
+// The iCalendar export's options dialog: the range choice, the dates, and the file to write.
 #include "output/frmiCalExport.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The appointment slip: the selected entry loaded, the slip with the practice's notice built
+// and printed.
 #include "output/frmpappt.h"
 
 #include "core/currentview.h"

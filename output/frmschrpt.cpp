@@ -1,3 +1,4 @@
+// The report window: the range and provider choices, the report shown and printed.
 #include "output/frmschrpt.h"
 
 #include "core/dezazida.h"

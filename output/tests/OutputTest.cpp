@@ -1,3 +1,5 @@
+// The output tests' fixture: its providers, patient and folders, and the helpers that read
+// printed PDFs back.
 #include "output/tests/OutputTest.h"
 
 #include <QDialog>
