@@ -1,3 +1,5 @@
+// The HTML form of a document: its blocks written as an escaped page, with their fonts,
+// alignment, tables and page headers.
 #include "platform/print/HtmlWriter.h"
 
 #include "platform/win/FileIo.h"

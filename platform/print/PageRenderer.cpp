@@ -1,3 +1,4 @@
+// Laid-out pages painted onto the printer, the preview or PDF, from the paper's corner.
 #include "platform/print/PageRenderer.h"
 
 #include <QPageLayout>

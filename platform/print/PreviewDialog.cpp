@@ -1,3 +1,4 @@
+// The preview window: the pages with their zoom choices, and printing from it.
 #include "platform/print/PreviewDialog.h"
 
 #include "platform/print/PageRenderer.h"

@@ -1,3 +1,5 @@
+// The print engine's document model: text styles, page items, colours and the parsing of table
+// formats and rows.
 #include "platform/print/PrintModel.h"
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// The print engine's dialogs and failure messages, shown through the program's modal and
+// message layer.
 #include "platform/print/PrintUi.h"
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// The document engine: paragraphs, text, tables, lines and boxes laid out into pages between
+// StartDoc and EndDoc, then printed, previewed, saved as PDF or written as HTML.
 #include "platform/print/VSPrinter.h"
 
 #include "platform/print/HtmlWriter.h"
