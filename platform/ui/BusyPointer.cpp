@@ -1,3 +1,4 @@
+// The hourglass pointer guard, nesting so that only the outermost one restores the pointer.
 #include "platform/ui/BusyPointer.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Now and today of the workstation, through a clock that tests may replace.
 #include "platform/ui/Clock.h"
 
 namespace vl::ui {

@@ -1,3 +1,4 @@
+// The standard file, font and colour dialogs, shown through the modal seam.
 #include "platform/ui/CommonDialogs.h"
 
 #include "platform/ui/Modal.h"

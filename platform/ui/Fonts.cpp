@@ -1,3 +1,4 @@
+// The Windows font family names mapped onto the fixed faces the setup installs.
 #include "platform/ui/Fonts.h"
 
 #include <fontconfig/fontconfig.h>

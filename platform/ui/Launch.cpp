@@ -1,3 +1,5 @@
+// Starting programs without a shell, opening documents, folders and mailto: addresses with
+// their default handler, and help; each behind the launch seam.
 #include "platform/ui/Launch.h"
 
 #include "platform/ui/MsgBox.h"

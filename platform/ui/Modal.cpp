@@ -1,3 +1,5 @@
+// Every modal dialog shown through here: sized to its content, centred over the active window,
+// or driven by the test script.
 #include "platform/ui/Modal.h"
 
 #include "platform/ui/UiScript.h"

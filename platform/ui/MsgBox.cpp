@@ -1,3 +1,5 @@
+// Message boxes from the callers' button, icon and default codes: the real Qt box, or the test
+// script's answer.
 #include "platform/ui/MsgBox.h"
 
 #include "platform/ui/UiScript.h"

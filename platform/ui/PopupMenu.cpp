@@ -1,3 +1,4 @@
+// Popup menus shown through here, or chosen by the test script.
 #include "platform/ui/PopupMenu.h"
 
 #include "platform/ui/UiScript.h"

@@ -1,3 +1,4 @@
+// The test script behind the message boxes and modal dialogs: installed and looked up.
 #include "platform/ui/UiScript.h"
 
 namespace vl::ui {
