@@ -1,3 +1,5 @@
+// The configuration, data and scratch folders read from the folders file, with the fallback
+// and the test override.
 #include "platform/win/DataFolderProvider.h"
 
 #include "platform/win/Environment.h"

@@ -1,3 +1,5 @@
+// The user's logon name, the computer name, the date order and the program's folder, each
+// with its test override.
 #include "platform/win/Environment.h"
 
 #include <QCoreApplication>

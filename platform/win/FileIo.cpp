@@ -1,3 +1,4 @@
+// Whole-file reads, atomic replacement, and files and folders for the owner alone.
 #include "platform/win/FileIo.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The profile-string text engine of the ini files and the installation settings: lines,
+// sections, keys, reading and rewriting.
 #include "platform/win/IniCore.h"
 
 #include "platform/win/Windows1252.h"

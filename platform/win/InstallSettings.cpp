@@ -1,3 +1,5 @@
+// The installation settings file: found, refused when others may read it, its values read
+// with their defaults, and written.
 #include "platform/win/InstallSettings.h"
 
 #include "platform/win/DataFolderProvider.h"

@@ -1,3 +1,5 @@
+// The machine policy file read only while root owns it and no one else may change it, with
+// the test override.
 #include "platform/win/MachinePolicy.h"
 
 #include "platform/win/FileIo.h"

@@ -1,3 +1,4 @@
+// ReadIniString and WriteIniString over the profile-string engine, in Windows-1252 or UTF-8.
 #include "platform/win/ProfileString.h"
 
 #include "platform/win/FileIo.h"

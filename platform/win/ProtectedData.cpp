@@ -1,3 +1,4 @@
+// The user-protected secret: the user's key file, and texts sealed and opened with AES-256-GCM.
 #include "platform/win/ProtectedData.h"
 
 #include "platform/win/Environment.h"

@@ -1,3 +1,4 @@
+// GetSetting, SaveSetting and DeleteSetting kept in one QSettings ini file per application.
 #include "platform/win/Registry.h"
 
 #include "platform/win/Environment.h"

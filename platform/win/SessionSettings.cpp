@@ -1,3 +1,4 @@
+// The installation's session settings applied to a connection of either program.
 #include "platform/win/SessionSettings.h"
 
 namespace vl::win {

@@ -1,3 +1,4 @@
+// Text to and from the Windows-1252 code page, loose or exact.
 #include "platform/win/Windows1252.h"
 
 namespace vl::win {
