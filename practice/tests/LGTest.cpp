@@ -1,3 +1,5 @@
+// The Ledgora calendar tests' fixture: the Ledgora database and link set up, the calendar
+// window, and builders of its providers, clients, codes and appointments.
 #include "practice/tests/LGTest.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The shell tests' fixture: the configuration folder, its ini files and settings, and builders
+// of users and scrambled passwords.
 #include "shell/tests/ShellTest.h"
 
 #include "core/scrambler.h"
