@@ -1,3 +1,5 @@
+// The password-catching stand-in server: its listener, the protocol's start-up messages read
+// and answered, and what arrived recorded.
 #include "testsupport/FakeServer.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// The stallable proxy from 127.0.0.1 to a server's unix socket: its forwarding loop, stall and
+// resume, and the stop.
 #include "testsupport/LinkProxy.h"
 
 #include "platform/db/Connection.h"

@@ -1,3 +1,4 @@
+// The test's own network namespace: entered with loopback and 192.0.2.1 up, and left again.
 #include "testsupport/PrivateNetwork.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// A test's own PostgreSQL primary or standby: made, started, given TLS certificates, and
+// removed.
 #include "testsupport/PrivateServer.h"
 
 #include "platform/db/Connection.h"

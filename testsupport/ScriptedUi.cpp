@@ -1,3 +1,5 @@
+// The scripted messages, dialogs, menus, launches and clock of one test, and the account of
+// what was expected and what came.
 #include "testsupport/ScriptedUi.h"
 
 #include "platform/ui/Clock.h"

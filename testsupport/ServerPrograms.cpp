@@ -1,3 +1,5 @@
+// The PostgreSQL server programs found and run as the tests run them, and folders made for
+// their servers.
 #include "testsupport/ServerPrograms.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// The temporary folder of a test's files, and the folder that keeps a run's artefacts.
 #include "testsupport/TempFolder.h"
 
 #include <QDir>

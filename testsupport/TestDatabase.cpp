@@ -1,3 +1,5 @@
+// The run's cluster found or started, its admin connection, and a fresh database cloned from a
+// template per test.
 #include "testsupport/TestDatabase.h"
 
 #include <atomic>

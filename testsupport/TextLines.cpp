@@ -1,3 +1,4 @@
+// Finding the line of a text that holds all the given parts.
 #include "testsupport/TextLines.h"
 
 namespace vl::test {

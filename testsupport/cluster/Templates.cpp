@@ -1,3 +1,5 @@
+// The current-schema template: the base template taken through the whole update chain with
+// test content and settings.
 #include "testsupport/cluster/Templates.h"
 
 #include "dbupdate/content/Cipher.h"

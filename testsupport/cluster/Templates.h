@@ -1,3 +1,4 @@
+// The templates the test cluster builds after the base one.
 #pragma once
 
 #include "platform/db/Connection.h"

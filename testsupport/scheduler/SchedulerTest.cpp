@@ -1,3 +1,5 @@
+// The scheduler's test fixture: the stand-in main window, the test's installation settings, and
+// the set-up and tear-down of the signed-in state on a fresh database.
 #include "testsupport/scheduler/SchedulerTest.h"
 
 #include "platform/controls/ctDateSerial.h"
