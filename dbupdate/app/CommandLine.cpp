@@ -1,3 +1,4 @@
+// The update program's command line read into server, catalog, silent and install.
 #include "dbupdate/app/CommandLine.h"
 
 namespace vl::dbupdate {

@@ -1,3 +1,5 @@
+// The update window: its start-up and connections, Connect, Update DB running the chain, the
+// DSM dialog, the backup links and the closing.
 #include "dbupdate/app/frmVLSchemaLift.h"
 
 #include "dbupdate/content/Icd9Content.h"
