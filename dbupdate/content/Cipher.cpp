@@ -1,3 +1,5 @@
+// The "Salted__" AES-256-CBC cipher of content files: key derivation, deciphering and
+// enciphering in memory.
 #include "dbupdate/content/Cipher.h"
 
 #include <openssl/crypto.h>

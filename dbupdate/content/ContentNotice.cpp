@@ -1,3 +1,5 @@
+// The content loaders' notices and errors: a message box, or a line on standard error in a
+// silent run.
 #include "dbupdate/content/ContentNotice.h"
 
 #include "platform/ui/MsgBox.h"

@@ -1,3 +1,5 @@
+// The 2013 psychiatric service codes: the new and retired code lists, the queued changes, and
+// their application in one transaction.
 #include "dbupdate/content/Cpt2013Content.h"
 
 #include "dbupdate/probes/Probes.h"

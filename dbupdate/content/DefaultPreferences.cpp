@@ -1,3 +1,5 @@
+// The rows of the site-wide default preferences, and the default review-of-systems texts added
+// to MedItems.
 #include "dbupdate/content/DefaultPreferences.h"
 
 #include "platform/db/DbError.h"

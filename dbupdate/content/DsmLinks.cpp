@@ -1,3 +1,5 @@
+// The ICD-10 list's symptom and goal links: the mapping from the recorded DSM diagnoses and the
+// fixed link list.
 #include "dbupdate/content/DsmLinks.h"
 
 #include "dbupdate/probes/Probes.h"

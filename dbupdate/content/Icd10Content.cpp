@@ -1,3 +1,5 @@
+// The enciphered ICD-10-CM list: deciphered in memory, its lines checked, and loaded into the
+// ICD10 table.
 #include "dbupdate/content/Icd10Content.h"
 
 #include "dbupdate/content/Cipher.h"

@@ -1,3 +1,4 @@
+// The ICD-9-CM diagnosis list: read from its Windows-1252 file and loaded into ICD9CMDiagnosis.
 #include "dbupdate/content/Icd9Content.h"
 
 #include "dbupdate/content/ContentNotice.h"

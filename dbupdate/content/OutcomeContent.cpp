@@ -1,3 +1,5 @@
+// The PHQ-9 and GAD-7 questionnaires, their registration as outcome measures, and the fix-ups
+// of outcome content a database already holds.
 #include "dbupdate/content/OutcomeContent.h"
 
 #include "dbupdate/content/ContentNotice.h"

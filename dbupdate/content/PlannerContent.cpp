@@ -1,3 +1,5 @@
+// The creation texts of the sixteen treatment-planner tables, and the copy of the library into
+// the product database.
 #include "dbupdate/content/PlannerContent.h"
 
 #include "dbupdate/content/ContentNotice.h"

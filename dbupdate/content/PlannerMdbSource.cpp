@@ -1,3 +1,5 @@
+// The shipped treatment-planner library read from its Jet file through libmdb, refusing values
+// that would be cut short.
 #include "dbupdate/content/PlannerMdbSource.h"
 
 #include <QFile>

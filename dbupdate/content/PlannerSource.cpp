@@ -1,3 +1,5 @@
+// The treatment-planner library held in memory, for tests and for a library that cannot be
+// opened.
 #include "dbupdate/content/PlannerSource.h"
 
 namespace vl::dbupdate {

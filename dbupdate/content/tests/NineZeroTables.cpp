@@ -1,3 +1,4 @@
+// The content rows of a 9.0 practice, written into a test database.
 #include "dbupdate/content/tests/NineZeroTables.h"
 
 namespace vl::test {

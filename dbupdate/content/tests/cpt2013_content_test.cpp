@@ -1,3 +1,5 @@
+// The 2013 service codes on a test database: added, retired codes voided, present codes kept,
+// a second run changing nothing and a failing change undoing the others.
 #include "dbupdate/content/Cpt2013Content.h"
 
 #include "testsupport/TestDatabase.h"

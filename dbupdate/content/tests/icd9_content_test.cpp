@@ -1,3 +1,5 @@
+// The ICD-9-CM list: its file read, and its load into the table with progress, counts of lines
+// left out, a missing list and failures part way.
 #include "dbupdate/content/Icd9Content.h"
 
 #include "dbupdate/probes/Probes.h"
