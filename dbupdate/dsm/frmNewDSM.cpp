@@ -1,3 +1,5 @@
+// The DSM note-section dialog: the note types and their sections listed, and the section
+// replaced or added, each change written at once.
 #include "dbupdate/dsm/frmNewDSM.h"
 
 #include "dbupdate/app/frmVLSchemaLift.h"

@@ -1,3 +1,5 @@
+// The schema probes: tables, views, columns, indexes, defaults and values asked about under a
+// savepoint, each with its fixed failure answer.
 #include "dbupdate/probes/Probes.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,5 @@
+// The update chain run: the steps in their order, the progress, the version read and stamped,
+// the run lock's session watched, and the failure rule.
 #include "dbupdate/runner/Runner.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,5 @@
+// The create-if-missing wrappers of the steps' creation texts, with dollar tags that the body
+// cannot end.
 #include "dbupdate/schema/CreationText.h"
 
 #include <QRegularExpression>
