@@ -1,3 +1,4 @@
+// The port's own indexes (lower-case keys and name beginnings) and their creation where missing.
 #include "dbupdate/steps/PortIndexes.h"
 
 #include "dbupdate/probes/Probes.h"

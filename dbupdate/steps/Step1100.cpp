@@ -1,3 +1,5 @@
+// Step 1100, and the small guarded changes (columns, preferences, column types) that the 11.x
+// and 12.x steps share.
 #include "dbupdate/steps/Step1100.h"
 
 #include "dbupdate/content/PlannerContent.h"

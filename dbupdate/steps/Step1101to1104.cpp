@@ -1,3 +1,5 @@
+// Steps 1101 to 1104: marks, the note types' note styles, and the columns, names and links
+// of 1104.
 #include "dbupdate/steps/Step1101to1104.h"
 
 #include "dbupdate/content/OutcomeContent.h"

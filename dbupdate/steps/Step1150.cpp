@@ -1,3 +1,5 @@
+// Step 1150: the creation texts of its medication, allergy, status and quality-reporting
+// tables, and the step with its columns, defaults and texts.
 #include "dbupdate/steps/Step1150.h"
 
 #include "dbupdate/probes/Probes.h"

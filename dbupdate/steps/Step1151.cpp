@@ -1,3 +1,4 @@
+// Step 1151: its mark.
 #include "dbupdate/steps/Step1151.h"
 
 namespace vl::dbupdate {

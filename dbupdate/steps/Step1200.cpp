@@ -1,3 +1,5 @@
+// Step 1200: its tables made where missing, its columns widened or added, its fields and
+// defaults, the rows it changed told to whoever runs it, and its fix-ups.
 #include "dbupdate/steps/Step1200.h"
 
 #include "dbupdate/content/OutcomeContent.h"

@@ -1,3 +1,5 @@
+// Step 1200's data fix-ups: the group note type, the administrator's chat user, the note-data
+// table names, the alerts access levels and the key of authsessions.
 #include "dbupdate/steps/Step1200Fixups.h"
 
 #include "dbupdate/content/ContentNotice.h"

@@ -1,3 +1,4 @@
+// The creation texts of the tables and the view that step 1200 makes.
 #include "dbupdate/steps/Step1200Tables.h"
 
 #include "dbupdate/schema/CreationText.h"

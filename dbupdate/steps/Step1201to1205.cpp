@@ -1,3 +1,5 @@
+// Steps 1201 to 1205: the provider column, the appointment stamps and form changes of 1202,
+// the marks, and the port's indexes last.
 #include "dbupdate/steps/Step1201to1205.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,5 @@
+// Step 905: its columns added or widened, its tables, preferences and note section, the 2013
+// service codes and the ICD-9 list.
 #include "dbupdate/steps/Step905.h"
 
 #include "dbupdate/content/Cpt2013Content.h"

@@ -1,3 +1,5 @@
+// Step 907: the outcome questionnaires, the note-section tables with their seeds, and its
+// columns and widened names.
 #include "dbupdate/steps/Step907.h"
 
 #include "dbupdate/content/OutcomeContent.h"

@@ -1,3 +1,5 @@
+// Steps 950 to 953: the creation texts of the e-prescribing link's tables, their columns and
+// default settings, messaging and attachment types.
 #include "dbupdate/steps/Step950.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,5 @@
+// Step 955: the creation texts of the DSM-5 / ICD-10 tables, and the step that makes them,
+// fills the ICD10 list and adds the note section.
 #include "dbupdate/steps/Step955.h"
 
 #include "dbupdate/content/Icd10Content.h"

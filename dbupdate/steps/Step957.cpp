@@ -1,3 +1,4 @@
+// Step 957: the wider ICD-10 diagnosis status and the message numbers.
 #include "dbupdate/steps/Step957.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,5 @@
+// Step 958: patient_photos and MedItems, the default preferences from veltrane.ini or fixed
+// values, and the review-of-systems texts.
 #include "dbupdate/steps/Step958.h"
 
 #include "dbupdate/content/DefaultPreferences.h"

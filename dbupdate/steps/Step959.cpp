@@ -1,3 +1,4 @@
+// Step 959: its two note preferences and the patient alerts table.
 #include "dbupdate/steps/Step959.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,4 @@
+// Step 960: the marks 960 and 961.
 #include "dbupdate/steps/Step960.h"
 
 namespace vl::dbupdate {

@@ -1,3 +1,4 @@
+// The creation texts of the practice-link columns and the HL7 staging tables.
 #include "dbupdate/steps/StepHl7Interface.h"
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// The practice-management and laboratory-ordering step: its guarded columns, preference rows,
+// audit table, staging tables and split function.
 #include "dbupdate/steps/StepPmHl7.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,4 @@
+// The built steps registered in chain order, and the service settings the steps read.
 #include "dbupdate/steps/Steps.h"
 
 #include "dbupdate/content/DsmLinks.h"

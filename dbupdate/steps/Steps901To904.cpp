@@ -1,3 +1,5 @@
+// Steps 901 to 904: SchemaInfo, the courtesy-call fields and codes, the audit table and switch,
+// User_Preferences and the widened columns.
 #include "dbupdate/steps/Steps901To904.h"
 
 #include "dbupdate/probes/Probes.h"

@@ -1,3 +1,4 @@
+// The rows that wait for installation settings, added on every pass once the setting is given.
 #include "dbupdate/steps/WaitingRows.h"
 
 #include "dbupdate/probes/Probes.h"

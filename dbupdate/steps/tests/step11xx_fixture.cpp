@@ -1,3 +1,5 @@
+// The 11.x test database: the tables the 9.x steps and 11.0 made, at version 110000, with its
+// own master database and the planner library in memory.
 #include "dbupdate/steps/tests/step11xx_fixture.h"
 #include "dbupdate/content/tests/ContentTexts.h"
 

@@ -1,3 +1,5 @@
+// The tables the tests of steps 950 to 960 need beside the base schema, and a small ICD-10
+// list.
 #include "dbupdate/steps/tests/step95x_tables.h"
 
 #include "dbupdate/probes/Probes.h"
