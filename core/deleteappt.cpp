@@ -39,6 +39,13 @@ void DeleteSeries(std::int32_t repeatingRef) {
     if (CurrentViewGrid* view = GetCurrentViewGrid()) view->Reload();
 }
 
+// The audit row goes with the deletion, in its transaction (behind the audit writer's own
+// savepoint, so a row that cannot be written does not undo the deletion).
+std::function<void(vl::db::Connection&)> AuditedDeletion(const QDate& date, const QString& startText,
+                                                         const QString& text) {
+    return [date, startText, text](vl::db::Connection&) { LogDeletedAppointment(date, startText, text); };
+}
+
 }  // namespace
 
 DeleteOutcome DeleteApptWithChildren(std::int32_t key) {
@@ -87,15 +94,7 @@ std::vector<SeriesMember> ReadSeriesMembers(std::int32_t repeatingRef) {
 DeleteOutcome DeleteSeriesMember(const SeriesMember& member) {
     if (!HasSchedulerRight(SchedulerRight::Delete))
         return Failed(QStringLiteral("You do not have permissions for this function."));
-    // The audit row goes with the deletion; one that cannot be written (behind a savepoint)
-    // does not keep the entry.
-    return DeleteApptWithChildren(member.key, [&member](vl::db::Connection& db) {
-        db.Savepoint(QStringLiteral("audit_row"));
-        if (!LogDeletedAppointment(member.date, member.startText, member.text) && State().AuditLogOn)
-            db.RollbackToSavepoint(QStringLiteral("audit_row"));
-        else
-            db.ReleaseSavepoint(QStringLiteral("audit_row"));
-    });
+    return DeleteApptWithChildren(member.key, AuditedDeletion(member.date, member.startText, member.text));
 }
 
 void SetSeriesDatesDialog(SeriesDatesDialog dialog) { g_seriesDialog = std::move(dialog); }
@@ -151,15 +150,12 @@ void DeleteSelectedAppt() {
         return;
     }
 
-    const DeleteOutcome outcome = DeleteApptWithChildren(key);
+    const DeleteOutcome outcome = DeleteApptWithChildren(key, AuditedDeletion(date, startText, text));
     if (outcome.status == DeleteStatus::Failed) {
         ShowDeleteError(outcome.error);
         return;
     }
     if (outcome.status == DeleteStatus::NotFound) return;
-    // The deletion stands from here on: a missing audit row is passed over by the audit log
-    // itself, and the grid catches up at the next reload at the latest.
-    LogDeletedAppointment(date, startText, text);
     grid->RemoveItem(index);
 }
 

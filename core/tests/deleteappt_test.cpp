@@ -111,6 +111,21 @@ TEST_F(DeleteApptTest, AnAuditFailureAfterTheDeleteIsNoFailedDelete) {
     EXPECT_TRUE(grid.At(grid.selected).removed);
 }
 
+// The audit row is part of the deletion's transaction: a deletion the server carried out
+// though its answer was lost keeps its audit row, and the user hears that it may be saved.
+TEST_F(DeleteApptTest, ADeletionWhoseCommitAnswerIsLostKeepsItsAuditRow) {
+    const std::int32_t key = AddWithChildren(16711681, QStringLiteral("Smith"));
+    vl::db::LoseNextAnswer(QStringLiteral("COMMIT"));
+    ui().ExpectMessage(kQuestion, kQuestionTitle, vl::ui::vbYes)
+        .ExpectMessage(QStringLiteral("Error deleting appointment. The connection to the database was lost while the "
+                                      "change was being saved, so it is not known whether it was saved. Check whether "
+                                      "it was saved before you make it again."),
+                       QStringLiteral("Error Deleting"), vl::ui::vbOK, vl::ui::vbExclamation);
+    DeleteSelectedAppt();
+    EXPECT_EQ(Rows(key), 0);
+    EXPECT_EQ(AuditNotes(), QStringList{"Deleted appointment - Smith at 9:00 AM on 03/12/2024"});
+}
+
 TEST_F(DeleteApptTest, NothingHappensWithoutSelectionAnswerViewOrRight) {
     const std::int32_t key = AddWithChildren(16711681, QStringLiteral("Smith"));
     const long long before = Rows(key);
