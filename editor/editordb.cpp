@@ -33,6 +33,18 @@ long long EditorExecute(const QString& sql, const vl::db::Params& params) {
 long long EditorStatementCount() { return g_statements; }
 void ResetEditorStatementCount() { g_statements = 0; }
 
+bool AddEditorListName(EditorList list, const QString& name) {
+    if (!vl::core::RequireSchedulerRight(vl::core::SchedulerRight::Write)) return false;
+    QString insert;
+    switch (list) {
+    case EditorList::Locations: insert = QStringLiteral("INSERT INTO locations (location) VALUES (?)"); break;
+    case EditorList::Events: insert = QStringLiteral("INSERT INTO Events (event) VALUES (?)"); break;
+    case EditorList::Availability: insert = QStringLiteral("INSERT INTO availability (avail) VALUES (?)"); break;
+    }
+    EditorExecute(insert, {name});
+    return true;
+}
+
 }  // namespace vl::editor
 
 // ---------------------------------------------------------------------------------------

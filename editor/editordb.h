@@ -14,6 +14,12 @@ vl::db::Recordset EditorQuery(const QString& sql, const vl::db::Params& params =
 vl::db::ResultRows EditorReadRows(const QString& sql, const vl::db::Params& params = {});
 long long EditorExecute(const QString& sql, const vl::db::Params& params = {});
 
+// The lists a name typed into the editor's boxes can be added to.
+enum class EditorList { Locations, Events, Availability };
+// Adds a typed name to its list, as typed. False, after "You do not have permissions for this
+// function.", when the user may not write; a failed insert throws.
+bool AddEditorListName(EditorList list, const QString& name);
+
 // Statements sent since the last reset.
 long long EditorStatementCount();
 void ResetEditorStatementCount();

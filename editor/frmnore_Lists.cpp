@@ -4,6 +4,7 @@
 
 #include "core/dezazida.h"
 #include "editor/EditorBoxes.h"
+#include "editor/editordb.h"
 #include "editor/frmnore_Shared.h"
 #include "platform/controls/ctDEdit.h"
 #include "platform/ui/MsgBox.h"
@@ -147,23 +148,24 @@ void frmnore::TypedNameLostFocus(QComboBox* box) {
     if (FindItemText(box, text.trimmed()) >= 0 || FindItemText(box, text) >= 0) return;
     box->addItem(text);
     box->setCurrentIndex(box->count() - 1);
-    QString question, insert, context;
+    QString question, context;
+    EditorList list = EditorList::Availability;
     if (box == cbolocation) {
         question = QStringLiteral("Location is not on the list. Do you want to add it?");
-        insert = QStringLiteral("INSERT INTO locations (location) VALUES (?)");
+        list = EditorList::Locations;
         context = QStringLiteral("Error adding location. ");
     } else if (box == cboevents) {
         question = QStringLiteral("Event is not on the list. Do you want to add it?");
-        insert = QStringLiteral("INSERT INTO Events (event) VALUES (?)");
+        list = EditorList::Events;
         context = QStringLiteral("Error adding event. ");
     } else {
         question = QStringLiteral("Item is not on the list. Do you want to add it?");
-        insert = QStringLiteral("INSERT INTO availability (avail) VALUES (?)");
+        list = EditorList::Availability;
         context = QStringLiteral("Error adding availability item. ");
     }
     if (MsgBox(question, vbYesNo, QStringLiteral("Item Not Found")) != vbYes) return;
     try {
-        EditorExecute(insert, {text});
+        AddEditorListName(list, text);
     } catch (const DbError& e) {
         vl::core::ReportDbError(context, e);
     }

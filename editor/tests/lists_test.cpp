@@ -140,6 +140,23 @@ TEST_F(ListsTest, AFailedAddOfATypedNameIsReported) {
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM availability WHERE avail = 'Sabbatical'")), 0);
 }
 
+// The add is a write: a user who may only read is told so, and the name stays for this opening.
+TEST_F(ListsTest, AReadOnlyUserAddsNoTypedName) {
+    vl::core::State().SchedulerAccess = 1;
+    auto e = OpenNew(2, 540, 600);
+    e->cbolocation->lineEdit()->insert(QStringLiteral("Annex"));
+    e->LocationTyped = true;
+    ui().ExpectMessage(QStringLiteral("Location is not on the list. Do you want to add it?"), QStringLiteral("Item Not Found"),
+                       vl::ui::vbYes)
+        .ExpectMessage(QStringLiteral("You do not have permissions for this function."), QStringLiteral("ZEVaduvarur"),
+                       vl::ui::vbOK, vl::ui::vbExclamation);
+    vl::ui::SetProgramTitle(QStringLiteral("ZEVaduvarur"));
+    e->TypedNameLostFocus(e->cbolocation);
+    EXPECT_EQ(ui().Pending(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Locations WHERE Location = 'Annex'")), 0);
+    EXPECT_EQ(e->cbolocation->currentText(), QStringLiteral("Annex"));
+}
+
 TEST_F(ListsTest, AServiceSetsTheEndButNeverPastMidnight) {
     AddService(QStringLiteral("00001"), QStringLiteral("First of all"), 60);
     AddService(QStringLiteral("00002"), QStringLiteral("Untimed"), Value());
