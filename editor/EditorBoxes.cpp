@@ -1,3 +1,5 @@
+// The editor windows' shared boxes: the tagged text box, the separator and capital-letter key
+// filters, a box's lost focus, buttons that never act on Enter, and a combo's item searches.
 #include "editor/EditorBoxes.h"
 
 #include <QComboBox>

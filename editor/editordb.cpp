@@ -1,3 +1,5 @@
+// The editor's statements, counted, the writer of a name typed that is not on its list, and the
+// writer of one entry with its field questions, room booking and audit row.
 #include "editor/editordb.h"
 
 #include "core/auditlog.h"

@@ -1,3 +1,5 @@
+// The new-patient dialog: its fields and provider list, the required-field and duplicate-name
+// checks, and the save of the patient with the first episode under a generated id.
 #include "editor/frmnewpat.h"
 
 #include "core/auditlog.h"
