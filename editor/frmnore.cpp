@@ -35,8 +35,6 @@ namespace vl::editor {
 using vl::controls::ctDEdit;
 using vl::core::SchedulerState;
 using vl::core::State;
-using vl::db::DbError;
-using vl::db::Value;
 using namespace vl::ui;
 
 namespace {

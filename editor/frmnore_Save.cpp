@@ -29,7 +29,6 @@
 
 namespace vl::editor {
 
-using vl::controls::ctDEdit;
 using vl::core::SchedulerState;
 using vl::core::State;
 using vl::db::DbError;
