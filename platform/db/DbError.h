@@ -1,4 +1,5 @@
 #pragma once
+// The one error the database layer throws: the server's description and its SQLSTATE.
 
 #include <QString>
 #include <stdexcept>

@@ -1,3 +1,5 @@
+// The libpq keywords a connection's hosts call for (TLS or not), and a refused connect's
+// message put in the user's words.
 #include "platform/db/LinkSecurity.h"
 
 #include "platform/db/Connection.h"

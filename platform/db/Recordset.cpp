@@ -1,3 +1,4 @@
+// Recordset's rows and its columns' look-up by name without regard to case.
 #include "platform/db/Recordset.h"
 
 #include "platform/db/DbError.h"

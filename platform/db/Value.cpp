@@ -1,3 +1,4 @@
+// A Value read as text, number, switch, date or bytes, and written as a parameter's text.
 #include "platform/db/Value.h"
 
 #include <cmath>

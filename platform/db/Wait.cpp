@@ -1,3 +1,5 @@
+// Connecting, collecting an answer and cancelling a statement, each bounded by a deadline with
+// the socket polled, and cutting a session that stalled.
 #include "platform/db/Wait.h"
 
 #include <algorithm>
