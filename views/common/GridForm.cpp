@@ -67,13 +67,6 @@ GridForm::~GridForm() {
 // ---------------------------------------------------------------------------------------
 // Helpers
 
-QAction* GridForm::MenuItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, std::move(handler));
-    return a;
-}
-
 void GridForm::ApplyInterfaceSettings(QAction* newPatientItem) {
     const SchedulerState& s = State();
     ApplyInterfaceFont(this);
@@ -95,19 +88,6 @@ void GridForm::ResetTimeRange() {
     ctMDay1->SetViewStart(s.DayStart * 60);
     ctMDay1->SetWorkEnd(s.DayEnd * 60);
     ctMDay1->SetViewEnd(s.DayEnd * 60 - 1);
-}
-
-QMenu* GridForm::SubMenu(QMenu* parent, const char* name, const QString& caption) {
-    QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
-    m->setObjectName(QString::fromLatin1(name));
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    return m;
-}
-
-QAction* GridForm::Separator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    if (name) a->setObjectName(QString::fromLatin1(name));
-    return a;
 }
 
 void GridForm::UndoMenuToggle() {

@@ -195,10 +195,6 @@ protected:
     // The working day of the settings, shown from its start to its end.
     void ResetTimeRange();
 
-    // Menu building: an item and a submenu named as their members, a named separator.
-    QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler);
-    QMenu* SubMenu(QMenu* parent, const char* name, const QString& caption);
-    static QAction* Separator(QMenu* menu, const char* name = nullptr);
     // Disables the commands of the selected entry whose window is not installed.
     void DisableMissingEntryWindows(int index);
     void UndoMenuToggle();

@@ -16,10 +16,9 @@
 #include "platform/controls/ctMDay.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/ProfileString.h"
-#include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
 #include "shell/frmCheckedIn.h"
-#include "shell/frmcleg.h"
+#include "views/common/MenuTable.h"
 #include "views/common/PrintLayout.h"
 #include "views/day/DayEntries.h"
 
@@ -114,91 +113,86 @@ void frmsched::BuildWindow() {
 }
 
 void frmsched::BuildMenus() {
-    // File.
-    mnuFile = SubMenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    mnuFSelect = MenuItem(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = Separator(mnuFile, "mnuFsep1");
-    mnuAbook = MenuItem(mnuFile, "mnuAbook", QStringLiteral("Address &Book..."), [] { BusyPointer b; OpenDayWindow(win::frmabook); });
-    NeedsWindow(mnuAbook, win::frmabook);
-    mnuFLoc = MenuItem(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
-    mnuFRoomList = MenuItem(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
-    mnuFActList = MenuItem(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
-    mnuFAtypes = MenuItem(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
-    mnuFAvail = MenuItem(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
-    mnuFHolidays = MenuItem(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
-    for (QAction* a : {mnuFLoc, mnuFRoomList, mnuFActList, mnuFAvail}) NeedsWindow(a, win::frmlocs);
-    NeedsWindow(mnuFAtypes, win::frmapttypes);
-    NeedsWindow(mnuFHolidays, win::frmholidays);
-    mnuFsep5 = Separator(mnuFile, "mnuFsep5");
-    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [this] { host_.ShowPreferences(); });
-    mnuFsep2 = Separator(mnuFile, "mnuFsep2");
-    mnuFExport = SubMenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
-    mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
-    mnuFExportHTML->setObjectName(QStringLiteral("mnuFExportHTML"));
-    mnuFExportiCal = mnuFExport->addAction(QStringLiteral("&iCalendar"));
-    mnuFExportiCal->setObjectName(QStringLiteral("mnuFExportiCal"));
-    mnuFsep4 = Separator(mnuFile, "mnuFsep4");
-    mnuFPrintS = MenuItem(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPrintO = MenuItem(mnuFile, "mnuFPrintO", QStringLiteral("Print &Options..."), [this] { host_.ShowPrintOptions(); });
-    mnuFsep3 = Separator(mnuFile, "mnuFsep3");
-    mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
-        if (QWidget* top = window(); top && top != this) top->close();
-    });
+    const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
+    const MenuRow rows[] = {
+        {0, "mnuFile", "&File", {}, {}, &mnuFile},
+        {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
+        {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
+        {1, "mnuAbook", "Address &Book...", [] { BusyPointer b; OpenDayWindow(win::frmabook); }, win::frmabook, &mnuAbook},
+        {1, "mnuFLoc", "&Location List...", list(win::frmlocs, 1), win::frmlocs, &mnuFLoc},
+        {1, "mnuFRoomList", "&Room List...", list(win::frmlocs, 2), win::frmlocs, &mnuFRoomList},
+        {1, "mnuFActList", "&Activity/Event List...", list(win::frmlocs, 3), win::frmlocs, &mnuFActList},
+        {1, "mnuFAtypes", "Appointment &Types List", list(win::frmapttypes, 0), win::frmapttypes, &mnuFAtypes},
+        {1, "mnuFAvail", "A&vailability List...", list(win::frmlocs, 4), win::frmlocs, &mnuFAvail},
+        {1, "mnuFHolidays", "&Holidays", list(win::frmholidays, 0), win::frmholidays, &mnuFHolidays},
+        {1, "mnuFsep5", kSep, {}, {}, &mnuFsep5},
+        {1, "mnuFPrefs", "Pre&ferences...", [this] { host_.ShowPreferences(); }, {}, &mnuFPrefs},
+        {1, "mnuFsep2", kSep, {}, {}, &mnuFsep2},
+        {1, "mnuFExport", "&Export", {}, {}, &mnuFExport},
+        {2, "mnuFExportHTML", "&HTML", {}, {}, &mnuFExportHTML},
+        {2, "mnuFExportiCal", "&iCalendar", {}, {}, &mnuFExportiCal},
+        {1, "mnuFsep4", kSep, {}, {}, &mnuFsep4},
+        {1, "mnuFPrintS", "&Print Schedule", [this] { printS(); }, {}, &mnuFPrintS},
+        {1, "mnuFPrintO", "Print &Options...", [this] { host_.ShowPrintOptions(); }, {}, &mnuFPrintO},
+        {1, "mnuFsep3", kSep, {}, {}, &mnuFsep3},
+        {1, "mnuFExit", "E&xit", [this] { CloseViewWindow(this); }, {}, &mnuFExit},
 
-    // Appointments.
-    mnuAppoint = SubMenu(nullptr, "mnuAppoint", QStringLiteral("&Appointments"));
-    connect(mnuAppoint, &QMenu::aboutToShow, this, [this] { mnuAppoint_Opening(); });
-    mnuANew = SubMenu(mnuAppoint, "mnuANew", QStringLiteral("&New Appointment"));
-    mnuANPat = MenuItem(mnuANew, "mnuANPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
-    mnuASGroup = MenuItem(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(1, true); });
-    mnuANEvent = MenuItem(mnuANew, "mnuANEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
-    mnuASType = MenuItem(mnuANew, "mnuASType", QStringLiteral("Schedule Appt &Type"), [this] { NewEntry(4, false); });
-    mnuANAvail = MenuItem(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
-    for (QAction* a : {mnuANPat, mnuANEvent, mnuASType, mnuANAvail}) NeedsWindow(a, win::frmnore);
-    NeedsWindow(mnuASGroup, win::frmgrptx);
-    mnuAEdit = MenuItem(mnuAppoint, "mnuAEdit", QStringLiteral("&Edit Appointment..."), [this] { mnuAEdit_Click(); });
-    NeedsWindow(mnuAEdit, win::frmnore);
-    mnuADelete = MenuItem(mnuAppoint, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuADelete_Click(); });
-    mnuAsep1 = Separator(mnuAppoint, "mnuAsep1");
-    mnuFPrintA = MenuItem(mnuAppoint, "mnuFPrintA", QStringLiteral("&Print Appointment Slip"), [this] { mnuFPrintA_Click(); });
-    NeedsWindow(mnuFPrintA, win::frmpappt);
-    mnuAFind = MenuItem(mnuAppoint, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
-    NeedsWindow(mnuAFind, win::frmfinda);
-    mnuASearchA = SubMenu(mnuAppoint, "mnuASearchA", QStringLiteral("&Search Availability"));
-    mnuASearchbyOpening = MenuItem(mnuASearchA, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
-                               [this] { mnuASearchbyOpening_Click(); });
-    NeedsWindow(mnuASearchbyOpening, win::frmsavail);
-    mnuASearchbyApptType = MenuItem(mnuASearchA, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
-                                [this] { mnuASearchbyApptType_Click(); });
-    NeedsWindow(mnuASearchbyApptType, win::frmfirstatype);
-    mnuAsep2 = Separator(mnuAppoint, "mnuAsep2");
-    mnuARepeat = MenuItem(mnuAppoint, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuARepeat_Click(); });
-    NeedsWindow(mnuARepeat, win::frmRecurAppt);
-    mnuAsep5 = Separator(mnuAppoint, "mnuAsep5");
-    mnuANote = MenuItem(mnuAppoint, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
-    mnuasep4 = Separator(mnuAppoint, "mnuasep4");
-    mnuCheckediN = MenuItem(mnuAppoint, "mnuCheckediN", QStringLiteral("Checked-In..."), [this] { mnuCheckediN_Click(); });
-    NeedsWindow(mnuCheckediN, win::frmarrivalTime);
-    mnuAKept = MenuItem(mnuAppoint, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
-    mnuAMissed = MenuItem(mnuAppoint, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
-    mnuAPCancel = MenuItem(mnuAppoint, "mnuAPCancel", QStringLiteral("Patient Cancel"),
-                       [this] { SetCancelStatus(kColorPatientCancelled); });
-    mnuATCancel = MenuItem(mnuAppoint, "mnuATCancel", QStringLiteral("Therapist Cancel"),
-                       [this] { SetCancelStatus(kColorTherapistCancelled); });
-    for (QAction* a : {mnuCheckediN, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setCheckable(true);
-    mnuAppointments = mnuAppoint;
-    mnuNewMenu = mnuANew;
-    actEdit = mnuAEdit;
-    actDelete = mnuADelete;
-    actSlip = mnuFPrintA;
-    actRepeat = mnuARepeat;
-    actNote = mnuANote;
-    actStatusSep = mnuasep4;
-    actCheckIn = mnuCheckediN;
-    actKept = mnuAKept;
-    actMissed = mnuAMissed;
-    actPCancel = mnuAPCancel;
-    actTCancel = mnuATCancel;
+        {0, "mnuAppoint", "&Appointments", [this] { mnuAppoint_Opening(); }, {}, {&mnuAppoint, &mnuAppointments}},
+        {1, "mnuANew", "&New Appointment", {}, {}, {&mnuANew, &mnuNewMenu}},
+        {2, "mnuANPat", "Schedule &Patient", [this] { NewEntry(1, false); }, win::frmnore, &mnuANPat},
+        {2, "mnuASGroup", "Schedule &Group", [this] { NewEntry(1, true); }, win::frmgrptx, &mnuASGroup},
+        {2, "mnuANEvent", "Schedule &Event", [this] { NewEntry(2, false); }, win::frmnore, &mnuANEvent},
+        {2, "mnuASType", "Schedule Appt &Type", [this] { NewEntry(4, false); }, win::frmnore, &mnuASType},
+        {2, "mnuANAvail", "Schedule &Availability", [this] { NewEntry(3, false); }, win::frmnore, &mnuANAvail},
+        {1, "mnuAEdit", "&Edit Appointment...", [this] { mnuAEdit_Click(); }, win::frmnore, {&mnuAEdit, &actEdit}},
+        {1, "mnuADelete", "&Delete Appointment", [this] { mnuADelete_Click(); }, {}, {&mnuADelete, &actDelete}},
+        {1, "mnuAsep1", kSep, {}, {}, &mnuAsep1},
+        {1, "mnuFPrintA", "&Print Appointment Slip", [this] { mnuFPrintA_Click(); }, win::frmpappt, {&mnuFPrintA, &actSlip}},
+        {1, "mnuAFind", "&Find", [this] { mnuAFind_Click(); }, win::frmfinda, &mnuAFind},
+        {1, "mnuASearchA", "&Search Availability", {}, {}, &mnuASearchA},
+        {2, "mnuASearchbyOpening", "by &Opening...", [this] { mnuASearchbyOpening_Click(); }, win::frmsavail, &mnuASearchbyOpening},
+        {2, "mnuASearchbyApptType", "by &Appointment Type...", [this] { mnuASearchbyApptType_Click(); }, win::frmfirstatype,
+         &mnuASearchbyApptType},
+        {1, "mnuAsep2", kSep, {}, {}, &mnuAsep2},
+        {1, "mnuARepeat", "&Repeating Appointment...", [this] { mnuARepeat_Click(); }, win::frmRecurAppt, {&mnuARepeat, &actRepeat}},
+        {1, "mnuAsep5", kSep, {}, {}, &mnuAsep5},
+        {1, "mnuANote", "&Session Note...", [this] { mnuANote_Click(); }, {}, {&mnuANote, &actNote}},
+        {1, "mnuasep4", kSep, {}, {}, {&mnuasep4, &actStatusSep}},
+        {1, "mnuCheckediN", "Checked-In...", [this] { mnuCheckediN_Click(); }, win::frmarrivalTime, {&mnuCheckediN, &actCheckIn}, kCheckable},
+        {1, "mnuAKept", "Kept", [this] { mnuAKept_Click(); }, {}, {&mnuAKept, &actKept}, kCheckable},
+        {1, "mnuAMissed", "Missed", [this] { SetCancelStatus(kColorMissed); }, {}, {&mnuAMissed, &actMissed}, kCheckable},
+        {1, "mnuAPCancel", "Patient Cancel", [this] { SetCancelStatus(kColorPatientCancelled); }, {}, {&mnuAPCancel, &actPCancel},
+         kCheckable},
+        {1, "mnuATCancel", "Therapist Cancel", [this] { SetCancelStatus(kColorTherapistCancelled); }, {}, {&mnuATCancel, &actTCancel},
+         kCheckable},
+
+        {0, "mnuReports", "&Reports", {}, {}, &mnuReports},
+        {1, "mnuRSchedule", "&Schedule", [this] { OpenReport(1); }, win::frmschrpt, &mnuRSchedule},
+        {1, "mnuRCancel", "&Cancellation Report", [this] { OpenReport(2); }, win::frmschrpt, &mnuRCancel},
+        {1, "mnuRCC", "C&ourtesy Calls", [this] { OpenReport(7); }, win::frmschrpt, &mnuRCC},
+
+        {0, "mnuView", "&View", {}, {}, &mnuView},
+        {1, "mnuVDay", "&Day View", {}, {}, &mnuVDay, kShownView},
+        {1, "mnuVWeek", "&Week View", [this] { host_.changeview(1); }, {}, &mnuVWeek},
+        {1, "mnuVMonth", "&Month View", [this] { host_.changeview(2); }, {}, &mnuVMonth},
+        {1, "mnuVAll", "&All Providers", [this] { host_.changeview(3); }, {}, &mnuVAll},
+        {1, "mnuVRoom", "&Room Scheduler...", [this] { BusyPointer b; host_.changeview(4); }, {}, &mnuVRoom},
+        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+        {1, "mnuVsep1", kSep, {}, {}, &mnuVsep1},
+        {1, "mnuVActivity", "Activity &Scheduler...", [this] { mnuVActivity_Click(); }, win::frmactsc, &mnuVActivity},
+        {1, "mnuChecked", "&Checked-In...", [this] { mnuChecked_Click(); }, {}, &mnuChecked, 0,
+         vl::shell::IsCheckedInListAvailable()},
+        {1, "mnuvsep2", kSep, {}, {}, &mnuvsep2},
+        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
+        {1, "mnuVsep4", kSep, {}, {}, &mnuVsep4},
+        {1, "mnuVHideTP", "&Hide Task Pane", [this] { mnuVHideTP_Click(); }, {}, &mnuVHideTP, kCheckable},
+
+        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
+        {1, "mnuHTopics", "Help &Topics", [this] { mnuHTopics_Click(); }, {}, &mnuHTopics},
+        {1, "mnuHsep1", kSep, {}, {}, &mnuHsep1},
+        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
+    };
+    BuildMenuBar(this, rows);
     hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearchA->menuAction()};
     ShowStatusMenus(false);
 
@@ -209,50 +203,6 @@ void frmsched::BuildMenus() {
     mnuTDelete = todo->mnuTDelete;
     mnuTsep1 = todo->mnuTsep1;
     mnuTPrint = todo->mnuTPrint;
-
-    // Reports.
-    mnuReports = SubMenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
-    mnuRSchedule = MenuItem(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
-    mnuRCancel = MenuItem(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
-    mnuRCC = MenuItem(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
-    for (QAction* a : {mnuRSchedule, mnuRCancel, mnuRCC}) NeedsWindow(a, win::frmschrpt);
-
-    // View.
-    mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
-    mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day View"), [] {});
-    vl::views::MarkShownView(mnuVDay);
-    mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week View"), [this] { host_.changeview(1); });
-    mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month View"), [this] { host_.changeview(2); });
-    mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
-    mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] {
-        BusyPointer b;
-        host_.changeview(4);
-    });
-    mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    mnuVsep1 = Separator(mnuView, "mnuVsep1");
-    mnuVActivity = MenuItem(mnuView, "mnuVActivity", QStringLiteral("Activity &Scheduler..."), [this] { mnuVActivity_Click(); });
-    NeedsWindow(mnuVActivity, win::frmactsc);
-    mnuChecked = MenuItem(mnuView, "mnuChecked", QStringLiteral("&Checked-In..."), [this] { mnuChecked_Click(); });
-    mnuChecked->setEnabled(vl::shell::IsCheckedInListAvailable());
-    mnuvsep2 = Separator(mnuView, "mnuvsep2");
-    mnuVColor = MenuItem(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
-        vl::shell::frmcleg legend(this);
-        ShowModal(&legend);
-    });
-    mnuVsep4 = Separator(mnuView, "mnuVsep4");
-    mnuVHideTP = MenuItem(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
-    mnuVHideTP->setCheckable(true);
-
-    // Help.
-    mnuHelp = SubMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = MenuItem(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [this] { mnuHTopics_Click(); });
-    mnuHsep1 = Separator(mnuHelp, "mnuHsep1");
-    mnuHAbout = MenuItem(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
-        vl::shell::AboutDialog about(this);
-        ShowModal(&about);
-    });
-
-    FollowWindowTable(this);
 }
 
 void frmsched::resizeEvent(QResizeEvent* event) {

@@ -8,9 +8,8 @@
 #include "platform/controls/ctList.h"
 #include "platform/controls/ctMDay.h"
 #include "platform/ui/Ui.h"
-#include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
-#include "shell/frmcleg.h"
+#include "views/common/MenuTable.h"
 #include "views/common/PrintLayout.h"
 #include "views/day/DayEntries.h"
 #include "views/multi/MultiEntries.h"
@@ -107,102 +106,69 @@ void frmall::BuildWindow() {
 }
 
 void frmall::BuildMenus() {
-    mnuFile = SubMenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    mnuFSelect = MenuItem(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = Separator(mnuFile, "mnuFsep1");
-    mnuFLocList = MenuItem(mnuFile, "mnuFLocList", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
-    mnuFRoom = MenuItem(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
-    mnuFAct = MenuItem(mnuFile, "mnuFAct", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
-    mnuFAtypes = MenuItem(mnuFile, "mnuFAtypes", QStringLiteral("App&ointment Types List..."), [this] { OpenList(win::frmapttypes, 0); });
-    mnuFAvail = MenuItem(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
-    mnuFHoliday = MenuItem(mnuFile, "mnuFHoliday", QStringLiteral("&Holiday List..."), [this] { OpenList(win::frmholidays, 0); });
-    for (QAction* a : {mnuFLocList, mnuFRoom, mnuFAct, mnuFAvail}) NeedsWindow(a, win::frmlocs);
-    NeedsWindow(mnuFAtypes, win::frmapttypes);
-    NeedsWindow(mnuFHoliday, win::frmholidays);
-    Separator(mnuFile);
-    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [this] { host_.ShowPreferences(); });
-    Separator(mnuFile);
-    mnuFPrint = MenuItem(mnuFile, "mnuFPrint", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options..."), [this] { host_.ShowPrintOptions(); });
-    Separator(mnuFile);
-    mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
-        if (QWidget* top = window(); top && top != this) top->close();
-    });
+    const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
+    const MenuRow rows[] = {
+        {0, "mnuFile", "&File", {}, {}, &mnuFile},
+        {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
+        {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
+        {1, "mnuFLocList", "&Location List...", list(win::frmlocs, 1), win::frmlocs, &mnuFLocList},
+        {1, "mnuFRoom", "&Room List...", list(win::frmlocs, 2), win::frmlocs, &mnuFRoom},
+        {1, "mnuFAct", "&Activity/Event List...", list(win::frmlocs, 3), win::frmlocs, &mnuFAct},
+        {1, "mnuFAtypes", "App&ointment Types List...", list(win::frmapttypes, 0), win::frmapttypes, &mnuFAtypes},
+        {1, "mnuFAvail", "A&vailability List...", list(win::frmlocs, 4), win::frmlocs, &mnuFAvail},
+        {1, "mnuFHoliday", "&Holiday List...", list(win::frmholidays, 0), win::frmholidays, &mnuFHoliday},
+        {1, nullptr, kSep},
+        {1, "mnuFPrefs", "Pre&ferences", [this] { host_.ShowPreferences(); }, {}, &mnuFPrefs},
+        {1, nullptr, kSep},
+        {1, "mnuFPrint", "&Print Schedule", [this] { printS(); }, {}, &mnuFPrint},
+        {1, "mnuFPOpts", "Print &Options...", [this] { host_.ShowPrintOptions(); }, {}, &mnuFPOpts},
+        {1, nullptr, kSep},
+        {1, "mnuFExit", "E&xit", [this] { CloseViewWindow(this); }, {}, &mnuFExit},
 
-    mnuAppointments = SubMenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
-    connect(mnuAppointments, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
-    mnuNew = SubMenu(mnuAppointments, "mnuNew", QStringLiteral("&New Appointment"));
-    mnuPatient = MenuItem(mnuNew, "mnuPatient", QStringLiteral("&Schedule Patient"), [this] { NewEntry(1, false); });
-    mnuSGroup = MenuItem(mnuNew, "mnuSGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
-    mnuSEvent = MenuItem(mnuNew, "mnuSEvent", QStringLiteral("Schedule E&vent"), [this] { NewEntry(2, false); });
-    mnuSAType = MenuItem(mnuNew, "mnuSAType", QStringLiteral("Schedule &Appointment Type"), [this] { NewEntry(4, false); });
-    mnuSAvail = MenuItem(mnuNew, "mnuSAvail", QStringLiteral("Schedule A&vailability"), [this] { NewEntry(3, false); });
-    for (QAction* a : {mnuPatient, mnuSEvent, mnuSAType, mnuSAvail}) NeedsWindow(a, win::frmnore);
-    NeedsWindow(mnuSGroup, win::frmgrptx);
-    mnuEdit = MenuItem(mnuAppointments, "mnuEdit", QStringLiteral("&Edit Apppointment"), [this] { mnuEdit_Click(); });
-    NeedsWindow(mnuEdit, win::frmnore);
-    mnuDelete = MenuItem(mnuAppointments, "mnuDelete", QStringLiteral("&Delete"), [this] { mnuDelete_Click(); });
-    Separator(mnuAppointments);
-    mnuAptSlip = MenuItem(mnuAppointments, "mnuAptSlip", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
-    NeedsWindow(mnuAptSlip, win::frmpappt);
-    mnuRepeating = MenuItem(mnuAppointments, "mnuRepeating", QStringLiteral("&Repeating..."), [this] { mnuRepeat_Click(); });
-    NeedsWindow(mnuRepeating, win::frmRecurAppt);
-    mnuasep4 = Separator(mnuAppointments, "mnuasep4");
-    mnuaCheckin = MenuItem(mnuAppointments, "mnuaCheckin", QStringLiteral("Check-In"), [this] { mnuCheckIn_Click(); });
-    NeedsWindow(mnuaCheckin, win::frmarrivalTime);
-    mnuAKept = MenuItem(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
-    mnuAMissed = MenuItem(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
-    mnuAPCancel = MenuItem(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancel"),
-                       [this] { SetCancelStatus(kColorPatientCancelled); });
-    mnuTCancel = MenuItem(mnuAppointments, "mnuTCancel", QStringLiteral("Therapist Cancel"),
-                      [this] { SetCancelStatus(kColorTherapistCancelled); });
-    for (QAction* a : {mnuaCheckin, mnuAKept, mnuAMissed, mnuAPCancel, mnuTCancel}) a->setCheckable(true);
+        {0, "mnuAppointments", "&Appointments", [this] { mnuAppointments_Opening(); }, {}, &mnuAppointments},
+        {1, "mnuNew", "&New Appointment", {}, {}, {&mnuNew, &mnuNewMenu}},
+        {2, "mnuPatient", "&Schedule Patient", [this] { NewEntry(1, false); }, win::frmnore, &mnuPatient},
+        {2, "mnuSGroup", "Schedule &Group", [this] { NewEntry(0, true); }, win::frmgrptx, &mnuSGroup},
+        {2, "mnuSEvent", "Schedule E&vent", [this] { NewEntry(2, false); }, win::frmnore, &mnuSEvent},
+        {2, "mnuSAType", "Schedule &Appointment Type", [this] { NewEntry(4, false); }, win::frmnore, &mnuSAType},
+        {2, "mnuSAvail", "Schedule A&vailability", [this] { NewEntry(3, false); }, win::frmnore, &mnuSAvail},
+        {1, "mnuEdit", "&Edit Apppointment", [this] { mnuEdit_Click(); }, win::frmnore, {&mnuEdit, &actEdit}},
+        {1, "mnuDelete", "&Delete", [this] { mnuDelete_Click(); }, {}, {&mnuDelete, &actDelete}},
+        {1, nullptr, kSep},
+        {1, "mnuAptSlip", "&Print Appointment Slip", [this] { mnuSlip_Click(); }, win::frmpappt, {&mnuAptSlip, &actSlip}},
+        {1, "mnuRepeating", "&Repeating...", [this] { mnuRepeat_Click(); }, win::frmRecurAppt, {&mnuRepeating, &actRepeat}},
+        {1, "mnuasep4", kSep, {}, {}, {&mnuasep4, &actStatusSep}},
+        {1, "mnuaCheckin", "Check-In", [this] { mnuCheckIn_Click(); }, win::frmarrivalTime, {&mnuaCheckin, &actCheckIn}, kCheckable},
+        {1, "mnuAKept", "Kept", [this] { mnuAKept_Click(); }, {}, {&mnuAKept, &actKept}, kCheckable},
+        {1, "mnuAMissed", "Missed", [this] { SetCancelStatus(kColorMissed); }, {}, {&mnuAMissed, &actMissed}, kCheckable},
+        {1, "mnuAPCancel", "Patient Cancel", [this] { SetCancelStatus(kColorPatientCancelled); }, {}, {&mnuAPCancel, &actPCancel},
+         kCheckable},
+        {1, "mnuTCancel", "Therapist Cancel", [this] { SetCancelStatus(kColorTherapistCancelled); }, {}, {&mnuTCancel, &actTCancel},
+         kCheckable},
 
-    mnuNewMenu = mnuNew;
-    actEdit = mnuEdit;
-    actDelete = mnuDelete;
-    actSlip = mnuAptSlip;
-    actRepeat = mnuRepeating;
-    actStatusSep = mnuasep4;
-    actCheckIn = mnuaCheckin;
-    actKept = mnuAKept;
-    actMissed = mnuAMissed;
-    actPCancel = mnuAPCancel;
-    actTCancel = mnuTCancel;
+        {0, "mnuView", "&View", {}, {}, &mnuView},
+        {1, "mnuVDay", "&Day", [this] { host_.changeview(0); }, {}, &mnuVDay},
+        {1, "mnuVWeek", "&Week", [this] { host_.changeview(1); }, {}, &mnuVWeek},
+        {1, "mnuVMonth", "&Month", [this] { host_.changeview(2); }, {}, &mnuVMonth},
+        {1, "mnuVAll", "&All Providers", {}, {}, &mnuVAll, kShownView},
+        {1, "mnuVRoom", "&Room Scheduler...", [this] { host_.changeview(4); }, {}, &mnuVRoom},
+        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+        {1, nullptr, kSep},
+        {1, "mnuVAct", "&Activity Scheduler...", [this] { mnuVAct_Click(); }, win::frmactsc, &mnuVAct},
+        {1, nullptr, kSep},
+        {1, "mnuVDisplay", "&Display Providers", [this] { mnuVDisplay_Click(); }, {}, &mnuVDisplay, kChecked},
+        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
+        {1, nullptr, kSep},
+        {1, "mnuVHideTP", "&Hide Task Pane", [this] { mnuVHideTP_Click(); }, {}, &mnuVHideTP, kCheckable},
+
+        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
+        {1, "mnuHTopics", "Help &Topics", [] { ShowHelp(97); }, {}, &mnuHTopics},
+        {1, nullptr, kSep},
+        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
+    };
+    BuildMenuBar(this, rows);
     hiddenInPopup = {mnuNew->menuAction()};
     ShowStatusMenus(false);
-
-    mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
-    mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
-    mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
-    mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
-    mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [] {});
-    vl::views::MarkShownView(mnuVAll);
-    mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
-    mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    Separator(mnuView);
-    mnuVAct = MenuItem(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
-    NeedsWindow(mnuVAct, win::frmactsc);
-    Separator(mnuView);
-    mnuVDisplay = MenuItem(mnuView, "mnuVDisplay", QStringLiteral("&Display Providers"), [this] { mnuVDisplay_Click(); });
-    mnuVDisplay->setCheckable(true);
-    mnuVDisplay->setChecked(true);
-    mnuVColor = MenuItem(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
-        vl::shell::frmcleg legend(this);
-        ShowModal(&legend);
-    });
-    Separator(mnuView);
-    mnuVHideTP = MenuItem(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
-    mnuVHideTP->setCheckable(true);
-
-    mnuHelp = SubMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = MenuItem(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
-    Separator(mnuHelp);
-    mnuHAbout = MenuItem(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
-        vl::shell::AboutDialog about(this);
-        ShowModal(&about);
-    });
-    FollowWindowTable(this);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,10 +6,9 @@
 #include "platform/controls/WindowHelpers.h"
 #include "platform/controls/ctWeek.h"
 #include "platform/ui/Ui.h"
-#include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
-#include "shell/frmcleg.h"
 #include "views/common/GridForm.h"
+#include "views/common/MenuTable.h"
 #include "views/common/ViewWindows.h"
 #include "views/day/DayEntries.h"
 #include "views/multi/MultiEntries.h"
@@ -57,74 +56,52 @@ frmmtv::frmmtv(vl::shell::ViewHost& host, QWidget* parent) : QWidget(parent), ho
 frmmtv::~frmmtv() = default;
 
 void frmmtv::BuildMenus() {
-    auto item = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    auto menu = [this](const char* name, const QString& caption) {
-        auto* m = new QMenu(caption, this);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto list = [](std::int16_t kind) {
+    const auto list = [](std::int16_t kind) {
         return [kind] {
             BusyPointer busy;
             State().ListEditorKind = kind;
             vl::views::OpenDayWindow(win::frmlocs);
         };
     };
-    mnuFile = menu("mnuFile", QStringLiteral("&File"));
-    mnuFSelect = item(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist"), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = mnuFile->addSeparator();
-    mnuFsep1->setObjectName(QStringLiteral("mnuFsep1"));
-    mnuFLoc = item(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), list(1));
-    mnuFRoom = item(mnuFile, "mnuFRoom", QStringLiteral("&Room List..."), list(2));
-    mnuFActList = item(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), list(3));
-    mnuFile->addSeparator();
-    mnuFPrefs = item(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences"), [this] { host_.ShowPreferences(); });
-    mnuFile->addSeparator();
-    mnuFExit = item(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
-        if (QWidget* top = window(); top && top != this) top->close();
-    });
-
-    mnuView = menu("mnuView", QStringLiteral("&View"));
-    mnuVDay = item(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
-    mnuVWeek = item(mnuView, "mnuVWeek", QStringLiteral("&Week"), [this] { host_.changeview(1); });
-    mnuVMonth = item(mnuView, "mnuVMonth", QStringLiteral("&Month"), [] {});
-    vl::views::MarkShownView(mnuVMonth);
-    mnuVAll = item(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
-    mnuVRoom = item(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
-    mnuVLG = item(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    mnuView->addSeparator();
-    mnuVAct = item(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [] {
-        BusyPointer busy;
-        State().GroupEventKey = 0;
-        vl::views::OpenDayWindow(win::frmactsc);
-    });
-    mnuVColor = item(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
-        vl::shell::frmcleg legend(this);
-        ShowModal(&legend);
-    });
-    mnuView->addSeparator();
-    mnuVHideTP = item(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] {
-        host_.ToggleTaskPane(!mnuVHideTP->isChecked());
-    });
-    mnuVHideTP->setCheckable(true);
-
-    mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = item(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
-    mnuHelp->addSeparator();
-    mnuHAbout = item(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
-        vl::shell::AboutDialog about(this);
-        ShowModal(&about);
-    });
-
     // Windows that are not installed keep their items disabled, also when installed later.
-    for (QAction* a : {mnuFLoc, mnuFRoom, mnuFActList}) vl::views::NeedsWindow(a, win::frmlocs);
-    vl::views::NeedsWindow(mnuVAct, win::frmactsc);
-    vl::views::FollowWindowTable(this);
+    const MenuRow rows[] = {
+        {0, "mnuFile", "&File", {}, {}, &mnuFile},
+        {1, "mnuFSelect", "&Select Therapist", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
+        {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
+        {1, "mnuFLoc", "&Location List...", list(1), win::frmlocs, &mnuFLoc},
+        {1, "mnuFRoom", "&Room List...", list(2), win::frmlocs, &mnuFRoom},
+        {1, "mnuFActList", "&Activity/Event List...", list(3), win::frmlocs, &mnuFActList},
+        {1, nullptr, kSep},
+        {1, "mnuFPrefs", "Pre&ferences", [this] { host_.ShowPreferences(); }, {}, &mnuFPrefs},
+        {1, nullptr, kSep},
+        {1, "mnuFExit", "E&xit", [this] { CloseViewWindow(this); }, {}, &mnuFExit},
+
+        {0, "mnuView", "&View", {}, {}, &mnuView},
+        {1, "mnuVDay", "&Day", [this] { host_.changeview(0); }, {}, &mnuVDay},
+        {1, "mnuVWeek", "&Week", [this] { host_.changeview(1); }, {}, &mnuVWeek},
+        {1, "mnuVMonth", "&Month", {}, {}, &mnuVMonth, kShownView},
+        {1, "mnuVAll", "&All Providers", [this] { host_.changeview(3); }, {}, &mnuVAll},
+        {1, "mnuVRoom", "&Room Scheduler...", [this] { host_.changeview(4); }, {}, &mnuVRoom},
+        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+        {1, nullptr, kSep},
+        {1, "mnuVAct", "&Activity Scheduler...",
+         [] {
+             BusyPointer busy;
+             State().GroupEventKey = 0;
+             vl::views::OpenDayWindow(win::frmactsc);
+         },
+         win::frmactsc, &mnuVAct},
+        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
+        {1, nullptr, kSep},
+        {1, "mnuVHideTP", "&Hide Task Pane", [this] { host_.ToggleTaskPane(!mnuVHideTP->isChecked()); }, {}, &mnuVHideTP,
+         kCheckable},
+
+        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
+        {1, "mnuHTopics", "Help &Topics", [] { ShowHelp(97); }, {}, &mnuHTopics},
+        {1, nullptr, kSep},
+        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
+    };
+    vl::views::BuildMenuBar(this, rows);
 }
 
 void frmmtv::Load() {

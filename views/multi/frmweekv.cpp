@@ -12,12 +12,11 @@
 #include "platform/controls/ctMDay.h"
 #include "platform/print/VSPrinter.h"
 #include "platform/ui/Ui.h"
-#include "shell/AboutDialog.h"
 #include "shell/SchedulerView.h"
 #include "shell/frmCheckedIn.h"
-#include "shell/frmcleg.h"
 #include "views/day/DayEntries.h"
 #include "views/multi/MultiEntries.h"
+#include "views/common/MenuTable.h"
 #include "views/common/PrintLayout.h"
 
 #include <QAction>
@@ -57,142 +56,100 @@ frmweekv::frmweekv(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Ki
 frmweekv::~frmweekv() = default;
 
 void frmweekv::BuildMenus() {
-    mnuFile = SubMenu(nullptr, "mnuFile", QStringLiteral("&File"));
-    mnuFSelect = MenuItem(mnuFile, "mnuFSelect", QStringLiteral("&Select Therapist..."), [this] { mnuFSelect_Click(); });
-    mnuFsep1 = Separator(mnuFile, "mnuFsep1");
-    mnuFLoc = MenuItem(mnuFile, "mnuFLoc", QStringLiteral("&Location List..."), [this] { OpenList(win::frmlocs, 1); });
-    mnuFRoomList = MenuItem(mnuFile, "mnuFRoomList", QStringLiteral("&Room List..."), [this] { OpenList(win::frmlocs, 2); });
-    mnuFActList = MenuItem(mnuFile, "mnuFActList", QStringLiteral("&Activity/Event List..."), [this] { OpenList(win::frmlocs, 3); });
-    mnuFAtypes = MenuItem(mnuFile, "mnuFAtypes", QStringLiteral("Appointment &Types List"), [this] { OpenList(win::frmapttypes, 0); });
-    mnuFAvail = MenuItem(mnuFile, "mnuFAvail", QStringLiteral("A&vailability List..."), [this] { OpenList(win::frmlocs, 4); });
-    mnuFHolidays = MenuItem(mnuFile, "mnuFHolidays", QStringLiteral("&Holidays"), [this] { OpenList(win::frmholidays, 0); });
-    for (QAction* a : {mnuFLoc, mnuFRoomList, mnuFActList, mnuFAvail}) NeedsWindow(a, win::frmlocs);
-    NeedsWindow(mnuFAtypes, win::frmapttypes);
-    NeedsWindow(mnuFHolidays, win::frmholidays);
-    Separator(mnuFile);
-    mnuFPrefs = MenuItem(mnuFile, "mnuFPrefs", QStringLiteral("Pre&ferences..."), [this] { host_.ShowPreferences(); });
-    Separator(mnuFile);
-    mnuFExport = SubMenu(mnuFile, "mnuFExport", QStringLiteral("&Export"));
-    mnuFExportHTML = mnuFExport->addAction(QStringLiteral("&HTML"));
-    mnuFExportHTML->setObjectName(QStringLiteral("mnuFExportHTML"));
-    mnuFExportiCal = mnuFExport->addAction(QStringLiteral("&iCalendar"));
-    mnuFExportiCal->setObjectName(QStringLiteral("mnuFExportiCal"));
-    NeedsWindow(mnuFExportHTML, win::frmExportHTML);
-    NeedsWindow(mnuFExportiCal, win::frmiCalExport);
+    const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
     const auto exportWeek = [this](const char* window) {
-        vl::views::HandOver h = BaseHandOver();
-        h.date = ctMDay1->ShownDate();
-        h.days = ctMDay1->Columns();
-        h.providerId = State().ProviderId;
-        const int i = ctMDay1->SelectedItem();
-        h.selectedKey = i > 0 && ctMDay1->ItemExists(i) ? KeyOf(i) : 0;
-        h.printer = vp;
-        h.addRows = [this](const QString& format, const QString& note, bool shade) { AddCPTCode(format, note, shade); };
-        vl::views::OpenDayWindow(QString::fromLatin1(window), h);
+        return [this, window] {
+            vl::views::HandOver h = BaseHandOver();
+            h.date = ctMDay1->ShownDate();
+            h.days = ctMDay1->Columns();
+            h.providerId = State().ProviderId;
+            const int i = ctMDay1->SelectedItem();
+            h.selectedKey = i > 0 && ctMDay1->ItemExists(i) ? KeyOf(i) : 0;
+            h.printer = vp;
+            h.addRows = [this](const QString& format, const QString& note, bool shade) { AddCPTCode(format, note, shade); };
+            vl::views::OpenDayWindow(QString::fromLatin1(window), h);
+        };
     };
-    connect(mnuFExportHTML, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmExportHTML); });
-    connect(mnuFExportiCal, &QAction::triggered, this, [exportWeek] { exportWeek(win::frmiCalExport); });
-    Separator(mnuFile);
-    mnuFPrintS = MenuItem(mnuFile, "mnuFPrintS", QStringLiteral("&Print Schedule"), [this] { printS(); });
-    mnuFPOpts = MenuItem(mnuFile, "mnuFPOpts", QStringLiteral("Print &Options"), [this] { host_.ShowPrintOptions(); });
-    Separator(mnuFile);
-    mnuFExit = MenuItem(mnuFile, "mnuFExit", QStringLiteral("E&xit"), [this] {
-        if (QWidget* top = window(); top && top != this) top->close();
-    });
+    const MenuRow rows[] = {
+        {0, "mnuFile", "&File", {}, {}, &mnuFile},
+        {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
+        {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
+        {1, "mnuFLoc", "&Location List...", list(win::frmlocs, 1), win::frmlocs, &mnuFLoc},
+        {1, "mnuFRoomList", "&Room List...", list(win::frmlocs, 2), win::frmlocs, &mnuFRoomList},
+        {1, "mnuFActList", "&Activity/Event List...", list(win::frmlocs, 3), win::frmlocs, &mnuFActList},
+        {1, "mnuFAtypes", "Appointment &Types List", list(win::frmapttypes, 0), win::frmapttypes, &mnuFAtypes},
+        {1, "mnuFAvail", "A&vailability List...", list(win::frmlocs, 4), win::frmlocs, &mnuFAvail},
+        {1, "mnuFHolidays", "&Holidays", list(win::frmholidays, 0), win::frmholidays, &mnuFHolidays},
+        {1, nullptr, kSep},
+        {1, "mnuFPrefs", "Pre&ferences...", [this] { host_.ShowPreferences(); }, {}, &mnuFPrefs},
+        {1, nullptr, kSep},
+        {1, "mnuFExport", "&Export", {}, {}, &mnuFExport},
+        {2, "mnuFExportHTML", "&HTML", exportWeek(win::frmExportHTML), win::frmExportHTML, &mnuFExportHTML},
+        {2, "mnuFExportiCal", "&iCalendar", exportWeek(win::frmiCalExport), win::frmiCalExport, &mnuFExportiCal},
+        {1, nullptr, kSep},
+        {1, "mnuFPrintS", "&Print Schedule", [this] { printS(); }, {}, &mnuFPrintS},
+        {1, "mnuFPOpts", "Print &Options", [this] { host_.ShowPrintOptions(); }, {}, &mnuFPOpts},
+        {1, nullptr, kSep},
+        {1, "mnuFExit", "E&xit", [this] { CloseViewWindow(this); }, {}, &mnuFExit},
 
-    mnuAppointments = SubMenu(nullptr, "mnuAppointments", QStringLiteral("&Appointments"));
-    connect(mnuAppointments, &QMenu::aboutToShow, this, [this] { mnuAppointments_Opening(); });
-    mnuANew = SubMenu(mnuAppointments, "mnuANew", QStringLiteral("&New Appointment"));
-    mnuANewPat = MenuItem(mnuANew, "mnuANewPat", QStringLiteral("Schedule &Patient"), [this] { NewEntry(1, false); });
-    mnuASGroup = MenuItem(mnuANew, "mnuASGroup", QStringLiteral("Schedule &Group"), [this] { NewEntry(0, true); });
-    mnuANewEvent = MenuItem(mnuANew, "mnuANewEvent", QStringLiteral("Schedule &Event"), [this] { NewEntry(2, false); });
-    mnuASCat = MenuItem(mnuANew, "mnuASCat", QStringLiteral("Schedule Appt. &Type"), [this] { NewEntry(4, false); });
-    mnuANAvail = MenuItem(mnuANew, "mnuANAvail", QStringLiteral("Schedule &Availability"), [this] { NewEntry(3, false); });
-    for (QAction* a : {mnuANewPat, mnuANewEvent, mnuASCat, mnuANAvail}) NeedsWindow(a, win::frmnore);
-    NeedsWindow(mnuASGroup, win::frmgrptx);
-    mnuAEdit = MenuItem(mnuAppointments, "mnuAEdit", QStringLiteral("&Edit Appointment"), [this] { mnuEdit_Click(); });
-    NeedsWindow(mnuAEdit, win::frmnore);
-    mnuADelete = MenuItem(mnuAppointments, "mnuADelete", QStringLiteral("&Delete Appointment"), [this] { mnuDelete_Click(); });
-    mnuAsep1 = Separator(mnuAppointments, "mnuAsep1");
-    mnuFPAppoint = MenuItem(mnuAppointments, "mnuFPAppoint", QStringLiteral("&Print Appointment Slip"), [this] { mnuSlip_Click(); });
-    NeedsWindow(mnuFPAppoint, win::frmpappt);
-    mnuAFind = MenuItem(mnuAppointments, "mnuAFind", QStringLiteral("&Find"), [this] { mnuAFind_Click(); });
-    NeedsWindow(mnuAFind, win::frmfinda);
-    mnuASearch = SubMenu(mnuAppointments, "mnuASearch", QStringLiteral("&Search Availability"));
-    mnuASearchbyOpening = MenuItem(mnuASearch, "mnuASearchbyOpening", QStringLiteral("by &Opening..."),
-                               [this] { mnuASearchbyOpening_Click(); });
-    NeedsWindow(mnuASearchbyOpening, win::frmsavail);
-    mnuASearchbyApptType = MenuItem(mnuASearch, "mnuASearchbyApptType", QStringLiteral("by &Appointment Type..."),
-                                [this] { mnuASearchbyApptType_Click(); });
-    NeedsWindow(mnuASearchbyApptType, win::frmfirstatype);
-    Separator(mnuAppointments);
-    mnuARepeat = MenuItem(mnuAppointments, "mnuARepeat", QStringLiteral("&Repeating Appointment..."), [this] { mnuRepeat_Click(); });
-    NeedsWindow(mnuARepeat, win::frmRecurAppt);
-    Separator(mnuAppointments);
-    mnuANote = MenuItem(mnuAppointments, "mnuANote", QStringLiteral("&Session Note..."), [this] { mnuANote_Click(); });
-    mnuasep4 = Separator(mnuAppointments, "mnuasep4");
-    mnuAcheckedin = MenuItem(mnuAppointments, "mnuAcheckedin", QStringLiteral("Checked-In"), [this] { mnuCheckIn_Click(); });
-    NeedsWindow(mnuAcheckedin, win::frmarrivalTime);
-    mnuAKept = MenuItem(mnuAppointments, "mnuAKept", QStringLiteral("Kept"), [this] { mnuAKept_Click(); });
-    mnuAMissed = MenuItem(mnuAppointments, "mnuAMissed", QStringLiteral("Missed"), [this] { SetCancelStatus(kColorMissed); });
-    mnuAPCancel = MenuItem(mnuAppointments, "mnuAPCancel", QStringLiteral("Patient Cancelled"),
-                       [this] { SetCancelStatus(kColorPatientCancelled); });
-    mnuATCancel = MenuItem(mnuAppointments, "mnuATCancel", QStringLiteral("Therapist Cancelled"),
-                       [this] { SetCancelStatus(kColorTherapistCancelled); });
-    for (QAction* a : {mnuAcheckedin, mnuAKept, mnuAMissed, mnuAPCancel, mnuATCancel}) a->setCheckable(true);
+        {0, "mnuAppointments", "&Appointments", [this] { mnuAppointments_Opening(); }, {}, &mnuAppointments},
+        {1, "mnuANew", "&New Appointment", {}, {}, {&mnuANew, &mnuNewMenu}},
+        {2, "mnuANewPat", "Schedule &Patient", [this] { NewEntry(1, false); }, win::frmnore, &mnuANewPat},
+        {2, "mnuASGroup", "Schedule &Group", [this] { NewEntry(0, true); }, win::frmgrptx, &mnuASGroup},
+        {2, "mnuANewEvent", "Schedule &Event", [this] { NewEntry(2, false); }, win::frmnore, &mnuANewEvent},
+        {2, "mnuASCat", "Schedule Appt. &Type", [this] { NewEntry(4, false); }, win::frmnore, &mnuASCat},
+        {2, "mnuANAvail", "Schedule &Availability", [this] { NewEntry(3, false); }, win::frmnore, &mnuANAvail},
+        {1, "mnuAEdit", "&Edit Appointment", [this] { mnuEdit_Click(); }, win::frmnore, {&mnuAEdit, &actEdit}},
+        {1, "mnuADelete", "&Delete Appointment", [this] { mnuDelete_Click(); }, {}, {&mnuADelete, &actDelete}},
+        {1, "mnuAsep1", kSep, {}, {}, &mnuAsep1},
+        {1, "mnuFPAppoint", "&Print Appointment Slip", [this] { mnuSlip_Click(); }, win::frmpappt, {&mnuFPAppoint, &actSlip}},
+        {1, "mnuAFind", "&Find", [this] { mnuAFind_Click(); }, win::frmfinda, &mnuAFind},
+        {1, "mnuASearch", "&Search Availability", {}, {}, &mnuASearch},
+        {2, "mnuASearchbyOpening", "by &Opening...", [this] { mnuASearchbyOpening_Click(); }, win::frmsavail, &mnuASearchbyOpening},
+        {2, "mnuASearchbyApptType", "by &Appointment Type...", [this] { mnuASearchbyApptType_Click(); }, win::frmfirstatype,
+         &mnuASearchbyApptType},
+        {1, nullptr, kSep},
+        {1, "mnuARepeat", "&Repeating Appointment...", [this] { mnuRepeat_Click(); }, win::frmRecurAppt, {&mnuARepeat, &actRepeat}},
+        {1, nullptr, kSep},
+        {1, "mnuANote", "&Session Note...", [this] { mnuANote_Click(); }, {}, {&mnuANote, &actNote}},
+        {1, "mnuasep4", kSep, {}, {}, {&mnuasep4, &actStatusSep}},
+        {1, "mnuAcheckedin", "Checked-In", [this] { mnuCheckIn_Click(); }, win::frmarrivalTime, {&mnuAcheckedin, &actCheckIn}, kCheckable},
+        {1, "mnuAKept", "Kept", [this] { mnuAKept_Click(); }, {}, {&mnuAKept, &actKept}, kCheckable},
+        {1, "mnuAMissed", "Missed", [this] { SetCancelStatus(kColorMissed); }, {}, {&mnuAMissed, &actMissed}, kCheckable},
+        {1, "mnuAPCancel", "Patient Cancelled", [this] { SetCancelStatus(kColorPatientCancelled); }, {}, {&mnuAPCancel, &actPCancel},
+         kCheckable},
+        {1, "mnuATCancel", "Therapist Cancelled", [this] { SetCancelStatus(kColorTherapistCancelled); }, {},
+         {&mnuATCancel, &actTCancel}, kCheckable},
 
-    mnuNewMenu = mnuANew;
-    actEdit = mnuAEdit;
-    actDelete = mnuADelete;
-    actSlip = mnuFPAppoint;
-    actRepeat = mnuARepeat;
-    actNote = mnuANote;
-    actStatusSep = mnuasep4;
-    actCheckIn = mnuAcheckedin;
-    actKept = mnuAKept;
-    actMissed = mnuAMissed;
-    actPCancel = mnuAPCancel;
-    actTCancel = mnuATCancel;
+        {0, "mnuReports", "&Reports", {}, {}, &mnuReports},
+        {1, "mnuRSchedule", "&Schedule", [this] { OpenReport(1); }, win::frmschrpt, &mnuRSchedule},
+        {1, "mnuRCancel", "&Cancellation Report", [this] { OpenReport(2); }, win::frmschrpt, &mnuRCancel},
+        {1, "mnuRCC", "C&ourtesy Calls", [this] { OpenReport(7); }, win::frmschrpt, &mnuRCC},
+
+        {0, "mnuView", "&View", {}, {}, &mnuView},
+        {1, "mnuVDay", "&Day", [this] { host_.changeview(0); }, {}, &mnuVDay},
+        {1, "mnuVWeek", "&Week", {}, {}, &mnuVWeek, kShownView},
+        {1, "mnuVMonth", "&Month", [this] { host_.changeview(2); }, {}, &mnuVMonth},
+        {1, "mnuVAll", "&All Providers", [this] { host_.changeview(3); }, {}, &mnuVAll},
+        {1, "mnuVRoom", "&Room Scheduler...", [this] { host_.changeview(4); }, {}, &mnuVRoom},
+        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+        {1, nullptr, kSep},
+        {1, "mnuVAct", "&Activity Scheduler...", [this] { mnuVAct_Click(); }, win::frmactsc, &mnuVAct},
+        {1, "mnuCheckediN", "&Checked-In...", [this] { host_.ShowCheckedInList(); }, {}, &mnuCheckediN, 0,
+         vl::shell::IsCheckedInListAvailable()},
+        {1, nullptr, kSep},
+        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
+        {1, nullptr, kSep},
+        {1, "mnuVHideTP", "&Hide Task Pane", [this] { mnuVHideTP_Click(); }, {}, &mnuVHideTP, kCheckable},
+
+        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
+        {1, "mnuHTopics", "Help &Topics", [] { ShowHelp(97); }, {}, &mnuHTopics},
+        {1, nullptr, kSep},
+        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
+    };
+    BuildMenuBar(this, rows);
     hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearch->menuAction()};
     ShowStatusMenus(false);
-
-    mnuReports = SubMenu(nullptr, "mnuReports", QStringLiteral("&Reports"));
-    mnuRSchedule = MenuItem(mnuReports, "mnuRSchedule", QStringLiteral("&Schedule"), [this] { OpenReport(1); });
-    mnuRCancel = MenuItem(mnuReports, "mnuRCancel", QStringLiteral("&Cancellation Report"), [this] { OpenReport(2); });
-    mnuRCC = MenuItem(mnuReports, "mnuRCC", QStringLiteral("C&ourtesy Calls"), [this] { OpenReport(7); });
-    for (QAction* a : {mnuRSchedule, mnuRCancel, mnuRCC}) NeedsWindow(a, win::frmschrpt);
-
-    mnuView = SubMenu(nullptr, "mnuView", QStringLiteral("&View"));
-    mnuVDay = MenuItem(mnuView, "mnuVDay", QStringLiteral("&Day"), [this] { host_.changeview(0); });
-    mnuVWeek = MenuItem(mnuView, "mnuVWeek", QStringLiteral("&Week"), [] {});
-    vl::views::MarkShownView(mnuVWeek);
-    mnuVMonth = MenuItem(mnuView, "mnuVMonth", QStringLiteral("&Month"), [this] { host_.changeview(2); });
-    mnuVAll = MenuItem(mnuView, "mnuVAll", QStringLiteral("&All Providers"), [this] { host_.changeview(3); });
-    mnuVRoom = MenuItem(mnuView, "mnuVRoom", QStringLiteral("&Room Scheduler..."), [this] { host_.changeview(4); });
-    mnuVLG = MenuItem(mnuView, "mnuVLG", QStringLiteral("&Ledgora Schedule"), [this] { host_.changeview(5); });
-    Separator(mnuView);
-    mnuVAct = MenuItem(mnuView, "mnuVAct", QStringLiteral("&Activity Scheduler..."), [this] { mnuVAct_Click(); });
-    NeedsWindow(mnuVAct, win::frmactsc);
-    mnuCheckediN = MenuItem(mnuView, "mnuCheckediN", QStringLiteral("&Checked-In..."), [this] { host_.ShowCheckedInList(); });
-    mnuCheckediN->setEnabled(vl::shell::IsCheckedInListAvailable());
-    Separator(mnuView);
-    mnuVColor = MenuItem(mnuView, "mnuVColor", QStringLiteral("&Color Legend"), [this] {
-        vl::shell::frmcleg legend(this);
-        ShowModal(&legend);
-    });
-    Separator(mnuView);
-    mnuVHideTP = MenuItem(mnuView, "mnuVHideTP", QStringLiteral("&Hide Task Pane"), [this] { mnuVHideTP_Click(); });
-    mnuVHideTP->setCheckable(true);
-
-    mnuHelp = SubMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
-    mnuHTopics = MenuItem(mnuHelp, "mnuHTopics", QStringLiteral("Help &Topics"), [] { ShowHelp(97); });
-    Separator(mnuHelp);
-    mnuHAbout = MenuItem(mnuHelp, "mnuHAbout", QStringLiteral("&About Veltrane Scheduler..."), [this] {
-        vl::shell::AboutDialog about(this);
-        ShowModal(&about);
-    });
-
-    FollowWindowTable(this);
 }
 
 // ---------------------------------------------------------------------------------------
