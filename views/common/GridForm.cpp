@@ -1,5 +1,5 @@
-// The grid form itself: its construction, the helpers its other files share (menu building,
-// the settings, the load state, the messages), its printing and its answers as the current view.
+// The grid form itself: its construction, the helpers its other files share (the settings,
+// the load state, the messages), its printing and its answers as the current view.
 #include "views/common/GridForm.h"
 #include "views/common/GridFormShared.h"
 

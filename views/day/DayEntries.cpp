@@ -1,3 +1,5 @@
+// Reading one provider's day: the entries with their marks, the holiday, the working hours
+// and the off-hours ranges the grid shades.
 #include "views/day/DayEntries.h"
 
 #include "core/apptcodes.h"

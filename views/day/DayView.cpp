@@ -1,3 +1,5 @@
+// The day view as the main window hosts it: its window, reload, printout, grid options and
+// menu bar, registered as the Day kind.
 #include "views/day/DayView.h"
 
 #include "platform/controls/ctMDay.h"

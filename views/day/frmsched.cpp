@@ -1,3 +1,5 @@
+// The day view's window: its grid and information pane, its menu bar table and access, the
+// day's loading, the information about the selected entry and its printout.
 #include "views/day/frmsched.h"
 
 #include "core/apptcodes.h"

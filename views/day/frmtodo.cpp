@@ -1,3 +1,5 @@
+// The task list beside the day grid: its loading, its To Do menu and access, the tick, the
+// clicks on its rows and the editor, delete and print of its tasks.
 #include "views/day/frmtodo.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The ToDo table's reads and writes: the list, one task, its completion, add, update and
+// delete, and the words and dates the list shows.
 #include "views/day/todotasks.h"
 
 #include "platform/db/Recordset.h"

@@ -1,3 +1,5 @@
+// The to-do item editor's window: its controls, loading the task, the completion date box
+// and its drop-down calendar, and the save on OK.
 #include "views/day/w_Item.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The week and all-providers views' shared grid behaviour: the drag locks and the conflict
+// test before a move, the item click, the all-providers popup and the list and activity commands.
 #include "views/multi/MultiDayForm.h"
 
 #include "core/apptcodes.h"

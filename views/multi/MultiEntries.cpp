@@ -1,3 +1,5 @@
+// The reads of the week, month and all-providers views: their entry queries, the holidays
+// and the work schedules of a period.
 #include "views/multi/MultiEntries.h"
 
 #include "core/apptcodes.h"

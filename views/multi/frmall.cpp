@@ -1,3 +1,5 @@
+// The all-providers view's window: the provider bar and list, its menu bar table and access,
+// the columns, the day's loading and its printout.
 #include "views/multi/frmall.h"
 
 #include "core/apptcodes.h"

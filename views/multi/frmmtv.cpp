@@ -1,3 +1,5 @@
+// The month view's window: the month grid, its menu bar table and access, the month's loading
+// and the tool tip of an entry.
 #include "views/multi/frmmtv.h"
 
 #include "core/apptcodes.h"

@@ -1,3 +1,5 @@
+// The week view's window: its grid, its menu bar table and access, the week's loading, the
+// exports and its printout.
 #include "views/multi/frmweekv.h"
 
 #include "core/apptcodes.h"
