@@ -283,8 +283,4 @@ void GridForm::OpenActivities(const QDate& date) {
     Reload();
 }
 
-void GridForm::mnuVHideTP_Click() {
-    host_.ToggleTaskPane(!mnuVHideTP->isChecked());
-}
-
 }  // namespace vl::views

@@ -8,6 +8,7 @@
 
 #include "core/bookingguard.h"
 #include "core/currentview.h"
+#include "views/common/MenuTable.h"
 #include "views/common/ViewWindows.h"
 
 #include <QDate>
@@ -36,7 +37,7 @@ int TimeIntervalOf(int timeUnit);
 // The interface font of the settings on a view's window.
 void ApplyInterfaceFont(QWidget* window);
 
-class GridForm : public QWidget, public vl::core::CurrentViewGrid {
+class GridForm : public QWidget, public vl::core::CurrentViewGrid, public ViewBarMenus {
     Q_OBJECT
 
 public:
@@ -83,11 +84,10 @@ public:
     void ShowStatusMenus(bool visible);
     void SetStatusMenuChecks(bool checked);
 
-    // File, View and Help commands.
+    // File and View commands.
     void OpenList(const QString& window, std::int16_t listKind, const QDate& date);
     void OpenReport(std::int16_t reportKind);
     void OpenActivities(const QDate& date);
-    void mnuVHideTP_Click();
 
     // Runs work (a printout) with the patients' texts blank while names are hidden; the
     // texts are back afterwards, also when work throws.
@@ -122,7 +122,6 @@ public:
     QAction* actMissed = nullptr;
     QAction* actPCancel = nullptr;
     QAction* actTCancel = nullptr;
-    QAction* mnuVHideTP = nullptr;
     QList<QAction*> hiddenInPopup;  // items the entry popup leaves out
 
     // The answer the activity delete leaves ("Selected": pick the attendees).

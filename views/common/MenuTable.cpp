@@ -1,9 +1,11 @@
 // The builder of the views' menu bars from their tables.
 #include "views/common/MenuTable.h"
 
+#include "platform/ui/Launch.h"
 #include "platform/ui/Modal.h"
 #include "shell/AboutDialog.h"
 #include "shell/frmcleg.h"
+#include "shell/SchedulerView.h"
 #include "views/common/ViewWindows.h"
 
 #include <QAction>
@@ -54,6 +56,48 @@ void BuildMenuBar(QWidget* owner, std::span<const MenuRow> rows) {
         Keep(a, r.keep.action, r.keep.actionAlso);
     }
     FollowWindowTable(owner);
+}
+
+std::vector<MenuRow> JoinRows(std::initializer_list<std::vector<MenuRow>> parts) {
+    std::vector<MenuRow> rows;
+    for (const std::vector<MenuRow>& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
+
+std::vector<MenuRow> ViewSwitchRows(ViewBarMenus& m, vl::shell::ViewHost& host, int shown) {
+    struct Switch {
+        const char* name;
+        const char* caption;
+        QAction** keep;
+    };
+    const Switch switches[] = {
+        {"mnuVDay", "&Day", &m.mnuVDay},         {"mnuVWeek", "&Week", &m.mnuVWeek},
+        {"mnuVMonth", "&Month", &m.mnuVMonth},   {"mnuVAll", "&All Providers", &m.mnuVAll},
+        {"mnuVRoom", "&Room Scheduler...", &m.mnuVRoom}, {"mnuVLG", "&Ledgora Schedule", &m.mnuVLG},
+    };
+    std::vector<MenuRow> rows;
+    for (int index = 0; index < 6; ++index) {
+        const Switch& s = switches[index];
+        if (index == shown)
+            rows.push_back({1, s.name, s.caption, {}, {}, s.keep, kShownView});
+        else
+            rows.push_back({1, s.name, s.caption, [&host, index] { host.changeview(index); }, {}, s.keep});
+    }
+    return rows;
+}
+
+std::vector<MenuRow> BarEndRows(ViewBarMenus& m, QWidget* view, vl::shell::ViewHost& host, MenuRow paneSep, MenuRow helpSep) {
+    return {
+        {1, "mnuVColor", "&Color Legend", [view] { ShowColorLegend(view); }, {}, &m.mnuVColor},
+        std::move(paneSep),
+        {1, "mnuVHideTP", "&Hide Task Pane", [&m, &host] { host.ToggleTaskPane(!m.mnuVHideTP->isChecked()); }, {}, &m.mnuVHideTP,
+         kCheckable},
+
+        {0, "mnuHelp", "&Help", {}, {}, &m.mnuHelp},
+        {1, "mnuHTopics", "Help &Topics", [] { vl::ui::ShowHelp(97); }, {}, &m.mnuHTopics},
+        std::move(helpSep),
+        {1, "mnuHAbout", "&About Veltrane Scheduler...", [view] { ShowAboutBox(view); }, {}, &m.mnuHAbout},
+    };
 }
 
 void CloseViewWindow(QWidget* view) {

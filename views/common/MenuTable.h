@@ -5,11 +5,17 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 class QAction;
 class QMenu;
 class QWidget;
+
+namespace vl::shell {
+class ViewHost;
+}
 
 namespace vl::views {
 
@@ -45,6 +51,40 @@ struct MenuRow {
 };
 
 inline constexpr const char* kSep = "-";
+
+// The menus and items every view's bar has under the same names.
+struct ViewBarMenus {
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFSelect = nullptr;
+    QAction* mnuFsep1 = nullptr;
+    QAction* mnuFPrefs = nullptr;
+    QAction* mnuFExit = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuVDay = nullptr;
+    QAction* mnuVWeek = nullptr;
+    QAction* mnuVMonth = nullptr;
+    QAction* mnuVAll = nullptr;
+    QAction* mnuVRoom = nullptr;
+    QAction* mnuVLG = nullptr;
+    QAction* mnuVColor = nullptr;
+    QAction* mnuVHideTP = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHTopics = nullptr;
+    QAction* mnuHAbout = nullptr;
+};
+
+// One table from its parts, in order.
+std::vector<MenuRow> JoinRows(std::initializer_list<std::vector<MenuRow>> parts);
+
+// The View menu's switches of the week, month and all-providers views (Day, Week, Month,
+// All Providers, Room Scheduler, Ledgora Schedule); shown is the changeview index of the view
+// itself, whose item is checked and switches nothing.
+std::vector<MenuRow> ViewSwitchRows(ViewBarMenus& m, vl::shell::ViewHost& host, int shown);
+
+// What ends every bar: the View menu's color legend, a separator and the task pane item, then
+// the Help menu (topics, a separator, about). The separators are unnamed unless given.
+std::vector<MenuRow> BarEndRows(ViewBarMenus& m, QWidget* view, vl::shell::ViewHost& host, MenuRow paneSep = {1, nullptr, kSep},
+                                MenuRow helpSep = {1, nullptr, kSep});
 
 // Builds the rows into menus owned by owner, handlers run in owner's context; then the
 // window items follow the window table (FollowWindowTable).

@@ -116,7 +116,7 @@ void frmsched::BuildWindow() {
 
 void frmsched::BuildMenus() {
     const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
-    const MenuRow rows[] = {
+    BuildMenuBar(this, JoinRows({{
         {0, "mnuFile", "&File", {}, {}, &mnuFile},
         {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
         {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
@@ -185,16 +185,7 @@ void frmsched::BuildMenus() {
         {1, "mnuChecked", "&Checked-In...", [this] { mnuChecked_Click(); }, {}, &mnuChecked, 0,
          vl::shell::IsCheckedInListAvailable()},
         {1, "mnuvsep2", kSep, {}, {}, &mnuvsep2},
-        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
-        {1, "mnuVsep4", kSep, {}, {}, &mnuVsep4},
-        {1, "mnuVHideTP", "&Hide Task Pane", [this] { mnuVHideTP_Click(); }, {}, &mnuVHideTP, kCheckable},
-
-        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
-        {1, "mnuHTopics", "Help &Topics", [this] { mnuHTopics_Click(); }, {}, &mnuHTopics},
-        {1, "mnuHsep1", kSep, {}, {}, &mnuHsep1},
-        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
-    };
-    BuildMenuBar(this, rows);
+    }, BarEndRows(*this, this, host_, {1, "mnuVsep4", kSep, {}, {}, &mnuVsep4}, {1, "mnuHsep1", kSep, {}, {}, &mnuHsep1})}));
     hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearchA->menuAction()};
     ShowStatusMenus(false);
 
@@ -483,7 +474,7 @@ void frmsched::mnuChecked_Click() {
 }
 
 // ---------------------------------------------------------------------------------------
-// File, View and Help
+// File and View
 
 void frmsched::mnuFSelect_Click() {
     host_.ChangeScheduleProvider();
@@ -495,10 +486,6 @@ void frmsched::OpenList(const QString& window, std::int16_t listKind) {
 
 void frmsched::mnuVActivity_Click() {
     OpenActivities(shownDate_);  // a new activity starts on the shown date
-}
-
-void frmsched::mnuHTopics_Click() {
-    ShowHelp(97);
 }
 
 // ---------------------------------------------------------------------------------------

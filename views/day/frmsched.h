@@ -81,11 +81,10 @@ public:
     void mnuCheckediN_Click() { CheckIn(); }
     void mnuChecked_Click();
     void mnuANote_Click() { SessionNote(); }
-    // File, View and Help commands.
+    // File and View commands.
     void mnuFSelect_Click();
     void OpenList(const QString& window, std::int16_t listKind);
     void mnuVActivity_Click();
-    void mnuHTopics_Click();
 
     // The date the day was loaded for: saves and moves use it, whatever the date box holds.
     QDate ShownDate() const { return shownDate_; }
@@ -100,10 +99,7 @@ public:
     frmtodo* todo = nullptr;             // the shown provider's tasks
     vl::controls::ctList* ctList1 = nullptr;  // the to-do list's own list
 
-    // Menus.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFSelect = nullptr;
-    QAction* mnuFsep1 = nullptr;
+    // Menus (beside those of every view's bar, ViewBarMenus).
     QAction* mnuAbook = nullptr;
     QAction* mnuFLoc = nullptr;
     QAction* mnuFRoomList = nullptr;
@@ -112,7 +108,6 @@ public:
     QAction* mnuFAvail = nullptr;
     QAction* mnuFHolidays = nullptr;
     QAction* mnuFsep5 = nullptr;
-    QAction* mnuFPrefs = nullptr;
     QAction* mnuFsep2 = nullptr;
     QMenu* mnuFExport = nullptr;
     QAction* mnuFExportHTML = nullptr;
@@ -121,7 +116,6 @@ public:
     QAction* mnuFPrintS = nullptr;
     QAction* mnuFPrintO = nullptr;
     QAction* mnuFsep3 = nullptr;
-    QAction* mnuFExit = nullptr;
 
     QMenu* mnuAppoint = nullptr;
     QMenu* mnuANew = nullptr;
@@ -161,24 +155,13 @@ public:
     QAction* mnuRCancel = nullptr;
     QAction* mnuRCC = nullptr;
 
-    QMenu* mnuView = nullptr;
-    QAction* mnuVDay = nullptr;
-    QAction* mnuVWeek = nullptr;
-    QAction* mnuVMonth = nullptr;
-    QAction* mnuVAll = nullptr;
-    QAction* mnuVRoom = nullptr;
-    QAction* mnuVLG = nullptr;
     QAction* mnuVsep1 = nullptr;
     QAction* mnuVActivity = nullptr;
     QAction* mnuChecked = nullptr;
     QAction* mnuvsep2 = nullptr;
-    QAction* mnuVColor = nullptr;
     QAction* mnuVsep4 = nullptr;
 
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHTopics = nullptr;
     QAction* mnuHsep1 = nullptr;
-    QAction* mnuHAbout = nullptr;
 
     // The answer the activity delete leaves ("Selected": pick the attendees).
     QString& mnuADeleteTag = DeleteTag;

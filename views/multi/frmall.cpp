@@ -109,7 +109,7 @@ void frmall::BuildWindow() {
 
 void frmall::BuildMenus() {
     const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
-    const MenuRow rows[] = {
+    BuildMenuBar(this, JoinRows({{
         {0, "mnuFile", "&File", {}, {}, &mnuFile},
         {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
         {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
@@ -149,26 +149,12 @@ void frmall::BuildMenus() {
          kCheckable},
 
         {0, "mnuView", "&View", {}, {}, &mnuView},
-        {1, "mnuVDay", "&Day", [this] { host_.changeview(0); }, {}, &mnuVDay},
-        {1, "mnuVWeek", "&Week", [this] { host_.changeview(1); }, {}, &mnuVWeek},
-        {1, "mnuVMonth", "&Month", [this] { host_.changeview(2); }, {}, &mnuVMonth},
-        {1, "mnuVAll", "&All Providers", {}, {}, &mnuVAll, kShownView},
-        {1, "mnuVRoom", "&Room Scheduler...", [this] { host_.changeview(4); }, {}, &mnuVRoom},
-        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+    }, ViewSwitchRows(*this, host_, 3), {
         {1, nullptr, kSep},
         {1, "mnuVAct", "&Activity Scheduler...", [this] { mnuVAct_Click(); }, win::frmactsc, &mnuVAct},
         {1, nullptr, kSep},
         {1, "mnuVDisplay", "&Display Providers", [this] { mnuVDisplay_Click(); }, {}, &mnuVDisplay, kChecked},
-        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
-        {1, nullptr, kSep},
-        {1, "mnuVHideTP", "&Hide Task Pane", [this] { mnuVHideTP_Click(); }, {}, &mnuVHideTP, kCheckable},
-
-        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
-        {1, "mnuHTopics", "Help &Topics", [] { ShowHelp(97); }, {}, &mnuHTopics},
-        {1, nullptr, kSep},
-        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
-    };
-    BuildMenuBar(this, rows);
+    }, BarEndRows(*this, this, host_)}));
     hiddenInPopup = {mnuNew->menuAction()};
     ShowStatusMenus(false);
 }

@@ -71,19 +71,14 @@ public:
     vl::controls::ctList* ctList1 = nullptr;
     QListWidget* List1 = nullptr;
 
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFSelect = nullptr;
-    QAction* mnuFsep1 = nullptr;
     QAction* mnuFLocList = nullptr;
     QAction* mnuFRoom = nullptr;
     QAction* mnuFAct = nullptr;
     QAction* mnuFAtypes = nullptr;
     QAction* mnuFAvail = nullptr;
     QAction* mnuFHoliday = nullptr;
-    QAction* mnuFPrefs = nullptr;
     QAction* mnuFPrint = nullptr;
     QAction* mnuFPOpts = nullptr;
-    QAction* mnuFExit = nullptr;
 
     QMenu* mnuNew = nullptr;
     QAction* mnuPatient = nullptr;
@@ -102,20 +97,9 @@ public:
     QAction* mnuAPCancel = nullptr;
     QAction* mnuTCancel = nullptr;
 
-    QMenu* mnuView = nullptr;
-    QAction* mnuVDay = nullptr;
-    QAction* mnuVWeek = nullptr;
-    QAction* mnuVMonth = nullptr;
-    QAction* mnuVAll = nullptr;
-    QAction* mnuVRoom = nullptr;
-    QAction* mnuVLG = nullptr;
     QAction* mnuVAct = nullptr;
     QAction* mnuVDisplay = nullptr;
-    QAction* mnuVColor = nullptr;
 
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHTopics = nullptr;
-    QAction* mnuHAbout = nullptr;
 
 protected:
     QDate DateOfItem(int index) const override;

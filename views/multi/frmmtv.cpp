@@ -66,7 +66,7 @@ void frmmtv::BuildMenus() {
         };
     };
     // Windows that are not installed keep their items disabled, also when installed later.
-    const MenuRow rows[] = {
+    BuildMenuBar(this, JoinRows({{
         {0, "mnuFile", "&File", {}, {}, &mnuFile},
         {1, "mnuFSelect", "&Select Therapist", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
         {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
@@ -79,12 +79,7 @@ void frmmtv::BuildMenus() {
         {1, "mnuFExit", "E&xit", [this] { CloseViewWindow(this); }, {}, &mnuFExit},
 
         {0, "mnuView", "&View", {}, {}, &mnuView},
-        {1, "mnuVDay", "&Day", [this] { host_.changeview(0); }, {}, &mnuVDay},
-        {1, "mnuVWeek", "&Week", [this] { host_.changeview(1); }, {}, &mnuVWeek},
-        {1, "mnuVMonth", "&Month", {}, {}, &mnuVMonth, kShownView},
-        {1, "mnuVAll", "&All Providers", [this] { host_.changeview(3); }, {}, &mnuVAll},
-        {1, "mnuVRoom", "&Room Scheduler...", [this] { host_.changeview(4); }, {}, &mnuVRoom},
-        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+    }, ViewSwitchRows(*this, host_, 2), {
         {1, nullptr, kSep},
         {1, "mnuVAct", "&Activity Scheduler...",
          [] {
@@ -93,17 +88,7 @@ void frmmtv::BuildMenus() {
              vl::views::OpenDayWindow(win::frmactsc);
          },
          win::frmactsc, &mnuVAct},
-        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
-        {1, nullptr, kSep},
-        {1, "mnuVHideTP", "&Hide Task Pane", [this] { host_.ToggleTaskPane(!mnuVHideTP->isChecked()); }, {}, &mnuVHideTP,
-         kCheckable},
-
-        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
-        {1, "mnuHTopics", "Help &Topics", [] { ShowHelp(97); }, {}, &mnuHTopics},
-        {1, nullptr, kSep},
-        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
-    };
-    vl::views::BuildMenuBar(this, rows);
+    }, BarEndRows(*this, this, host_)}));
 }
 
 void frmmtv::Load() {

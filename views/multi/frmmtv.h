@@ -2,6 +2,8 @@
 // The month view: the shown provider's entries of one calendar month in the month grid
 // ctWeek1, with a tool tip per entry. An overview for looking only: File, View and Help.
 
+#include "views/common/MenuTable.h"
+
 #include <QWidget>
 
 class QAction;
@@ -19,7 +21,7 @@ class ViewHost;
 
 namespace vl::views::multi {
 
-class frmmtv : public QWidget {
+class frmmtv : public QWidget, public vl::views::ViewBarMenus {
     Q_OBJECT
 
 public:
@@ -40,27 +42,10 @@ public:
     QListWidget* List1 = nullptr;  // item texts, row i-1 for item i
     QListWidget* List2 = nullptr;  // item keys
 
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFSelect = nullptr;
-    QAction* mnuFsep1 = nullptr;
     QAction* mnuFLoc = nullptr;
     QAction* mnuFRoom = nullptr;
     QAction* mnuFActList = nullptr;
-    QAction* mnuFPrefs = nullptr;
-    QAction* mnuFExit = nullptr;
-    QMenu* mnuView = nullptr;
-    QAction* mnuVDay = nullptr;
-    QAction* mnuVWeek = nullptr;
-    QAction* mnuVMonth = nullptr;
-    QAction* mnuVAll = nullptr;
-    QAction* mnuVRoom = nullptr;
-    QAction* mnuVLG = nullptr;
     QAction* mnuVAct = nullptr;
-    QAction* mnuVColor = nullptr;
-    QAction* mnuVHideTP = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHTopics = nullptr;
-    QAction* mnuHAbout = nullptr;
 
 private:
     void BuildMenus();

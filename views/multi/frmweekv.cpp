@@ -72,7 +72,7 @@ void frmweekv::BuildMenus() {
             vl::views::OpenDayWindow(QString::fromLatin1(window), h);
         };
     };
-    const MenuRow rows[] = {
+    BuildMenuBar(this, JoinRows({{
         {0, "mnuFile", "&File", {}, {}, &mnuFile},
         {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
         {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
@@ -129,27 +129,13 @@ void frmweekv::BuildMenus() {
         {1, "mnuRCC", "C&ourtesy Calls", [this] { OpenReport(7); }, win::frmschrpt, &mnuRCC},
 
         {0, "mnuView", "&View", {}, {}, &mnuView},
-        {1, "mnuVDay", "&Day", [this] { host_.changeview(0); }, {}, &mnuVDay},
-        {1, "mnuVWeek", "&Week", {}, {}, &mnuVWeek, kShownView},
-        {1, "mnuVMonth", "&Month", [this] { host_.changeview(2); }, {}, &mnuVMonth},
-        {1, "mnuVAll", "&All Providers", [this] { host_.changeview(3); }, {}, &mnuVAll},
-        {1, "mnuVRoom", "&Room Scheduler...", [this] { host_.changeview(4); }, {}, &mnuVRoom},
-        {1, "mnuVLG", "&Ledgora Schedule", [this] { host_.changeview(5); }, {}, &mnuVLG},
+    }, ViewSwitchRows(*this, host_, 1), {
         {1, nullptr, kSep},
         {1, "mnuVAct", "&Activity Scheduler...", [this] { mnuVAct_Click(); }, win::frmactsc, &mnuVAct},
         {1, "mnuCheckediN", "&Checked-In...", [this] { host_.ShowCheckedInList(); }, {}, &mnuCheckediN, 0,
          vl::shell::IsCheckedInListAvailable()},
         {1, nullptr, kSep},
-        {1, "mnuVColor", "&Color Legend", [this] { ShowColorLegend(this); }, {}, &mnuVColor},
-        {1, nullptr, kSep},
-        {1, "mnuVHideTP", "&Hide Task Pane", [this] { mnuVHideTP_Click(); }, {}, &mnuVHideTP, kCheckable},
-
-        {0, "mnuHelp", "&Help", {}, {}, &mnuHelp},
-        {1, "mnuHTopics", "Help &Topics", [] { ShowHelp(97); }, {}, &mnuHTopics},
-        {1, nullptr, kSep},
-        {1, "mnuHAbout", "&About Veltrane Scheduler...", [this] { ShowAboutBox(this); }, {}, &mnuHAbout},
-    };
-    BuildMenuBar(this, rows);
+    }, BarEndRows(*this, this, host_)}));
     hiddenInPopup = {mnuANew->menuAction(), mnuAsep1, mnuAFind, mnuASearch->menuAction()};
     ShowStatusMenus(false);
 }

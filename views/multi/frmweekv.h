@@ -43,22 +43,17 @@ public:
     void mnuANote_Click() { SessionNote(); }
     void mnuFSelect_Click();
 
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFSelect = nullptr;
-    QAction* mnuFsep1 = nullptr;
     QAction* mnuFLoc = nullptr;
     QAction* mnuFRoomList = nullptr;
     QAction* mnuFActList = nullptr;
     QAction* mnuFAtypes = nullptr;
     QAction* mnuFAvail = nullptr;
     QAction* mnuFHolidays = nullptr;
-    QAction* mnuFPrefs = nullptr;
     QMenu* mnuFExport = nullptr;
     QAction* mnuFExportHTML = nullptr;
     QAction* mnuFExportiCal = nullptr;
     QAction* mnuFPrintS = nullptr;
     QAction* mnuFPOpts = nullptr;
-    QAction* mnuFExit = nullptr;
 
     QMenu* mnuANew = nullptr;
     QAction* mnuANewPat = nullptr;
@@ -88,23 +83,12 @@ public:
     QAction* mnuRCancel = nullptr;
     QAction* mnuRCC = nullptr;
 
-    QMenu* mnuView = nullptr;
-    QAction* mnuVDay = nullptr;
-    QAction* mnuVWeek = nullptr;
-    QAction* mnuVMonth = nullptr;
-    QAction* mnuVAll = nullptr;
-    QAction* mnuVRoom = nullptr;
-    QAction* mnuVLG = nullptr;
     QAction* mnuVAct = nullptr;
     QAction* mnuCheckediN = nullptr;
-    QAction* mnuVColor = nullptr;
 
     // The print engine the week's HTML export fills (never shown).
     vl::print::VSPrinter* vp = nullptr;
 
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHTopics = nullptr;
-    QAction* mnuHAbout = nullptr;
 
 protected:
     QDate DateOfItem(int index) const override;
