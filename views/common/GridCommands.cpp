@@ -268,6 +268,29 @@ void GridForm::OpenList(const QString& window, std::int16_t listKind, const QDat
     OpenDayWindow(window, h);
 }
 
+std::vector<MenuRow> GridForm::ListRows(ListAndReportMenus& m) {
+    const auto list = [this](const char* window, std::int16_t kind) {
+        return [this, window, kind] { OpenList(window, kind, host_.CurrentDate()); };
+    };
+    return {
+        {1, "mnuFLoc", "&Location List...", list(win::frmlocs, 1), win::frmlocs, &m.mnuFLoc},
+        {1, "mnuFRoomList", "&Room List...", list(win::frmlocs, 2), win::frmlocs, &m.mnuFRoomList},
+        {1, "mnuFActList", "&Activity/Event List...", list(win::frmlocs, 3), win::frmlocs, &m.mnuFActList},
+        {1, "mnuFAtypes", "Appointment &Types List", list(win::frmapttypes, 0), win::frmapttypes, &m.mnuFAtypes},
+        {1, "mnuFAvail", "A&vailability List...", list(win::frmlocs, 4), win::frmlocs, &m.mnuFAvail},
+        {1, "mnuFHolidays", "&Holidays", list(win::frmholidays, 0), win::frmholidays, &m.mnuFHolidays},
+    };
+}
+
+std::vector<MenuRow> GridForm::ReportRows(ListAndReportMenus& m) {
+    return {
+        {0, "mnuReports", "&Reports", {}, {}, &m.mnuReports},
+        {1, "mnuRSchedule", "&Schedule", [this] { OpenReport(1); }, win::frmschrpt, &m.mnuRSchedule},
+        {1, "mnuRCancel", "&Cancellation Report", [this] { OpenReport(2); }, win::frmschrpt, &m.mnuRCancel},
+        {1, "mnuRCC", "C&ourtesy Calls", [this] { OpenReport(7); }, win::frmschrpt, &m.mnuRCC},
+    };
+}
+
 void GridForm::OpenReport(std::int16_t reportKind) {
     BusyPointer busy;
     State().ReportKind = reportKind;

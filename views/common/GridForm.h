@@ -37,6 +37,20 @@ int TimeIntervalOf(int timeUnit);
 // The interface font of the settings on a view's window.
 void ApplyInterfaceFont(QWidget* window);
 
+// The File menu's list items and the Reports menu that the day and week views share by name.
+struct ListAndReportMenus {
+    QAction* mnuFLoc = nullptr;
+    QAction* mnuFRoomList = nullptr;
+    QAction* mnuFActList = nullptr;
+    QAction* mnuFAtypes = nullptr;
+    QAction* mnuFAvail = nullptr;
+    QAction* mnuFHolidays = nullptr;
+    QMenu* mnuReports = nullptr;
+    QAction* mnuRSchedule = nullptr;
+    QAction* mnuRCancel = nullptr;
+    QAction* mnuRCC = nullptr;
+};
+
 class GridForm : public QWidget, public vl::core::CurrentViewGrid, public ViewBarMenus {
     Q_OBJECT
 
@@ -194,6 +208,10 @@ protected:
     // The working day of the settings, shown from its start to its end.
     void ResetTimeRange();
 
+    // The rows of ListAndReportMenus: the File menu's list items (each list opens on the main
+    // window's date) and the Reports menu.
+    std::vector<MenuRow> ListRows(ListAndReportMenus& m);
+    std::vector<MenuRow> ReportRows(ListAndReportMenus& m);
     // Disables the commands of the selected entry whose window is not installed.
     void DisableMissingEntryWindows(int index);
     void UndoMenuToggle();

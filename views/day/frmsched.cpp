@@ -115,18 +115,12 @@ void frmsched::BuildWindow() {
 }
 
 void frmsched::BuildMenus() {
-    const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
     BuildMenuBar(this, JoinRows({{
         {0, "mnuFile", "&File", {}, {}, &mnuFile},
         {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
         {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
         {1, "mnuAbook", "Address &Book...", [] { BusyPointer b; OpenDayWindow(win::frmabook); }, win::frmabook, &mnuAbook},
-        {1, "mnuFLoc", "&Location List...", list(win::frmlocs, 1), win::frmlocs, &mnuFLoc},
-        {1, "mnuFRoomList", "&Room List...", list(win::frmlocs, 2), win::frmlocs, &mnuFRoomList},
-        {1, "mnuFActList", "&Activity/Event List...", list(win::frmlocs, 3), win::frmlocs, &mnuFActList},
-        {1, "mnuFAtypes", "Appointment &Types List", list(win::frmapttypes, 0), win::frmapttypes, &mnuFAtypes},
-        {1, "mnuFAvail", "A&vailability List...", list(win::frmlocs, 4), win::frmlocs, &mnuFAvail},
-        {1, "mnuFHolidays", "&Holidays", list(win::frmholidays, 0), win::frmholidays, &mnuFHolidays},
+    }, ListRows(*this), {
         {1, "mnuFsep5", kSep, {}, {}, &mnuFsep5},
         {1, "mnuFPrefs", "Pre&ferences...", [this] { host_.ShowPreferences(); }, {}, &mnuFPrefs},
         {1, "mnuFsep2", kSep, {}, {}, &mnuFsep2},
@@ -167,12 +161,7 @@ void frmsched::BuildMenus() {
          kCheckable},
         {1, "mnuATCancel", "Therapist Cancel", [this] { SetCancelStatus(kColorTherapistCancelled); }, {}, {&mnuATCancel, &actTCancel},
          kCheckable},
-
-        {0, "mnuReports", "&Reports", {}, {}, &mnuReports},
-        {1, "mnuRSchedule", "&Schedule", [this] { OpenReport(1); }, win::frmschrpt, &mnuRSchedule},
-        {1, "mnuRCancel", "&Cancellation Report", [this] { OpenReport(2); }, win::frmschrpt, &mnuRCancel},
-        {1, "mnuRCC", "C&ourtesy Calls", [this] { OpenReport(7); }, win::frmschrpt, &mnuRCC},
-
+    }, ReportRows(*this), {
         {0, "mnuView", "&View", {}, {}, &mnuView},
         {1, "mnuVDay", "&Day View", {}, {}, &mnuVDay, kShownView},
         {1, "mnuVWeek", "&Week View", [this] { host_.changeview(1); }, {}, &mnuVWeek},
@@ -478,10 +467,6 @@ void frmsched::mnuChecked_Click() {
 
 void frmsched::mnuFSelect_Click() {
     host_.ChangeScheduleProvider();
-}
-
-void frmsched::OpenList(const QString& window, std::int16_t listKind) {
-    GridForm::OpenList(window, listKind, host_.CurrentDate());  // the main window's date
 }
 
 void frmsched::mnuVActivity_Click() {

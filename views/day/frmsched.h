@@ -35,7 +35,7 @@ namespace vl::views::day {
 
 struct DayItem;
 
-class frmsched : public vl::views::GridForm {
+class frmsched : public vl::views::GridForm, public vl::views::ListAndReportMenus {
     Q_OBJECT
 
 public:
@@ -83,7 +83,6 @@ public:
     void mnuANote_Click() { SessionNote(); }
     // File and View commands.
     void mnuFSelect_Click();
-    void OpenList(const QString& window, std::int16_t listKind);
     void mnuVActivity_Click();
 
     // The date the day was loaded for: saves and moves use it, whatever the date box holds.
@@ -101,12 +100,6 @@ public:
 
     // Menus (beside those of every view's bar, ViewBarMenus).
     QAction* mnuAbook = nullptr;
-    QAction* mnuFLoc = nullptr;
-    QAction* mnuFRoomList = nullptr;
-    QAction* mnuFActList = nullptr;
-    QAction* mnuFAtypes = nullptr;
-    QAction* mnuFAvail = nullptr;
-    QAction* mnuFHolidays = nullptr;
     QAction* mnuFsep5 = nullptr;
     QAction* mnuFsep2 = nullptr;
     QMenu* mnuFExport = nullptr;
@@ -150,10 +143,6 @@ public:
     QAction* mnuTsep1 = nullptr;
     QAction* mnuTPrint = nullptr;
 
-    QMenu* mnuReports = nullptr;
-    QAction* mnuRSchedule = nullptr;
-    QAction* mnuRCancel = nullptr;
-    QAction* mnuRCC = nullptr;
 
     QAction* mnuVsep1 = nullptr;
     QAction* mnuVActivity = nullptr;

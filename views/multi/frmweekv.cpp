@@ -58,7 +58,6 @@ frmweekv::frmweekv(vl::shell::ViewHost& host, QWidget* parent) : MultiDayForm(Ki
 frmweekv::~frmweekv() = default;
 
 void frmweekv::BuildMenus() {
-    const auto list = [this](const char* window, std::int16_t kind) { return [this, window, kind] { OpenList(window, kind); }; };
     const auto exportWeek = [this](const char* window) {
         return [this, window] {
             vl::views::HandOver h = BaseHandOver();
@@ -76,12 +75,7 @@ void frmweekv::BuildMenus() {
         {0, "mnuFile", "&File", {}, {}, &mnuFile},
         {1, "mnuFSelect", "&Select Therapist...", [this] { mnuFSelect_Click(); }, {}, &mnuFSelect},
         {1, "mnuFsep1", kSep, {}, {}, &mnuFsep1},
-        {1, "mnuFLoc", "&Location List...", list(win::frmlocs, 1), win::frmlocs, &mnuFLoc},
-        {1, "mnuFRoomList", "&Room List...", list(win::frmlocs, 2), win::frmlocs, &mnuFRoomList},
-        {1, "mnuFActList", "&Activity/Event List...", list(win::frmlocs, 3), win::frmlocs, &mnuFActList},
-        {1, "mnuFAtypes", "Appointment &Types List", list(win::frmapttypes, 0), win::frmapttypes, &mnuFAtypes},
-        {1, "mnuFAvail", "A&vailability List...", list(win::frmlocs, 4), win::frmlocs, &mnuFAvail},
-        {1, "mnuFHolidays", "&Holidays", list(win::frmholidays, 0), win::frmholidays, &mnuFHolidays},
+    }, ListRows(*this), {
         {1, nullptr, kSep},
         {1, "mnuFPrefs", "Pre&ferences...", [this] { host_.ShowPreferences(); }, {}, &mnuFPrefs},
         {1, nullptr, kSep},
@@ -122,12 +116,7 @@ void frmweekv::BuildMenus() {
          kCheckable},
         {1, "mnuATCancel", "Therapist Cancelled", [this] { SetCancelStatus(kColorTherapistCancelled); }, {},
          {&mnuATCancel, &actTCancel}, kCheckable},
-
-        {0, "mnuReports", "&Reports", {}, {}, &mnuReports},
-        {1, "mnuRSchedule", "&Schedule", [this] { OpenReport(1); }, win::frmschrpt, &mnuRSchedule},
-        {1, "mnuRCancel", "&Cancellation Report", [this] { OpenReport(2); }, win::frmschrpt, &mnuRCancel},
-        {1, "mnuRCC", "C&ourtesy Calls", [this] { OpenReport(7); }, win::frmschrpt, &mnuRCC},
-
+    }, ReportRows(*this), {
         {0, "mnuView", "&View", {}, {}, &mnuView},
     }, ViewSwitchRows(*this, host_, 1), {
         {1, nullptr, kSep},

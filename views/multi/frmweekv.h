@@ -13,7 +13,7 @@ class VSPrinter;
 
 namespace vl::views::multi {
 
-class frmweekv : public MultiDayForm {
+class frmweekv : public MultiDayForm, public vl::views::ListAndReportMenus {
     Q_OBJECT
 
 public:
@@ -43,12 +43,6 @@ public:
     void mnuANote_Click() { SessionNote(); }
     void mnuFSelect_Click();
 
-    QAction* mnuFLoc = nullptr;
-    QAction* mnuFRoomList = nullptr;
-    QAction* mnuFActList = nullptr;
-    QAction* mnuFAtypes = nullptr;
-    QAction* mnuFAvail = nullptr;
-    QAction* mnuFHolidays = nullptr;
     QMenu* mnuFExport = nullptr;
     QAction* mnuFExportHTML = nullptr;
     QAction* mnuFExportiCal = nullptr;
@@ -78,10 +72,6 @@ public:
     QAction* mnuAPCancel = nullptr;
     QAction* mnuATCancel = nullptr;
 
-    QMenu* mnuReports = nullptr;
-    QAction* mnuRSchedule = nullptr;
-    QAction* mnuRCancel = nullptr;
-    QAction* mnuRCC = nullptr;
 
     QAction* mnuVAct = nullptr;
     QAction* mnuCheckediN = nullptr;
