@@ -1,3 +1,5 @@
+// The database layer against the test cluster: bound values, types, transactions and savepoints,
+// the fault hook, a lost session reopened, a changed table, ReadRows and COPY.
 #include "platform/db/Connection.h"
 #include "testsupport/TestDatabase.h"
 

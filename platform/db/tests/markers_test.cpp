@@ -1,3 +1,4 @@
+// The `?` markers turned into numbered ones, and the product connection string taken apart.
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The day-view tests' fixture: the day view built over the shared scheduler fixture.
 #include "views/day/tests/DayTest.h"
 
 #include "core/deleteappt.h"

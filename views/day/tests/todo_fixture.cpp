@@ -1,3 +1,4 @@
+// The to-do list tests' fixture: the main window's date and the task list built for each test.
 #include "views/day/tests/todo_fixture.h"
 
 #include "platform/controls/ctList.h"

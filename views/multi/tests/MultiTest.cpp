@@ -1,3 +1,5 @@
+// The week, month and all-providers tests' fixture: the views built on first use, and the
+// windows they open recorded.
 #include "views/multi/tests/MultiTest.h"
 
 #include "core/dezazida.h"
