@@ -1,3 +1,4 @@
+// The conflict dialog: its list of colliding entries or room bookings and the user's choice.
 #include "core/AppointmentConflict.h"
 
 #include "core/dezazida.h"

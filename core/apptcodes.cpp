@@ -1,3 +1,5 @@
+// The entry codes at work: status list texts and their colours, the kind of an entry, and the
+// note and tag texts the grids keep with an entry.
 #include "core/apptcodes.h"
 
 #include <QStringBuilder>

@@ -1,3 +1,5 @@
+// The overlap queries and conflict questions for entries and room bookings, and the small
+// reads and writes of one entry that the views, the editor and the dialogs share.
 #include "core/appthelpers.h"
 
 #include "core/AppointmentConflict.h"

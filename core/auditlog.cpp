@@ -1,3 +1,4 @@
+// Writing one audit row on the main connection or a given one, never failing the user's action.
 #include "core/auditlog.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The booking locks (keys of provider, room and day), the clash search inside the transaction,
+// and the placing of entries that asks about new clashes only.
 #include "core/bookingguard.h"
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The register of the calendar view shown in the main window.
 #include "core/currentview.h"
 
 namespace vl::core {

@@ -1,3 +1,5 @@
+// The grids' delete command, the deletion of one entry with what hangs on it and its audit row,
+// and the reading and deleting of a series' dates.
 #include "core/deleteappt.h"
 
 #include "core/apptcodes.h"

@@ -1,3 +1,5 @@
+// The scheduler's state record, the main connection (built, opened, closed) and the reporting
+// of database errors.
 #include "core/dezazida.h"
 
 #include "platform/ui/MsgBox.h"

@@ -1,3 +1,5 @@
+// Notes made from appointments and opened from them: the note row, the start of the
+// documentation program, and the small reads of a note.
 #include "core/doclink.h"
 
 #include "core/appthelpers.h"

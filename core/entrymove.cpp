@@ -1,3 +1,5 @@
+// The grids' writes to an entry: moving or resizing it with its room booking, and the in-place
+// changes of its text and kept state.
 #include "core/entrymove.h"
 
 #include "core/apptcodes.h"

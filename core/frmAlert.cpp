@@ -1,3 +1,4 @@
+// The patient alert window's label and layout.
 #include "core/frmAlert.h"
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// The practice-management (Ledgora) link: its connection string and connection, its settings,
+// and the pairing of provider and patient ids both ways.
 #include "core/lglink.h"
 
 #include "platform/ui/MsgBox.h"

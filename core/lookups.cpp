@@ -1,3 +1,5 @@
+// Small reads of one value: patient alerts, phones laid out with the site mask, patient and
+// provider fields, the server's time and column lengths.
 #include "core/lookups.h"
 
 #include "core/frmAlert.h"

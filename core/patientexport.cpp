@@ -1,3 +1,4 @@
+// The registered exporter of newly saved patients and the hand-over to it.
 #include "core/patientexport.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// The user's rights: derived from the access strings, applied to the state, checked before
+// writes, and the password check against table passwords.
 #include "core/rights.h"
 
 #include "core/scrambler.h"

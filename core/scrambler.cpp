@@ -1,3 +1,4 @@
+// The reversible scramble of stored passwords, both ways, over the Windows-1252 characters.
 #include "core/scrambler.h"
 
 #include "platform/win/InstallSettings.h"

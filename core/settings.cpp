@@ -1,3 +1,5 @@
+// The profile-string files, the per-user preferences with their site defaults and saving, and
+// the site's switches read from Settings.
 #include "core/settings.h"
 
 #include "platform/ui/MsgBox.h"

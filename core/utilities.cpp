@@ -1,3 +1,5 @@
+// The shared pure helpers: shown times, date texts, "|"-separated fields, cleaned cell texts,
+// masks and the environment.
 #include "core/utilities.h"
 
 #include "core/dezazida.h"

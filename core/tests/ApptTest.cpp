@@ -1,3 +1,4 @@
+// The appointment-service fixture: sign-in, providers and the stand-in calendar grid.
 #include "core/tests/ApptTest.h"
 
 namespace vl::core::test {

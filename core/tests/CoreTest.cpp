@@ -1,3 +1,4 @@
+// The core fixture: its installation settings and the fresh database it opens.
 #include "core/tests/CoreTest.h"
 
 namespace vl::core::test {

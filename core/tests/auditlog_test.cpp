@@ -1,3 +1,5 @@
+// Tests of the audit trail: the switch, the row's date text and server time, and a deleted
+// entry's row with a failure that is ignored.
 #include "core/auditlog.h"
 #include "core/tests/CoreTest.h"
 

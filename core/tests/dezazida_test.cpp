@@ -1,3 +1,5 @@
+// Tests of the main connection (its string, its session settings, refused names, reported
+// errors) and of the scheduler's state record.
 #include "core/dezazida.h"
 #include "core/tests/CoreTest.h"
 

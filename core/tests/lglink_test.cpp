@@ -1,3 +1,5 @@
+// Tests of the Ledgora link: id pairing both ways, failures told apart from no pair, the
+// connection and the auto-export switch.
 #include "core/lglink.h"
 #include "core/tests/CoreTest.h"
 

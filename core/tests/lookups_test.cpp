@@ -1,3 +1,5 @@
+// Tests of the small reads: patient alerts in force, the alert window, phones with the site
+// mask, patient fields and provider names.
 #include "core/frmAlert.h"
 #include "core/lookups.h"
 #include "core/tests/CoreTest.h"

@@ -1,3 +1,5 @@
+// Tests of user rights from the access strings, the password scramble, and the password and
+// record-right checks through the database.
 #include "core/rights.h"
 #include "core/scrambler.h"
 #include "core/tests/CoreTest.h"

@@ -1,3 +1,5 @@
+// Tests of preferences (which row wins, fallback to the file, saving, concurrent saves, errors),
+// the site switches and the profile strings.
 #include "core/settings.h"
 #include "core/tests/CoreTest.h"
 #include "testsupport/TempFolder.h"

@@ -1,3 +1,5 @@
+// Tests of the pure helpers: shown times, "|" fields, readable cells, masks, month lengths,
+// date orders and the entry codes.
 #include "core/apptcodes.h"
 #include "core/dezazida.h"
 #include "core/utilities.h"
