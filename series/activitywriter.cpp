@@ -1,3 +1,4 @@
+// The write of an activity and its attendee rows under the attendees' day locks.
 #include "series/activitywriter.h"
 
 #include "core/apptcodes.h"

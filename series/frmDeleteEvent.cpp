@@ -1,3 +1,4 @@
+// The delete-activity dialog's window: the choices of whom the activity is deleted for.
 #include "series/frmDeleteEvent.h"
 
 #include "core/currentview.h"

@@ -1,3 +1,5 @@
+// The series dialog and its sample-dates window: the pattern controls, copying the selected
+// entry, the checks, and the making of the series.
 #include "series/frmRecurAppt.h"
 
 #include "core/currentview.h"

@@ -1,3 +1,5 @@
+// The activity editor window and its providers-in-conflict window: fields, attendee list,
+// checks and save.
 #include "series/frmactsc.h"
 
 #include "series/activitywriter.h"

@@ -1,3 +1,5 @@
+// The series-dates dialog: the ticked list of a series' dates and the deletion of those kept
+// ticked.
 #include "series/frmdelrepeat.h"
 
 #include "core/dezazida.h"

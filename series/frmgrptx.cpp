@@ -1,3 +1,5 @@
+// The group session dialog: the group's members, their scheduled and kept marks and phones,
+// and the save of the session.
 #include "series/frmgrptx.h"
 
 #include "core/AppointmentConflict.h"

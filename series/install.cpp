@@ -1,3 +1,4 @@
+// Registering the series, activity and group windows with the calendar views, and removing them.
 #include "series/install.h"
 
 #include "core/currentview.h"

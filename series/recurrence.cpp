@@ -1,3 +1,5 @@
+// The series' date rules: weekday numbers, the days that belong to a pattern, the walk over
+// its dates and a counted series' end.
 #include "series/recurrence.h"
 
 #include <QLocale>

@@ -1,3 +1,5 @@
+// Writing a series: the head read, the clashing dates found, and the dated copies written in
+// one statement under the day locks.
 #include "series/serieswriter.h"
 
 #include "core/apptcodes.h"

@@ -1,3 +1,4 @@
+// The series fixture: its signed-in state, the selected entry, and activities with attendees.
 #include "series/tests/SeriesTest.h"
 
 #include "core/apptcodes.h"
