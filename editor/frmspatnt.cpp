@@ -1,3 +1,5 @@
+// The patient search window: its patient list filled on a background thread, finding by a
+// part of the name, and Select.
 #include "editor/frmspatnt.h"
 
 #include "core/dezazida.h"

@@ -1,3 +1,5 @@
+// Patients as the editor shows them: names, phone layouts, the patient queries and the sorted
+// patient list read in parts.
 #include "editor/patients.h"
 
 #include "core/lookups.h"

@@ -1,3 +1,5 @@
+// The editor fixture: its signed-in state, the rows the tests add, and opening and driving
+// the appointment editor.
 #include "editor/tests/EditorTest.h"
 
 #include "core/AppointmentConflict.h"
