@@ -107,7 +107,8 @@ TEST_F(Preferences, ConcurrentSavesWriteOneRow) {
     // Wait until our save is blocked on that lock, then let the other one finish.
     bool waiting = false;
     for (int i = 0; i < 100 && !waiting; ++i) {
-        waiting = them.Query("SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory' AND NOT granted").Int("n") > 0;
+        waiting = them.Query("SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"
+                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())").Int("n") > 0;
         if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(waiting) << "the save waits for the other writer";

@@ -97,7 +97,8 @@ TEST_F(ManyDesksTest, ASaveWaitsForTheDayAnotherDeskIsWritingAndThenSeesItsEntry
     AnswerConflict(false, &listed);
     std::thread commit([&] {
         for (int i = 0; i < 200; ++i) {
-            if (Count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")) > 0) break;
+            if (Count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"
+                                      " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")) > 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         tx.Commit();

@@ -545,7 +545,8 @@ TEST_F(SeriesWriterTest, EveryQuestionIsAskedWithNoTransactionOpenAndNoDayLocked
     }
     auto nothingHeld = [this] {
         EXPECT_FALSE(vl::core::MainDb().InTransaction());
-        EXPECT_EQ(other().Query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'")).Field(0).toInt(),
+        EXPECT_EQ(other().Query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
+                                                 " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")).Field(0).toInt(),
                   0);
     };
     ui().ExpectMessage(QStringLiteral("You have another appointment on 03/19/2024 which conflicts with this one. Add anyway?"),
